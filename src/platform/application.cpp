@@ -1,0 +1,30 @@
+#include "platform/application.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+
+namespace platform {
+namespace {
+
+std::unique_ptr<QApplication> g_application;
+
+bool display_available() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+}  // namespace
+
+void application_start(int& argc, char** argv, bool headless) {
+  if (g_application) return;
+  // Qt's default platform aborts the process without a display; choose the
+  // offscreen one before the application object exists.
+  if (headless || !display_available()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  g_application = std::make_unique<QApplication>(argc, argv);
+}
+
+bool application_started() { return g_application != nullptr; }
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// The windowing application of the run-time. Qt needs one application object
+// before any window exists; without a display the offscreen platform is used,
+// so console programs and tests run over ssh and in CI.
+#pragma once
+
+namespace platform {
+
+// Creates the application object once. `headless` forces the offscreen
+// platform; otherwise it is chosen when neither DISPLAY nor WAYLAND_DISPLAY
+// is set. argc and argv must outlive the application.
+void application_start(int& argc, char** argv, bool headless);
+
+// True once application_start has run.
+bool application_started();
+
+}  // namespace platform
