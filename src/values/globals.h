@@ -1,0 +1,27 @@
+// The program's global value buffers, one per value kind. The loader fills
+// them from the program image; afterwards the first elements are the
+// program's global variables and constants, and calls keep their locals at
+// the ends. They live until the process ends.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "board/icon.h"
+#include "board/map.h"
+#include "board/picture.h"
+#include "board/sprite.h"
+#include "values/text.h"
+#include "values/value_buffer.h"
+
+extern ValueBuffer<double> g_numbers;
+extern ValueBuffer<uint8_t> g_logic;
+extern TextBuffer g_texts;
+extern ValueBuffer<Icon> g_icons;
+extern ValueBuffer<Map> g_maps;
+extern ValueBuffer<Picture> g_pictures;
+extern ValueBuffer<Sprite> g_sprites;
+extern ValueBuffer<Sound> g_sounds;
+extern ValueBuffer<Music> g_music;
+extern ValueBuffer<ListDescriptor> g_lists;
