@@ -1,0 +1,16 @@
+// Options of the vorlin command that start-up parses and the run loop obeys.
+#pragma once
+
+#include <cstdint>
+
+struct RunOptions {
+  // --headless: no window on screen (offscreen platform), virtual time, no
+  // waiting for real timer messages.
+  bool headless = false;
+  // --max-ticks N: the run ends (as by the quit flag) after N time ticks;
+  // -1 means no limit.
+  int64_t max_ticks = -1;
+};
+
+// Set by start-up before the run loop starts; read-only afterwards.
+extern RunOptions g_run_options;
