@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
+#include "core/image_format.h"
 #include "values/value_buffer.h"
 
 struct MusicBlock {
   int32_t refs;
   int32_t size;      // bytes of the MIDI file
   int32_t reserved;  // not used by music
-  const uint8_t* data;
+  uint8_t* data;     // for image-backed blocks: inside the read-only image
 
   static MusicBlock* empty_block();
   static void free_block(MusicBlock* block);

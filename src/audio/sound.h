@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/image_format.h"
 #include "values/value_buffer.h"
 
 constexpr int32_t kFormatPcm = 1;
@@ -16,7 +17,7 @@ struct SoundBlock {
   int32_t channels;
   int32_t bits_per_sample;
   int32_t header_length;  // 0 for PCM; else the wave-format header at the start of data
-  const uint8_t* data;
+  uint8_t* data;          // for image-backed blocks: inside the read-only image
 
   static SoundBlock* empty_block();
   static void free_block(SoundBlock* block);

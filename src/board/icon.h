@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/image_format.h"
 #include "values/value_buffer.h"
 
 constexpr int32_t kIconSize = 32;
@@ -19,9 +20,6 @@ enum IconState : int32_t {
   kStateUnclassified = 3,
   kStateCompressed = 4,
 };
-
-// Reference count of blocks that point into the program image.
-constexpr int32_t kImageBackedRefs = 1 << 30;
 
 struct IconBlock {
   int32_t refs;

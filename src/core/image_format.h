@@ -9,30 +9,30 @@ namespace image {
 
 // Sections by their fixed position in the table.
 enum Section : int32_t {
-  kImport = 0,    // names of the functions used (not read by the run-time)
-  kClass = 1,     // empty
-  kGlobal = 2,    // program items: global declarations
-  kLocal = 3,     // program items: function definitions
-  kProgram = 4,   // program items: function bodies
-  kStruc = 5,     // empty
-  kReal = 6,      // doubles
-  kText = 7,      // language blocks of texts
-  kBool = 8,      // bytes
-  kPicture = 9,   // icon records
-  kMap = 10,      // map records
-  kBackgrnd = 11, // picture records
-  kSprite = 12,   // sprite records
-  kSound = 13,    // sound records
-  kMusic = 14,    // standard MIDI files
-  kPalette = 15,  // colours (not read; the palette is built at start-up)
+  kImport = 0,     // names of the functions used (not read by the run-time)
+  kClass = 1,      // empty
+  kGlobal = 2,     // program items: global declarations
+  kLocal = 3,      // program items: function definitions
+  kProgram = 4,    // program items: function bodies
+  kStruc = 5,      // empty
+  kReal = 6,       // doubles
+  kText = 7,       // language blocks of texts
+  kBool = 8,       // bytes
+  kPicture = 9,    // icon records
+  kMap = 10,       // map records
+  kBackgrnd = 11,  // picture records
+  kSprite = 12,    // sprite records
+  kSound = 13,     // sound records
+  kMusic = 14,     // standard MIDI files
+  kPalette = 15,   // colours (not read; the palette is built at start-up)
 };
 
 constexpr int kSectionCount = 16;
 
 // Names written into the table, padded with spaces to 8 characters.
 inline constexpr const char* kSectionNames[kSectionCount] = {
-    "IMPORT", "CLASS", "GLOBAL", "LOCAL", "PROGRAM", "STRUC",  "REAL",  "TEXT",
-    "BOOL",   "PICTURE", "MAP",  "BACKGRND", "SPRITE", "SOUND", "MUSIC", "PALETTE"};
+    "IMPORT", "CLASS",   "GLOBAL", "LOCAL",    "PROGRAM", "STRUC", "REAL",  "TEXT",
+    "BOOL",   "PICTURE", "MAP",    "BACKGRND", "SPRITE",  "SOUND", "MUSIC", "PALETTE"};
 
 #pragma pack(push, 1)
 struct Header {
@@ -85,6 +85,10 @@ inline uint8_t scramble_text_byte(uint8_t c) { return static_cast<uint8_t>(kText
 inline uint8_t unscramble_text_byte(uint8_t stored) {
   return static_cast<uint8_t>(kTextScramble - stored);
 }
+
+// Reference count of value blocks built over data inside the image: no
+// sequence of releases brings it to zero, so they are never freed.
+constexpr int32_t kBackedRefs = 1 << 30;
 
 // Size of the 32-byte header of a SPRITE record.
 constexpr uint32_t kSpriteHeaderSize = 32;
