@@ -90,6 +90,22 @@ inline uint8_t unscramble_text_byte(uint8_t stored) {
 // sequence of releases brings it to zero, so they are never freed.
 constexpr int32_t kBackedRefs = 1 << 30;
 
+// Carriers. A Linux executable made by the builder is the vorlin run-time
+// with the image appended and this trailer as the file's last 16 bytes; the
+// offset counts from the start of the file.
+#pragma pack(push, 1)
+struct CarrierTrailer {
+  char magic[8];  // kTrailerMagic, not NUL-terminated
+  uint32_t offset;
+  uint32_t size;
+};
+#pragma pack(pop)
+static_assert(sizeof(CarrierTrailer) == 16);
+inline constexpr char kTrailerMagic[8] = {'V', 'O', 'R', 'L', 'N', 'I', 'M', 'G'};
+
+// A Windows executable carries the image as the raw data of this PE section.
+inline constexpr char kPeSectionName[8] = {'.', 'v', 'o', 'r', 'p', 'r', 'g', 0};
+
 // Size of the 32-byte header of a SPRITE record.
 constexpr uint32_t kSpriteHeaderSize = 32;
 
