@@ -1,0 +1,99 @@
+// Execution state, the engine's generic handlers and the translation registry.
+#include "engine/exec.h"
+
+#include <cstring>
+
+namespace exec {
+
+ExecItem* ep = nullptr;
+uint32_t run_flags = 0;
+int32_t call_budget = kCallBudget;
+int32_t loop_counter = kLoopIterations;
+ExecItem* code = nullptr;
+int32_t code_count = 0;
+
+void reset_run_state() {
+  run_flags = 0;
+  call_budget = kCallBudget;
+  loop_counter = kLoopIterations;
+}
+
+void no_operation() {}
+
+void run_single() {
+  if (run_flags != 0) {
+    skip_next();
+    return;
+  }
+  run_command();
+}
+
+void run_sequence() {
+  int32_t remaining = self().data1;
+  for (;;) {
+    if (run_flags != 0) {
+      skip_next();
+      return;
+    }
+    run_command();
+    if (--remaining < 0) return;
+  }
+}
+
+void split_double(double value, int32_t& data1, int32_t& data2) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  data1 = static_cast<int32_t>(static_cast<uint32_t>(bits));
+  data2 = static_cast<int32_t>(static_cast<uint32_t>(bits >> 32));
+}
+
+double join_double(int32_t data1, int32_t data2) {
+  uint64_t bits =
+      static_cast<uint64_t>(static_cast<uint32_t>(data2)) << 32 | static_cast<uint32_t>(data1);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+long double number_constant() {
+  const ExecItem& item = self();
+  return join_double(item.data1, item.data2);
+}
+
+long double forward_number() { return run_number(); }
+uint8_t forward_logic() { return run_logic(); }
+uint8_t logic_true() { return 1; }
+uint8_t logic_false() { return 0; }
+
+// ---- Translation registry ------------------------------------------------
+
+namespace {
+
+// Identifiers in images lie between 0 and 777; the table leaves room.
+constexpr int32_t kIdentifierLimit = 1024;
+
+struct Registry {
+  const Translation* entries[kResultKindCount][kIdentifierLimit] = {};
+};
+
+Registry& registry() {
+  static Registry instance;
+  return instance;
+}
+
+}  // namespace
+
+void add_translations(std::span<const Translation> table) {
+  Registry& r = registry();
+  for (const Translation& t : table) {
+    if (t.id < 0 || t.id >= kIdentifierLimit) continue;
+    r.entries[static_cast<int>(t.kind)][t.id] = &t;
+  }
+}
+
+const Translation* find_translation(int32_t id, ResultKind kind) {
+  if (id < 0 || id >= kIdentifierLimit) return nullptr;
+  return registry().entries[static_cast<int>(kind)][id];
+}
+
+}  // namespace exec

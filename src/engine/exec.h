@@ -1,0 +1,304 @@
+// Execution items and the calling protocol that every handler follows.
+//
+// A compiled program is one flat array of ExecItem, the code array. Each
+// function of the program tree is one item followed by the items of its
+// parameters. There is no interpreter loop and no operand stack: running an
+// item means calling its handler, and a handler obtains each parameter by
+// running the next item itself.
+//
+// The protocol
+// ------------
+// * The execution pointer `exec::ep` always points at the next item to run.
+//   Running item q: ep = q + 1, then call q->handler (one indirect call).
+// * On entry a handler's own item is ep[-1]; read data1/data2 through
+//   exec::self() before running any parameter.
+// * A handler pulls its parameters in compiled order with the run_* helpers
+//   below, or jumps over one it does not need with exec::skip_next(). When it
+//   returns, ep must stand just after its last parameter item, whatever path
+//   it took.
+// * Results, by kind:
+//     command   void h()                    run_command()
+//     number    long double h()             run_number()  (extended precision;
+//                                           store as double wherever kept)
+//     logic     uint8_t h()  0 / non-zero   run_logic()
+//     text, icon, map, picture, sprite, sound, music:
+//               void h(T& result)           run_value(result)
+//   A value handler assigns its result into the caller's handle (new
+//   reference, previous value released); it never returns a handle of its
+//   own. The caller initialises the handle to the kind's empty value and
+//   releases it after use.
+// * Run flags: any non-zero value makes sequences skip their remaining
+//   commands, loops end and waits return. stop_quit is never cleared;
+//   stop_return and stop_break are cleared by user-function calls after the
+//   body, stop_break also by the loop that ends because of it.
+// * Call-depth budget: starts at 200; a user-function call decrements it
+//   before its body and increments it after; the body runs only while the
+//   decremented value is 0 or more.
+//
+// Writing a family of handlers
+// ----------------------------
+// A module translates its identifiers by a table of exec::Translation, one
+// entry per (identifier, result kind), built with the constexpr makers at the
+// end of this file (static const tables: handlers are stored through a cast,
+// so the tables are filled before main, not at compile time), and registers
+// it from a function of its own:
+//
+//   namespace {
+//   long double add_handler() { ... }        // data1 = operands - 1
+//   long double sin_handler() { return sinl(exec::run_number()); }
+//   constexpr exec::Param kLineParams[] = {
+//       exec::child(ResultKind::kNumber),                 // colour
+//       exec::slot(ResultKind::kNumber, 309, 1.0),        // pen width [1]
+//       exec::slot(ResultKind::kNumber, 310, 0.0)};       // x1 [0] ...
+//   const exec::Translation kTable[] = {
+//       exec::nary(39, ResultKind::kNumber, add_handler, exec::forward_number,
+//                  ResultKind::kNumber),
+//       exec::params(90, ResultKind::kNumber, sin_handler,
+//                    exec::one_child<ResultKind::kNumber>()),
+//       exec::params(308, ResultKind::kCommand, line_handler, kLineParams),
+//   };
+//   }  // namespace
+//   void register_numeric_translations() { exec::add_translations(kTable); }
+//
+// and adds one call of that function to exec::register_builtin_translations()
+// in src/engine/translation_modules.cpp (the list of modules; the compiler
+// itself is never edited). The compiler looks an (identifier, kind) pair up
+// in the merged table; an identifier with no entry for the kind wanted
+// compiles to nothing there and the caller falls back to its default.
+//
+// Parameter shapes and what the compiler emits for each:
+//   leaf    the handler item with the entry's data1/data2, no parameters.
+//   params  the handler item, then each Param in order:
+//             child(K)         the next child in order (the first for the
+//                              first child entry, ...) under rule K; if it is
+//                              missing or fails, the whole entry fails;
+//             slot(K, id, d)   the first child of the item's child with
+//                              identifier id (slot code 20000 + id) that has
+//                              children and compiles under K; otherwise the
+//                              default: a number constant d, logic true when
+//                              d != 0, the kind's empty value for texts,
+//                              icons, pictures, sounds, music and sprites,
+//                              the board map (map 0) for maps;
+//             command_slot(id) the children of slot id as a command sequence
+//                              (no_operation when absent), its first item's
+//                              skip set to the slot's length.
+//   nary    a header item {group handler, data1 = operands - 1}, then every
+//           child that compiles under K, each operand's first item carrying
+//           the distance to the end of all operands in its skip. One operand:
+//           the header takes the single handler. No operand: the entry fails.
+//   custom  a function bool(int32_t item) that emits the items itself with
+//           the building blocks of engine/compiler.h; it must leave the code
+//           array as it found it when it fails.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "engine/identifiers.h"
+
+// A handler as stored; cast to the kind's signature when it is called.
+using AnyHandler = void (*)();
+using CommandHandler = void (*)();
+using NumberHandler = long double (*)();
+using LogicHandler = uint8_t (*)();
+template <typename T>
+using ValueHandler = void (*)(T& result);
+
+struct ExecItem {
+  AnyHandler handler;  // the routine that performs the item
+  int32_t data1;       // meaning fixed by the handler
+  int32_t data2;       // for number_constant: data1 and data2 hold one double
+  int32_t skip;        // items from here to the end of the stretch a parent may jump
+};
+
+namespace exec {
+
+// Run flags.
+constexpr uint32_t stop_quit = 0x01;
+constexpr uint32_t stop_return = 0x02;
+constexpr uint32_t stop_break = 0x04;
+
+constexpr int32_t kCallBudget = 200;
+constexpr int32_t kLoopIterations = 50;
+
+// Process-wide execution state (main thread only).
+extern ExecItem* ep;          // next item to run
+extern uint32_t run_flags;    // stop_* bits, 0 while running normally
+extern int32_t call_budget;   // remaining user-function nesting
+extern int32_t loop_counter;  // iterations to the loops' next periodic check
+
+// The code array; items are appended only by the compiler, so addresses are
+// stable while the program runs.
+extern ExecItem* code;
+extern int32_t code_count;
+
+// The item of the handler that is running; valid on entry, before it runs
+// any parameter.
+inline const ExecItem& self() { return ep[-1]; }
+
+template <typename F>
+inline F handler_as(const ExecItem* item) {
+  return reinterpret_cast<F>(item->handler);
+}
+
+// Running the next item, one per result kind.
+inline void run_command() {
+  ExecItem* q = ep++;
+  handler_as<CommandHandler>(q)();
+}
+inline long double run_number() {
+  ExecItem* q = ep++;
+  return handler_as<NumberHandler>(q)();
+}
+inline uint8_t run_logic() {
+  ExecItem* q = ep++;
+  return handler_as<LogicHandler>(q)();
+}
+template <typename T>
+inline void run_value(T& result) {
+  ExecItem* q = ep++;
+  handler_as<ValueHandler<T>>(q)(result);
+}
+
+// Jumps over the next item and everything its skip covers.
+inline void skip_next() { ep += ep->skip; }
+
+// Running the item at a code position (the run loop starts the main call so).
+inline void run_command_at(ExecItem* item) {
+  ep = item + 1;
+  handler_as<CommandHandler>(item)();
+}
+
+// A number rounded to nearest, ties to even, into 32 bits; values that do
+// not fit and not-a-number give -2147483648.
+inline int32_t round_to_int(double value) {
+  double r = std::nearbyint(value);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
+  return static_cast<int32_t>(r);
+}
+
+// Parameter conversions the engine uses: the next item as a number, stored
+// as a double, then converted.
+inline double double_param() { return static_cast<double>(run_number()); }
+inline int32_t int_param() { return round_to_int(double_param()); }
+constexpr long double kTicksPerSecond = 18.20648L;
+inline int32_t tick_param() {
+  long double ticks = static_cast<long double>(double_param()) * kTicksPerSecond;
+  return round_to_int(static_cast<double>(ticks));
+}
+
+// Generic handlers of the engine.
+void no_operation();
+void run_single();
+void run_sequence();
+long double number_constant();
+long double forward_number();
+uint8_t forward_logic();
+uint8_t logic_true();
+uint8_t logic_false();
+template <typename T>
+void forward_value(T& result) {
+  run_value(result);
+}
+
+// Splits a double into the data words of a number_constant item (low word
+// in data1) and back.
+void split_double(double value, int32_t& data1, int32_t& data2);
+double join_double(int32_t data1, int32_t data2);
+
+// Resets the run flags, the budget and the loop counter for a new run.
+void reset_run_state();
+
+// ---- Translation registry ------------------------------------------------
+
+enum class Shape : uint8_t { kLeaf, kParams, kNary, kCustom };
+enum class ParamForm : uint8_t { kChild, kSlot, kCommandSlot };
+
+struct Param {
+  ParamForm form;
+  ResultKind kind;
+  int32_t slot_id;        // slot identifier (slot code = 20000 + slot_id)
+  double number_default;  // numbers: the default; logic: true when non-zero
+};
+
+constexpr Param child(ResultKind kind) { return {ParamForm::kChild, kind, -1, 0.0}; }
+constexpr Param slot(ResultKind kind, int32_t slot_id, double number_default = 0.0) {
+  return {ParamForm::kSlot, kind, slot_id, number_default};
+}
+constexpr Param command_slot(int32_t slot_id) {
+  return {ParamForm::kCommandSlot, ResultKind::kCommand, slot_id, 0.0};
+}
+
+using CustomRule = bool (*)(int32_t item);
+
+struct Translation {
+  int32_t id;
+  ResultKind kind;
+  Shape shape;
+  AnyHandler handler;  // leaf, params: the item's handler; nary: group handler
+  AnyHandler single;   // nary: handler for exactly one operand
+  int32_t data1;
+  int32_t data2;
+  const Param* params;  // params: the parameters in compiled order
+  int32_t param_count;
+  ResultKind operand_kind;  // nary: kind of every operand
+  CustomRule custom;        // custom: the rule itself
+};
+
+// Handlers of any result kind are stored as AnyHandler.
+template <typename F>
+inline AnyHandler any(F f) {
+  return reinterpret_cast<AnyHandler>(f);
+}
+
+// One first-child parameter of a kind, for tables of one-parameter functions.
+template <ResultKind K>
+inline constexpr Param kOneChild[] = {child(K)};
+template <ResultKind K>
+constexpr std::span<const Param> one_child() {
+  return kOneChild<K>;
+}
+
+template <typename F>
+inline Translation leaf(int32_t id, ResultKind kind, F handler, int32_t data1 = 0,
+                        int32_t data2 = 0) {
+  return {id,      kind, Shape::kLeaf,         any(handler), nullptr, data1, data2,
+          nullptr, 0,    ResultKind::kCommand, nullptr};
+}
+template <typename F>
+inline Translation params(int32_t id, ResultKind kind, F handler, std::span<const Param> ps,
+                          int32_t data1 = 0, int32_t data2 = 0) {
+  return {id,
+          kind,
+          Shape::kParams,
+          any(handler),
+          nullptr,
+          data1,
+          data2,
+          ps.data(),
+          static_cast<int32_t>(ps.size()),
+          ResultKind::kCommand,
+          nullptr};
+}
+template <typename F, typename G>
+inline Translation nary(int32_t id, ResultKind kind, F group, G single, ResultKind operand_kind) {
+  return {id, kind, Shape::kNary, any(group), any(single), 0, 0, nullptr, 0, operand_kind, nullptr};
+}
+inline Translation custom(int32_t id, ResultKind kind, CustomRule rule) {
+  return {id, kind, Shape::kCustom, nullptr, nullptr, 0, 0, nullptr, 0, ResultKind::kCommand, rule};
+}
+
+// Adds a module's entries; a later entry for the same identifier and kind
+// replaces an earlier one. Entries must outlive the compilation (static
+// tables).
+void add_translations(std::span<const Translation> table);
+
+// The entry for an identifier and kind, or nullptr.
+const Translation* find_translation(int32_t id, ResultKind kind);
+
+// Registers the tables of every module (src/engine/translation_modules.cpp);
+// safe to call more than once.
+void register_builtin_translations();
+
+}  // namespace exec

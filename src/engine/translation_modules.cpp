@@ -1,0 +1,17 @@
+// The list of modules that translate identifiers. Each module keeps its
+// handlers and its table of exec::Translation in its own files and provides
+// one registration function; adding a module means adding its call here.
+// The list is explicit rather than built from static constructors because
+// the run-time is a static library, from which the linker would drop a
+// module that nothing else refers to.
+#include "engine/exec.h"
+
+namespace exec {
+
+void register_builtin_translations() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+}
+
+}  // namespace exec
