@@ -1,0 +1,64 @@
+// Finding and checking the program image. The image lies in a file mapped
+// read-only for the whole run: a raw image, a Linux executable that carries
+// one after its own contents, or a Windows executable with a `.vorprg`
+// section. Before anything reads it, the header, the section table and every
+// record of every section read by the run-time are checked against the
+// image's size, so that the loader can walk the sections without bounds tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/image_format.h"
+
+namespace image {
+
+// What is wrong with a file or an image, as one line of text.
+struct Problem {
+  char text[160] = {};
+};
+
+// A checked image.
+struct ProgramImage {
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  bool scrambled = false;  // "REL": texts are stored scrambled
+  SectionEntry entries[kSectionCount] = {};
+  uint32_t offsets[kSectionCount] = {};  // section data from the image start
+
+  const uint8_t* section_data(int section) const { return data + offsets[section]; }
+  uint32_t section_size(int section) const { return entries[section].size; }
+  uint32_t section_count(int section) const { return entries[section].count; }
+};
+
+// The image of the run, set once by start-up.
+extern ProgramImage g_image;
+
+// A file mapped read-only, never unmapped.
+struct MappedFile {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+
+bool map_file(const char* path, MappedFile& file, Problem& problem);
+
+// True when the file at path ends with a carrier trailer (only the trailer is read).
+bool carries_image(const char* path);
+
+// Finds the image inside a file's bytes: after a carrier trailer's offset, in
+// the `.vorprg` section of a PE file, or else the whole file.
+bool find_image(const uint8_t* file, size_t file_size, const uint8_t*& start, size_t& size,
+                Problem& problem);
+
+// Checks an image: size, magic, section table, and every record of the
+// sections the run-time reads. On success fills image.
+bool check_image(const uint8_t* data, size_t size, ProgramImage& image, Problem& problem);
+
+// Little-endian reads from unaligned image bytes.
+inline uint32_t read_u32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+inline int32_t read_i32(const uint8_t* p) { return static_cast<int32_t>(read_u32(p)); }
+inline uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+}  // namespace image
