@@ -32,14 +32,22 @@ struct LanguageState {
 
 extern LanguageState g_language;
 
+// A row of the table (rows outside 0..22 give the English row). Its interface
+// texts are ready in the row's code page.
 LanguageRow& language_row(int32_t row);
 
 // Row with the given language id, -1 when none.
 int32_t language_row_of_id(int32_t id);
 
 // Makes a row current: id, code page, character set, decimal separator, fallback.
+// A row outside the table selects English.
 void select_language(int32_t row);
 
-// Character set of a system code page (1250 -> 238, ..., other -> 1); for
-// 1250, 1253, 1254 and 1256 the English row takes that code page and set.
+// Font character set of a code page: 1250 -> 238, 1251 -> 204, 1252 -> 0,
+// 1253 -> 161, 1254 -> 162, 1256 -> 178, 1257 -> 186, any other -> 1.
+int32_t charset_of_code_page(int32_t code_page);
+
+// Records the system code page: derives and stores the system character set
+// (returned) and, for 1250, 1253, 1254 and 1256, gives the English row that
+// code page and set so that English is shown in the system's characters.
 int32_t apply_system_code_page(int32_t code_page);
