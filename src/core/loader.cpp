@@ -188,9 +188,21 @@ void load_program_image() {
   load_sounds();
   load_music();
 
+  // Global lists receive their descriptors and element runs; local lists
+  // only descriptors, copied at each call.
   g_global_items = item_section(image::kGlobal);
+  compiler::tree_pass(g_global_items);
+  compiler::list_pass(g_global_items, true);
+  compiler::sprite_property_pass(g_global_items);
+
   g_local_items = item_section(image::kLocal);
+  compiler::tree_pass(g_local_items);
+  compiler::list_pass(g_local_items, false);
+  compiler::local_offset_pass(g_local_items);
+  compiler::sprite_property_pass(g_local_items);
+
   g_program_items = item_section(image::kProgram);
+  compiler::tree_pass(g_program_items);
 }
 
 namespace {

@@ -1,11 +1,199 @@
 #include "core/startup.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/palette.h"
+#include "core/image.h"
+#include "core/language.h"
+#include "core/language_setting.h"
+#include "core/loader.h"
+#include "core/memory.h"
+#include "core/process_constants.h"
+#include "engine/compiler.h"
+#include "values/globals.h"
+
+RunOptions g_run_options;
+
+namespace {
+
+constexpr const char* kSelfExecutable = "/proc/self/exe";
+constexpr int32_t kEnglishId = 9;
+
+constexpr const char* kUsage =
+    "usage: vorlin [OPTIONS] PROGRAM [ARGUMENTS...]\n"
+    "Runs the program image PROGRAM: a raw image, or an executable that carries one.\n"
+    "\n"
+    "  --language ID   language of the program's texts (a language id, 0 for the locale's);\n"
+    "                  else VORLIN_LANGUAGE, the Language= line of\n"
+    "                  $XDG_CONFIG_HOME/vorlin/vorlin.conf or /etc/vorlin.conf, else the locale\n"
+    "  --headless      no window on the screen; time passes without waiting\n"
+    "  --max-ticks N   end the run after N time ticks\n"
+    "  --help          show this text\n"
+    "  --              end of the options\n";
+
+bool bad_command_line(StartRequest& request, const char* format, const char* word) {
+  std::snprintf(request.error, sizeof request.error, format, word);
+  return false;
+}
+
+// "--name VALUE" or "--name=VALUE": the value, advancing i past it, or null.
+const char* option_value(int argc, char** argv, int& i, const char* name) {
+  size_t n = std::strlen(name);
+  if (std::strncmp(argv[i], name, n) != 0) return nullptr;
+  if (argv[i][n] == '=') return argv[i] + n + 1;
+  if (argv[i][n] == 0 && i + 1 < argc) return argv[++i];
+  return nullptr;
+}
+
+[[noreturn]] void startup_failure(const char* file, const char* what) {
+  std::fprintf(stderr, "vorlin: %s: %s\n", file, what);
+  shutdown(251);
+}
+
+// Maps and checks the image; never returns when that fails.
+void locate_image(const StartRequest& request) {
+  image::Problem problem;
+  image::MappedFile file;
+  const uint8_t* start = nullptr;
+  size_t size = 0;
+  if (!image::map_file(request.image_path, file, problem) ||
+      !image::find_image(file.data, file.size, start, size, problem) ||
+      !image::check_image(start, size, image::g_image, problem))
+    startup_failure(request.image_path, problem.text);
+}
+
+void set_executable_path(const char* path) {
+  char full[PATH_MAX];
+  g_executable_path = text_from_utf8(realpath(path, full) ? full : path);
+}
+
+}  // namespace
+
+bool parse_command_line(int argc, char** argv, const char* self_path, StartRequest& request) {
+  if (self_path && image::carries_image(self_path)) {
+    request.image_path = self_path;
+    request.carried = true;
+    request.program_argc = argc;
+    request.program_argv = argv;
+    return true;
+  }
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
+    const char* word = argv[i];
+    const char* value;
+    if (std::strcmp(word, "--") == 0) {
+      ++i;
+      break;
+    } else if (std::strcmp(word, "--help") == 0) {
+      request.help = true;
+      return true;
+    } else if (std::strcmp(word, "--headless") == 0) {
+      request.options.headless = true;
+    } else if ((value = option_value(argc, argv, i, "--language"))) {
+      int32_t id;
+      if (!parse_language_id(value, id))
+        return bad_command_line(request, "--language needs a language id, not \"%s\"", value);
+      request.language = value;
+    } else if ((value = option_value(argc, argv, i, "--max-ticks"))) {
+      char* end;
+      long long ticks = std::strtoll(value, &end, 10);
+      if (*value < '0' || *value > '9' || *end != 0)
+        return bad_command_line(request, "--max-ticks needs a number of ticks, not \"%s\"", value);
+      request.options.max_ticks = ticks;
+    } else {
+      return bad_command_line(request, "unknown option %s", word);
+    }
+  }
+  if (i >= argc) return bad_command_line(request, "%sno PROGRAM given", "");
+  request.image_path = argv[i];
+  request.program_argc = argc - i;
+  request.program_argv = argv + i;
+  return true;
+}
 
 int vorlin_main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s PROGRAM [ARGUMENTS...]\n", argv[0]);
-    return 251;
+  StartRequest request;
+  if (!parse_command_line(argc, argv, kSelfExecutable, request)) {
+    std::fprintf(stderr, "vorlin: %s\n%s", request.error, kUsage);
+    shutdown(251);
   }
-  return 0;
+  if (request.help) {
+    std::fputs(kUsage, stdout);
+    shutdown(0);
+  }
+  g_run_options = request.options;
+
+  // The system code page follows the locale's language; the English row
+  // takes it over for Central European, Greek, Turkish and Arabic pages.
+  char locale_name[16];
+  locale_language(locale_name, sizeof locale_name);
+  apply_system_code_page(code_page_of(locale_name));
+
+  int32_t row = language_row_of_id(user_language_id(request.language, kSystemConfigFile));
+  g_language.startup_row = row >= 0 ? row : kEnglishRow;
+  select_language(g_language.startup_row);
+
+  if (!mem::start()) shutdown(253);
+  g_timer_period = 60;
+  g_random_seed = random_seed_now();
+  set_floating_point_mode();
+  set_executable_path(request.image_path);
+  if (!palette_start()) shutdown(251);
+  build_factorials();
+  g_command_line = command_line_of(request.program_argc, request.program_argv);
+
+  locate_image(request);
+  load_program_image();
+  compiler::compile_program(g_global_items, g_local_items, g_program_items);
+
+  if (g_language.current_id != kEnglishId) activate_keyboard_layout();
+  shutdown(0);
+}
+
+void shutdown(int code) {
+  mem::destroy();
+  std::fflush(nullptr);
+  _exit(code);
+}
+
+KeyboardLayoutNames activate_keyboard_layout() {
+  KeyboardLayoutNames layouts;
+  int32_t v = g_language.current_id;
+  do {
+    std::snprintf(layouts.names[layouts.count++], sizeof layouts.names[0], "%08X",
+                  static_cast<uint32_t>(v));
+    v += 1024;
+  } while (v < 7168 && layouts.count < 8);
+  return layouts;
+}
+
+void language_switch(int32_t id) {
+  int32_t row = language_row_of_id(id);
+  select_language(row >= 0 ? row : g_language.startup_row);
+  activate_keyboard_layout();
+
+  // The texts of the new language by text number, then every buffer element
+  // that still holds a program text takes its new text.
+  int32_t count = static_cast<int32_t>(image::g_image.section_count(image::kText));
+  struct Collected {
+    Text* texts;
+    int32_t n;
+  } collected{mem::allocate_array<Text>(count), 0};
+  load_texts(
+      [](Text text, void* context) {
+        auto* c = static_cast<Collected*>(context);
+        c->texts[c->n++] = text;
+      },
+      &collected);
+  for (int32_t i = g_texts.count - 1; i >= 0; --i) {
+    int32_t number = g_texts[i]->number;
+    if (number >= 0 && number < count) g_texts.set(i, collected.texts[number]);
+  }
+  for (int32_t t = 0; t < count; ++t) text_release(collected.texts[t]);
+  mem::free(collected.texts);
 }
