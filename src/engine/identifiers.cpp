@@ -919,16 +919,21 @@ constexpr std::array<SlotRange, kIdentifierLimit> make_slot_index() {
 }
 constexpr auto kSlotIndex = make_slot_index();
 
-// Every row names a function of the table and closes with kEnd; every slot
-// is an entry of its own that supplies no result.
+// Rows name functions of the table in ascending order, each once, and close
+// with kEnd; every slot is an entry of its own that supplies no result.
 constexpr bool slot_rows_well_formed() {
   constexpr int32_t size = static_cast<int32_t>(std::size(kSlotRows));
   if (size == 0 || kSlotRows[size - 1] != kEnd) return false;
   bool at_function = true;
+  int16_t previous_function = -1;
   for (int32_t i = 0; i < size; ++i) {
     const int16_t id = kSlotRows[i];
     if (at_function) {
-      if (id < 0 || kIdIndex[id] < 0 || kSlotRows[i + 1] == kEnd) return false;
+      if (id <= previous_function || id >= kIdentifierLimit || kIdIndex[id] < 0 ||
+          kSlotRows[i + 1] == kEnd) {
+        return false;
+      }
+      previous_function = id;
       at_function = false;
     } else if (id == kEnd) {
       at_function = true;
