@@ -1,11 +1,66 @@
 // The run loop: the window timer, the time tick and the message pump. Time
 // passes only when the program lets it: inside every wait, and from loops
 // that compute without waiting, at their periodic checks.
+//
+// The other subsystems do their share of the run, the tick and the pump
+// through hooks, one per step, run in the fixed order below; a step whose
+// subsystem has not registered does nothing.
 #pragma once
 
 #include <cstdint>
 
 namespace run_loop {
+
+// Nominal length of a tick; the window timer runs at this period.
+constexpr int32_t kTimerPeriodMs = 55;
+
+enum class Hook : uint8_t {
+  // run(), before the timer starts, in this order.
+  kCreateFontCache,     // the font cache with its stock fonts
+  kPrepareBoard,        // the board's buffers
+  kAllocateMixBuffers,  // the sound engine's mix buffers
+  kResetJoysticks,      // no accepted axis positions, retry counters -1
+  kShowFirstWalker,     // sprite 0 visible
+  kMarkBoardDirty,      // the whole board to be redrawn
+  // run(), after the main function has returned, in this order.
+  kCloseOpenFile,    // the file the file commands keep open
+  kCloseSound,       // all sounds stopped, the wave output closed
+  kCloseMusic,       // the music closed, its temporary file deleted
+  kLeaveFullScreen,  // back from full-screen, its display objects released
+  // run(), after the timer has stopped, in this order.
+  kDeleteBrushes,     // the window table's shared brushes
+  kReleaseFontCache,  // every font of the cache, then the cache
+  // tick(), in this order.
+  kAgeMouse,      // mouse position not yet taken from a message this tick
+  kAgeJoysticks,  // joysticks 3 to 0: polled flag cleared, retry counter down
+  kFeedSound,     // the sound engine's feeder
+  kTickMusic,
+  kTickCd,
+  kFileIdle,  // idle countdown of the open file
+  // tick(), only while not paused.
+  kMoveSprites,  // the movement step, then the animation at rest
+  // pump().
+  kApplyLockKeys,  // pending lock-key requests, before the messages
+  kRefreshMouse,   // the mouse position, unless a mouse message gave it
+  // The board redraw.
+  kRedraw,
+  kCount
+};
+
+using HookFunction = void (*)();
+
+// Plugs a subsystem's work into a step; null removes it.
+void set_hook(Hook step, HookFunction function);
+
+// Pause state (the Pause key): ticks skip the sprites and the redraw, and
+// waits go on beyond their length until it ends.
+extern bool paused;
+
+// Ticks to the board's next regular redraw; every redraw sets it to 4.
+extern int32_t redraw_countdown;
+
+// Ticks since the run started.
+extern int64_t tick_count;
 
 // Called once by start-up after the main window exists; prepares the run,
 // runs the main function and tears down in order. Returns when the main
@@ -14,6 +69,9 @@ void run();
 
 // One time tick.
 void tick();
+
+// Redraws the board through the board display's hook.
+void redraw();
 
 // Handles window messages. wait false: only those already queued. wait true:
 // first a tick and a redraw, then wait for the next timer message and handle

@@ -1,0 +1,43 @@
+// The window system's event queue and the window timer, as the run loop sees
+// them: timer messages, the quit message, and all other events, which go to
+// the window procedures when they are dispatched.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Virtual time: while on, the running timer is due at every look and waiting
+// never blocks, so the course of a run does not depend on the machine's speed
+// or load. Set before the run starts.
+void timer_set_virtual(bool on);
+bool timer_virtual();
+
+// The window timer. One timer message becomes due per period after the start;
+// messages that are not taken do not pile up: at most one is due at a time,
+// and after a late take the next one is a full period away.
+void timer_start(int32_t period_ms);
+void timer_stop();
+bool timer_running();
+
+// True when a timer message is due; looks without taking it, at the cost of
+// one clock read.
+bool timer_due();
+
+// Takes the due timer message; false when none is due.
+bool timer_take();
+
+// Dispatches the window events that are already queued; never blocks. Does
+// nothing before the application exists.
+void events_dispatch();
+
+// Dispatches window events as they come until a timer message is due or the
+// quit message has been posted. Returns at once when the timer is stopped.
+void events_wait_for_timer();
+
+// The quit message: posted by a window procedure (or the tick limit), taken
+// once by the message pump.
+void quit_post();
+bool quit_take();
+
+}  // namespace platform

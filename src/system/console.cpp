@@ -1,0 +1,179 @@
+#include "system/console.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "core/memory.h"
+#include "engine/exec.h"
+#include "system/utf8_text.h"
+#include "ui/main_window.h"
+
+ConsoleState g_console;
+
+namespace {
+
+constexpr int32_t kConsoleId = 576;
+constexpr int32_t kConsoleOutId = 577;
+constexpr int32_t kConsoleInId = 578;
+constexpr int32_t kConsoleErrId = 579;
+
+// Bytes read from standard input but not yet delivered: a terminal hands
+// over one line per read, a pipe or file as much as it has, so lines are
+// cut here.
+struct InputBuffer {
+  char bytes[kConsoleReadLimit];
+  int32_t held = 0;
+};
+InputBuffer g_input;
+
+int standard_stream(int fd) { return fcntl(fd, F_GETFD) != -1 ? fd : -1; }
+
+bool signal_pending(int signal) {
+  sigset_t pending;
+  sigpending(&pending);
+  return sigismember(&pending, signal) == 1;
+}
+
+// Writes all bytes, ignoring failures. A reader that has gone away must not
+// end the process: SIGPIPE is held back during the write and a signal that
+// the write raised is taken again.
+void write_all(int fd, const char* bytes, int32_t n) {
+  if (fd < 0 || n <= 0) return;
+  sigset_t pipe_signal, previous;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+  bool was_pending = signal_pending(SIGPIPE);
+  bool broken = false;
+  while (n > 0) {
+    ssize_t written = ::write(fd, bytes, static_cast<size_t>(n));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      broken = errno == EPIPE;
+      break;
+    }
+    bytes += written;
+    n -= static_cast<int32_t>(written);
+  }
+  if (broken && !was_pending) {
+    timespec no_wait{};
+    sigtimedwait(&pipe_signal, nullptr, &no_wait);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Length of the next line in the buffer, reading more when it holds no
+// complete one: up to and including the line feed, or all the bytes there
+// are at the end of the input or at the read limit.
+int32_t next_line_length() {
+  InputBuffer& in = g_input;
+  for (;;) {
+    if (auto* end = static_cast<const char*>(std::memchr(in.bytes, '\n', in.held)))
+      return static_cast<int32_t>(end - in.bytes) + 1;
+    if (in.held == kConsoleReadLimit) break;
+    ssize_t n = ::read(g_console.input, in.bytes + in.held, kConsoleReadLimit - in.held);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return in.held;
+    in.held += static_cast<int32_t>(n);
+  }
+  // A full buffer without a line end: cut before a character whose UTF-8
+  // sequence is not complete yet, so that it arrives whole with the next read.
+  int32_t lead = in.held - 1;
+  while (lead > 0 && lead > in.held - 4 && (in.bytes[lead] & 0xC0) == 0x80) --lead;
+  auto byte = static_cast<uint8_t>(in.bytes[lead]);
+  int32_t sequence = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+  return lead > 0 && lead + sequence > in.held ? lead : in.held;
+}
+
+void console_command() { console_toggle(); }
+
+uint8_t console_function() { return g_console.mode; }
+
+void write_parameter(int stream) {
+  Text text;
+  text_init(text);
+  exec::run_value(text);
+  console_write(stream, text);
+  text_release(text);
+}
+
+void console_out_command() { write_parameter(g_console.output); }
+
+void console_err_command() { write_parameter(g_console.error); }
+
+void console_in_function(Text& result) {
+  Text line = console_read_line();
+  text_assign(result, line);
+  text_release(line);
+}
+
+const exec::Translation kTranslations[] = {
+    exec::leaf(kConsoleId, ResultKind::kCommand, console_command),
+    exec::leaf(kConsoleId, ResultKind::kLogic, console_function),
+    exec::params(kConsoleOutId, ResultKind::kCommand, console_out_command,
+                 exec::one_child<ResultKind::kText>()),
+    exec::params(kConsoleErrId, ResultKind::kCommand, console_err_command,
+                 exec::one_child<ResultKind::kText>()),
+    exec::leaf(kConsoleInId, ResultKind::kText, console_in_function),
+};
+
+}  // namespace
+
+void console_toggle() {
+  ConsoleState& console = g_console;
+  console.mode = !console.mode;
+  if (!console.mode) {
+    main_window_show();
+    return;
+  }
+  main_window_hide();
+  if (!console.streams_known) {
+    console.input = standard_stream(STDIN_FILENO);
+    console.output = standard_stream(STDOUT_FILENO);
+    console.error = standard_stream(STDERR_FILENO);
+    console.streams_known = true;
+  }
+  console_set_title();
+}
+
+void console_write(int stream, Text text) {
+  if (!g_console.mode) return;
+  int32_t length;
+  char* utf8 = text_to_utf8(text, length);
+  write_all(stream, utf8, length);
+  mem::free(utf8);
+}
+
+Text console_read_line() {
+  if (!g_console.mode || g_console.input < 0) return text_from_chars("", 0);
+  InputBuffer& in = g_input;
+  int32_t length = next_line_length();
+  int32_t kept = length;
+  while (kept > 0 && (in.bytes[kept - 1] == '\n' || in.bytes[kept - 1] == '\r')) --kept;
+  Text line = text_from_utf8(in.bytes, kept);
+  in.held -= length;
+  std::memmove(in.bytes, in.bytes + length, static_cast<size_t>(in.held));
+  return line;
+}
+
+void console_set_title() {
+  if (!g_console.mode || !g_main_window.displayed_caption) return;
+  if (g_console.output < 0 || !isatty(g_console.output)) return;
+  int32_t length;
+  char* caption = text_to_utf8(g_main_window.displayed_caption, length);
+  // Control characters would end the title sequence early.
+  for (int32_t i = 0; i < length; ++i)
+    if (static_cast<uint8_t>(caption[i]) < 0x20) caption[i] = ' ';
+  write_all(g_console.output, "\033]0;", 4);
+  write_all(g_console.output, caption, length);
+  write_all(g_console.output, "\a", 1);
+  mem::free(caption);
+}
+
+void register_console_translations() { exec::add_translations(kTranslations); }

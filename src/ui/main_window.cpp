@@ -1,0 +1,218 @@
+#include "ui/main_window.h"
+
+#include <cmath>
+
+#include "core/image.h"
+#include "core/memory.h"
+#include "core/run_options.h"
+#include "engine/exec.h"
+#include "engine/run_loop.h"
+#include "platform/application.h"
+#include "platform/event_loop.h"
+#include "system/console.h"
+#include "system/utf8_text.h"
+#include "ui/window_table.h"
+#include "values/globals.h"
+
+MainWindowState g_main_window;
+
+namespace {
+
+constexpr int32_t kMainFunctionSection = image::kLocal;
+constexpr int32_t kCaptionId = 295;
+
+// The name of the main function: the last GLOBAL declaration of a function
+// whose definition is root 0 of LOCAL.
+Text initial_caption() {
+  const image::ProgramImage& program = image::g_image;
+  if (!program.data) return text_from_chars("", 0);
+  const uint8_t* items = program.section_data(image::kGlobal);
+  for (int32_t i = static_cast<int32_t>(program.section_count(image::kGlobal)) - 1; i >= 0; --i) {
+    const uint8_t* item = items + static_cast<size_t>(i) * sizeof(image::ProgramItem);
+    int32_t data_section = image::read_i32(item + offsetof(image::ProgramItem, data_section));
+    int32_t data_index = image::read_i32(item + offsetof(image::ProgramItem, data_index));
+    if (data_section == kMainFunctionSection && data_index == 0) {
+      int32_t name = image::read_i32(item + offsetof(image::ProgramItem, name_index));
+      return text_copy(g_texts.get(name));
+    }
+  }
+  return text_from_chars("", 0);
+}
+
+void set_title(platform::Window* window, Text caption) {
+  int32_t length;
+  char* utf8 = text_to_utf8(caption, length);
+  platform::window_set_title(window, utf8);
+  mem::free(utf8);
+}
+
+void start_application() {
+  if (platform::application_started()) return;
+  // Qt reads options of its own from the arguments; the program's arguments
+  // are none of its business, so it gets only a name.
+  static int argc = 1;
+  static char name[] = "vorlin";
+  static char* argv[] = {name, nullptr};
+  platform::application_start(argc, argv, g_run_options.headless);
+}
+
+void caption_command() {
+  Text caption;
+  text_init(caption);
+  exec::run_value(caption);
+  main_window_set_pending_caption(caption);
+  text_release(caption);
+  // The console title follows at once; a window's title waits for the redraw.
+  if (g_console.mode) run_loop::redraw();
+}
+
+void caption_function(Text& result) { text_assign(result, g_main_window.pending_caption); }
+
+const exec::Translation kTranslations[] = {
+    exec::params(kCaptionId, ResultKind::kCommand, caption_command,
+                 exec::one_child<ResultKind::kText>()),
+    exec::leaf(kCaptionId, ResultKind::kText, caption_function),
+};
+
+}  // namespace
+
+bool main_window_create() {
+  start_application();
+  MainWindowState& state = g_main_window;
+  state.displayed_caption = initial_caption();
+  text_init(state.pending_caption);
+  state.colours = platform::system_colours();
+  state.screen = platform::screen_metrics();
+  state.centre_x = state.screen.work_width / 2;
+  state.centre_y = state.screen.work_height / 2;
+
+  int32_t length;
+  char* title = text_to_utf8(state.displayed_caption, length);
+  platform::Window* window =
+      platform::window_create(title, main_window_rect(state.remembered_zoom));
+  mem::free(title);
+  if (!window) return false;
+
+  int32_t number = window_allocate();
+  WindowItem& item = g_window_table.items[number];
+  item.window = window;
+  item.owner = -1;
+  item.kind = kWindowWithClose;
+  text_assign(item.text, state.displayed_caption);
+  item.text_colour = state.colours.button_text;
+  item.background_colour = state.colours.button_face;
+  item.visible = 1;
+  item.frame = 1;
+  item.caption_bar = 1;
+  item.resizable = 1;
+  item.may_close = 1;
+  platform::window_set_number(window, number);
+  platform::window_set_procedure(window_procedure);
+  window_update_layout(number);
+  return true;
+}
+
+void main_window_show() {
+  WindowItem* item = window_item(0);
+  if (!item || g_main_window.shown) return;
+  g_main_window.shown = true;
+  platform::window_set_visible(item->window, true);
+  platform::window_focus(item->window);
+}
+
+void main_window_hide() {
+  WindowItem* item = window_item(0);
+  if (!item || !g_main_window.shown) return;
+  platform::window_set_visible(item->window, false);
+  g_main_window.shown = false;
+}
+
+platform::Rect main_window_rect(double zoom) {
+  const MainWindowState& state = g_main_window;
+  Map board = g_maps.get(0);
+  int32_t width = static_cast<int32_t>(std::ceil(board->width * 32 * zoom));
+  int32_t height = static_cast<int32_t>(std::ceil(board->height * 32 * zoom));
+  if (width > state.screen.screen_width) width = state.screen.screen_width;
+  if (height > state.screen.screen_height) height = state.screen.screen_height;
+
+  WindowItem* item = window_item(0);
+  platform::FrameMargins frame = platform::window_frame_margins(item ? item->window : nullptr);
+  width += frame.left + frame.right;
+  height += frame.top + frame.bottom;
+  if (width > state.screen.screen_width) width = state.screen.screen_width;
+  if (height > state.screen.screen_height) height = state.screen.screen_height;
+
+  platform::Rect outer{state.centre_x - width / 2, state.centre_y - height / 2, width, height};
+  if (outer.left < 0) outer.left = 0;
+  if (outer.top < 0) outer.top = 0;
+  return outer;
+}
+
+void window_update_layout(int32_t number) {
+  WindowItem* item = window_item(number);
+  if (!item || !item->window) return;
+  if (item->kind == kWindowWithClose || item->kind == kWindowWithoutMenu) {
+    platform::Rect outer = platform::window_outer_rect(item->window);
+    item->left = outer.left;
+    item->top = outer.top;
+    item->width = outer.width;
+    item->height = outer.height;
+  }
+  platform::Rect client = platform::window_client_rect(item->window);
+  item->client_width = client.width;
+  item->client_height = client.height;
+  if (number == 0) {
+    g_main_window.centre_x = item->left + item->width / 2;
+    g_main_window.centre_y = item->top + item->height / 2;
+    g_main_window.board_width = client.width;
+    g_main_window.board_height = client.height;
+  }
+}
+
+void main_window_set_pending_caption(Text caption) {
+  text_assign(g_main_window.pending_caption, caption);
+  g_main_window.caption_pending = true;
+}
+
+void main_window_apply_pending_caption() {
+  MainWindowState& state = g_main_window;
+  if (!state.caption_pending) return;
+  state.caption_pending = false;
+  int32_t cut = text_find_char(state.pending_caption, '\r');
+  if (cut >= 0) text_set_length(state.pending_caption, cut);
+  if (text_equal(state.pending_caption, state.displayed_caption)) return;
+  text_assign(state.displayed_caption, state.pending_caption);
+  if (WindowItem* item = window_item(0)) {
+    set_title(item->window, state.displayed_caption);
+    text_assign(item->text, state.displayed_caption);
+    item->text_valid = 1;
+  }
+  console_set_title();
+}
+
+void main_window_send_close() {
+  if (window_valid(0)) window_procedure(0, platform::WindowEvent::close);
+}
+
+bool window_procedure(int32_t number, platform::WindowEvent event) {
+  WindowItem* item = window_item(number);
+  if (!item) return false;
+  switch (event) {
+    case platform::WindowEvent::close:
+      if (!item->may_close) {
+        g_main_window.close_request = true;
+        return true;
+      }
+      // Windows of the program other than the main one close by default.
+      if (number != 0) return false;
+      platform::quit_post();
+      return true;
+    case platform::WindowEvent::moved:
+    case platform::WindowEvent::resized:
+      window_update_layout(number);
+      return true;
+  }
+  return false;
+}
+
+void register_main_window_translations() { exec::add_translations(kTranslations); }

@@ -1,0 +1,71 @@
+// The main window: window table entry 0, a top-level window of the run-time's
+// class that carries the board and the caption. Start-up creates it hidden;
+// it is shown only when something is to be drawn on it, so a program that
+// only uses the console never shows it. Closing it (with may-close set)
+// posts the quit message, which ends the program.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window.h"
+#include "values/text.h"
+
+struct MainWindowState {
+  bool shown = false;
+  // Set when a close is asked of a window whose may-close flag is off.
+  bool close_request = false;
+  // The caption in the title bar (and console title), and the one the
+  // program has set, applied at the next board redraw.
+  Text displayed_caption = nullptr;
+  Text pending_caption = nullptr;
+  bool caption_pending = false;
+  platform::SystemColours colours;
+  // Read at start-up.
+  platform::ScreenMetrics screen;
+  // Centre of the main window's last known outer rectangle; at first the
+  // centre of the work area.
+  int32_t centre_x = 0;
+  int32_t centre_y = 0;
+  // Board scale when the window was last neither maximized, minimized nor
+  // full-screen.
+  double remembered_zoom = 1.0;
+  // The client area that the board may use.
+  int32_t board_width = 0;
+  int32_t board_height = 0;
+};
+
+extern MainWindowState g_main_window;
+
+// Creates the main window hidden and makes it entry 0 of the window table;
+// starts the windowing application first when start-up has not. False when
+// the window system gives no window (start-up then exits with 252).
+bool main_window_create();
+
+// Shows the window and gives it the focus, once; later calls do nothing.
+void main_window_show();
+
+// Hides a shown window and clears the shown flag (console mode).
+void main_window_hide();
+
+// The outer rectangle for a board scale: the board's size in pixels as
+// client area, limited to the screen, framed, centred on the window centre.
+platform::Rect main_window_rect(double zoom);
+
+// Refreshes the stored geometry of a window table entry from its window.
+void window_update_layout(int32_t number);
+
+// The caption command: stores the text as the pending caption.
+void main_window_set_pending_caption(Text caption);
+
+// Applies a pending caption, cut at its first carriage return: title bar,
+// entry 0's text and, in console mode, the console title.
+void main_window_apply_pending_caption();
+
+// Sends the main window a close request, as the end of the run does.
+void main_window_send_close();
+
+// The procedure of every window of the class.
+bool window_procedure(int32_t number, platform::WindowEvent event);
+
+// Registers the caption command and function with the compiler.
+void register_main_window_translations();
