@@ -1,6 +1,6 @@
 // The identifier vocabulary as constant tables with indexes built at compile
-// time: a dense array for lookups by identifier, a name-sorted permutation for
-// lookups by name, and per-function ranges into the slot lists.
+// time: a dense array for lookups by identifier, a hash table for lookups by
+// name, and per-function ranges into the slot lists.
 //
 // The numbers are stored in program images and must never change. Where the
 // vocabulary names a function's parameters without numbering them, each took
@@ -9,7 +9,6 @@
 // documentation of the vocabulary lists where every entry comes from.
 #include "engine/identifiers.h"
 
-#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -854,8 +853,9 @@ constexpr int32_t kEntryCount = static_cast<int32_t>(std::size(kEntries));
 constexpr bool entries_well_formed() {
   for (int32_t i = 0; i < kEntryCount; ++i) {
     const IdentifierInfo& e = kEntries[i];
-    if (e.id < 0 || e.id >= kIdentifierLimit || e.name == nullptr || e.name[0] == '\0')
+    if (e.id < 0 || e.id >= kIdentifierLimit || e.name == nullptr || e.name[0] == '\0') {
       return false;
+    }
     if (i > 0 && kEntries[i - 1].id >= e.id) return false;
   }
   return true;
@@ -871,30 +871,51 @@ constexpr std::array<int16_t, kIdentifierLimit> make_id_index() {
 }
 constexpr auto kIdIndex = make_id_index();
 
-constexpr std::string_view name_of(int16_t entry) { return kEntries[entry].name; }
+// Names are found through an open-addressing hash table over the entries
+// and the aliases: a key below kEntryCount is an entry, a larger one an alias.
+constexpr int32_t kAliasCount = static_cast<int32_t>(std::size(kAliases));
+constexpr int32_t kNameSlots = 2048;  // a power of two; the table stays under half full
+static_assert(kEntryCount + kAliasCount < kNameSlots / 2);
 
-// Entries ordered by name.
-constexpr std::array<int16_t, kEntryCount> make_name_index() {
-  std::array<int16_t, kEntryCount> order{};
-  for (int32_t i = 0; i < kEntryCount; ++i) order[i] = static_cast<int16_t>(i);
-  std::sort(order.begin(), order.end(),
-            [](int16_t a, int16_t b) { return name_of(a) < name_of(b); });
-  return order;
+constexpr std::string_view key_name(int16_t key) {
+  return key < kEntryCount ? kEntries[key].name : kAliases[key - kEntryCount].name;
 }
-constexpr auto kNameIndex = make_name_index();
 
-constexpr bool names_unique() {
-  for (int32_t i = 1; i < kEntryCount; ++i) {
-    if (name_of(kNameIndex[i - 1]) == name_of(kNameIndex[i])) return false;
+constexpr int32_t key_id(int16_t key) {
+  return key < kEntryCount ? kEntries[key].id : kAliases[key - kEntryCount].id;
+}
+
+// FNV-1a, folded to a slot.
+constexpr uint32_t name_slot(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 16777619u;
   }
-  for (const Alias& alias : kAliases) {
-    for (int32_t i = 0; i < kEntryCount; ++i) {
-      if (name_of(static_cast<int16_t>(i)) == alias.name) return false;
+  return hash & (kNameSlots - 1);
+}
+
+struct NameIndex {
+  std::array<int16_t, kNameSlots> keys{};  // -1 for an empty slot
+  bool unique = true;                      // no name was inserted twice
+};
+
+constexpr NameIndex make_name_index() {
+  NameIndex index;
+  index.keys.fill(-1);
+  for (int16_t key = 0; key < kEntryCount + kAliasCount; ++key) {
+    const std::string_view name = key_name(key);
+    uint32_t slot = name_slot(name);
+    while (index.keys[slot] >= 0) {
+      if (key_name(index.keys[slot]) == name) index.unique = false;
+      slot = (slot + 1) & (kNameSlots - 1);
     }
+    index.keys[slot] = key;
   }
-  return true;
+  return index;
 }
-static_assert(names_unique(), "every name must denote one identifier");
+constexpr NameIndex kNameIndex = make_name_index();
+static_assert(kNameIndex.unique, "every name must denote one identifier");
 
 // Where each function's slots start in kSlotRows, and how many it has.
 struct SlotRange {
@@ -960,12 +981,9 @@ const char* identifier_name(int32_t id) {
 }
 
 int32_t identifier_by_name(std::string_view name) {
-  const auto found =
-      std::lower_bound(kNameIndex.begin(), kNameIndex.end(), name,
-                       [](int16_t entry, std::string_view key) { return name_of(entry) < key; });
-  if (found != kNameIndex.end() && name_of(*found) == name) return kEntries[*found].id;
-  for (const Alias& alias : kAliases) {
-    if (name == alias.name) return alias.id;
+  for (uint32_t slot = name_slot(name); kNameIndex.keys[slot] >= 0;
+       slot = (slot + 1) & (kNameSlots - 1)) {
+    if (key_name(kNameIndex.keys[slot]) == name) return key_id(kNameIndex.keys[slot]);
   }
   return -1;
 }
