@@ -4,7 +4,11 @@
 // The list is explicit rather than built from static constructors because
 // the run-time is a static library, from which the linker would drop a
 // module that nothing else refers to.
+#include "engine/calls.h"
+#include "engine/control_flow.h"
 #include "engine/exec.h"
+#include "engine/literals.h"
+#include "engine/variables.h"
 
 namespace exec {
 
@@ -12,6 +16,10 @@ void register_builtin_translations() {
   static bool done = false;
   if (done) return;
   done = true;
+  engine::register_literal_translations();
+  engine::register_control_flow_translations();
+  engine::register_call_translations();
+  engine::register_variable_translations();
 }
 
 }  // namespace exec

@@ -1,0 +1,355 @@
+// Calls of user functions. A call is compiled as
+//
+//   call handler {data1 = body, data2 = result local offset}
+//   prologue: run_frame {data1 = items - 1}, one push item per local
+//   epilogue: run_frame {data1 = items - 1}, one pop item per kind used
+//
+// The locals of a frame live at the ends of the value buffers, so a call
+// creates them by appending and destroys them by dropping; all addressing is
+// relative to the buffer tops and fixed at compile time. Prologue and
+// epilogue run all their items whatever the run flags are, so the stacks
+// stay balanced when a flag is set inside an argument or the body.
+#include "engine/calls.h"
+
+#include "engine/compiler.h"
+#include "engine/structural_ids.h"
+#include "engine/value_kinds.h"
+
+namespace engine {
+
+namespace {
+
+using compiler::ItemSection;
+
+// Runs data1 + 1 items, ignoring the run flags.
+void run_frame() {
+  for (int32_t remaining = exec::self().data1; remaining >= 0; --remaining) exec::run_command();
+}
+
+// ---- Prologue and epilogue items -------------------------------------------
+
+// Pushes the value of the argument expression that follows.
+template <ResultKind K>
+void push_argument() {
+  typename Kind<K>::T value = Kind<K>::take();
+  Kind<K>::buffer().add(value);
+  Kind<K>::release(value);
+}
+
+// Pushes a copy of the local's initial value (data1).
+template <ResultKind K>
+void push_initial() {
+  Kind<K>::buffer().add_copy_of(exec::self().data1);
+}
+
+// Pushes data2 copies of the initial value of a list member (data1).
+template <ResultKind K>
+void push_initial_copies() {
+  const ExecItem& item = exec::self();
+  Kind<K>::buffer().add_copies_of(item.data1, item.data2);
+}
+
+// Pushes a copy of a list's descriptor (data1).
+void push_descriptor() { g_lists.add_copy_of(exec::self().data1); }
+
+template <ResultKind K>
+void pop_locals() {
+  Kind<K>::buffer().drop_last(exec::self().data1);
+}
+
+void pop_descriptors() { g_lists.drop_last(exec::self().data1); }
+
+// ---- Call handlers -----------------------------------------------------------
+
+// Runs the prologue (the next item) and, budget permitting, the body at
+// code index body; leaves ep at the epilogue header and returns it.
+inline ExecItem* enter_and_run(int32_t body) {
+  exec::run_command();
+  ExecItem* epilogue = exec::ep;
+  if (--exec::call_budget >= 0) exec::run_command_at(exec::code + body);
+  ++exec::call_budget;
+  exec::run_flags &= ~(exec::stop_return | exec::stop_break);
+  return epilogue;
+}
+
+void call_command() {
+  ExecItem* epilogue = enter_and_run(exec::self().data1);
+  exec::run_command_at(epilogue);
+}
+
+// The result local, offset data2 from the top of its kind's buffer, is
+// read while the callee's locals are still on the stacks.
+long double call_number() {
+  const ExecItem& item = exec::self();
+  int32_t offset = item.data2;
+  ExecItem* epilogue = enter_and_run(item.data1);
+  double result = g_numbers.get(g_numbers.count - offset);
+  exec::run_command_at(epilogue);
+  return result;
+}
+
+uint8_t call_logic() {
+  const ExecItem& item = exec::self();
+  int32_t offset = item.data2;
+  ExecItem* epilogue = enter_and_run(item.data1);
+  uint8_t result = g_logic.get(g_logic.count - offset);
+  exec::run_command_at(epilogue);
+  return result;
+}
+
+template <ResultKind K>
+void call_value(typename Kind<K>::T& result) {
+  const ExecItem& item = exec::self();
+  int32_t offset = item.data2;
+  ExecItem* epilogue = enter_and_run(item.data1);
+  ValueBuffer<typename Kind<K>::T>& b = Kind<K>::buffer();
+  assign_value(result, b.get(b.count - offset));
+  exec::run_command_at(epilogue);
+}
+
+// A call of the function's own definition: the body runs on the frame that
+// is on top of the stacks.
+void self_call() {
+  int32_t body = exec::self().data1;
+  ExecItem* after = exec::ep;
+  if (--exec::call_budget >= 0) exec::run_command_at(exec::code + body);
+  exec::ep = after;
+  ++exec::call_budget;
+  exec::run_flags &= ~(exec::stop_return | exec::stop_break);
+}
+
+// Calls f.operator()<K>() for the kind of local stack `stack`.
+template <typename F>
+auto with_stack_kind(int32_t stack, F&& f) {
+  switch (stack) {
+    case compiler::kNumberStack:
+      return f.template operator()<ResultKind::kNumber>();
+    case compiler::kLogicStack:
+      return f.template operator()<ResultKind::kLogic>();
+    case compiler::kTextStack:
+      return f.template operator()<ResultKind::kText>();
+    case compiler::kIconStack:
+      return f.template operator()<ResultKind::kIcon>();
+    case compiler::kMapStack:
+      return f.template operator()<ResultKind::kMap>();
+    case compiler::kPictureStack:
+      return f.template operator()<ResultKind::kPicture>();
+    case compiler::kSpriteStack:
+      return f.template operator()<ResultKind::kSprite>();
+    case compiler::kSoundStack:
+      return f.template operator()<ResultKind::kSound>();
+    default:
+      return f.template operator()<ResultKind::kMusic>();
+  }
+}
+
+AnyHandler call_handler(ResultKind kind) {
+  switch (kind) {
+    case ResultKind::kCommand:
+      return exec::any(call_command);
+    case ResultKind::kNumber:
+      return exec::any(call_number);
+    case ResultKind::kLogic:
+      return exec::any(call_logic);
+    default:
+      return with_stack_kind(compiler::stack_of(kind),
+                             []<ResultKind K>() { return exec::any(call_value<K>); });
+  }
+}
+
+// ---- Call rule ---------------------------------------------------------------
+
+int32_t section_first_child(const ItemSection& s, int32_t index) {
+  if (!(s.items[index].flags & image::kHasChildren) || index + 1 >= s.count) return -1;
+  return index + 1;
+}
+
+int32_t section_next_sibling(const ItemSection& s, int32_t child) {
+  if (!(s.items[child].flags & image::kHasNext)) return -1;
+  int32_t next = child + s.info[child].size;
+  return next < s.count ? next : -1;
+}
+
+// The PROGRAM body of a definition root in LOCAL, or -1. Bodies must be
+// top-level items of PROGRAM, the only ones with a code start.
+int32_t body_of_definition(int32_t definition) {
+  const ItemSection& local = compiler::local_section();
+  const ItemSection& program = compiler::program_section();
+  if (definition < 0 || definition >= local.count) return -1;
+  const image::ProgramItem& root = local.items[definition];
+  if (root.data_section != image::kProgram) return -1;
+  int32_t body = root.data_index;
+  if (body < 0 || body >= program.count || program.info[body].parent != -1) return -1;
+  return body;
+}
+
+// The local_offset of the definition's result local of a kind, or -1.
+int32_t result_local_offset(int32_t definition, ResultKind kind) {
+  const ItemSection& local = compiler::local_section();
+  int32_t variable = ids::variable_of(kind);
+  for (int32_t c = section_first_child(local, definition); c >= 0;
+       c = section_next_sibling(local, c)) {
+    if (local.items[c].function_id != ids::kOparam) continue;
+    int32_t end = c + local.info[c].size;
+    for (int32_t j = c; j < end && j < local.count; ++j) {
+      if (local.items[j].function_id == variable) return local.info[j].local_offset;
+    }
+    return -1;
+  }
+  return -1;
+}
+
+// The argument expression given at the call site for local `local_index`:
+// the first child of the call's direct child that refers to it, or -1.
+int32_t argument_for(int32_t call, int32_t local_index) {
+  if (call < 0) return -1;
+  for (int32_t c = compiler::first_child(call); c >= 0; c = compiler::next_sibling(c)) {
+    const image::ProgramItem& arg = compiler::item(c);
+    if (arg.ref_section == image::kLocal && arg.ref_index == local_index) {
+      return compiler::first_child(c);
+    }
+  }
+  return -1;
+}
+
+// Emits the prologue: one item per local of the definition, in order.
+// Adds the number of elements pushed to each stack to pushed.
+void emit_prologue(int32_t definition, int32_t call, int32_t pushed[compiler::kLocalStackCount]) {
+  const ItemSection& local = compiler::local_section();
+  int32_t header = compiler::append(run_frame, -1);
+  int32_t end = definition + local.info[definition].size;
+  if (end > local.count) end = local.count;
+  for (int32_t j = definition; j < end; ++j) {
+    const image::ProgramItem& it = local.items[j];
+    const compiler::ItemInfo& inf = local.info[j];
+    int32_t stack = ids::variable_stack(it.function_id);
+    int32_t elements;
+    if (stack >= 0) {
+      if (inf.local_offset < 0) continue;
+      elements = inf.list >= 0 ? g_lists.get(inf.list).size : 1;
+      if (elements == 1) {
+        int32_t start = compiler::code_size();
+        int32_t arg = argument_for(call, j);
+        bool given = false;
+        if (arg >= 0) {
+          AnyHandler push =
+              with_stack_kind(stack, []<ResultKind K>() { return exec::any(push_argument<K>); });
+          compiler::append(push);
+          given = compiler::compile(static_cast<ResultKind>(stack + 1), arg);
+          if (!given) compiler::truncate(start);
+        }
+        if (!given) {
+          compiler::append(
+              with_stack_kind(stack, []<ResultKind K>() { return exec::any(push_initial<K>); }),
+              inf.data_index);
+        }
+      } else {
+        compiler::append(
+            with_stack_kind(stack,
+                            []<ResultKind K>() { return exec::any(push_initial_copies<K>); }),
+            inf.data_index, elements);
+      }
+    } else if (it.function_id == ids::kList && inf.list >= 0) {
+      stack = compiler::kListStack;
+      elements = 1;
+      compiler::append(push_descriptor, inf.list);
+    } else {
+      continue;
+    }
+    ++compiler::code_at(header).data1;
+    pushed[stack] += elements;
+    compiler::local_depth[stack] += elements;
+  }
+}
+
+void emit_epilogue(const int32_t pushed[compiler::kLocalStackCount]) {
+  static constexpr int32_t kPopOrder[] = {compiler::kNumberStack, compiler::kTextStack,
+                                          compiler::kLogicStack,  compiler::kIconStack,
+                                          compiler::kMapStack,    compiler::kPictureStack,
+                                          compiler::kSpriteStack, compiler::kSoundStack,
+                                          compiler::kMusicStack,  compiler::kListStack};
+  int32_t header = compiler::append(run_frame, -1);
+  for (int32_t stack : kPopOrder) {
+    if (pushed[stack] == 0) continue;
+    AnyHandler pop =
+        stack == compiler::kListStack
+            ? exec::any(pop_descriptors)
+            : with_stack_kind(stack, []<ResultKind K>() { return exec::any(pop_locals<K>); });
+    compiler::append(pop, pushed[stack]);
+    ++compiler::code_at(header).data1;
+  }
+}
+
+// A call of a definition, with call-site arguments from call (-1: none).
+bool emit_call(ResultKind kind, int32_t definition, int32_t body, int32_t call) {
+  int32_t result_offset = 0;
+  if (kind != ResultKind::kCommand) {
+    result_offset = result_local_offset(definition, kind);
+    if (result_offset < 0) return false;
+  }
+  compiler::append(call_handler(kind), body, result_offset);
+  int32_t saved_depth[compiler::kLocalStackCount];
+  for (int32_t s = 0; s < compiler::kLocalStackCount; ++s)
+    saved_depth[s] = compiler::local_depth[s];
+  int32_t pushed[compiler::kLocalStackCount] = {};
+  emit_prologue(definition, call, pushed);
+  emit_epilogue(pushed);
+  for (int32_t s = 0; s < compiler::kLocalStackCount; ++s)
+    compiler::local_depth[s] = saved_depth[s];
+  return true;
+}
+
+template <ResultKind K>
+bool call_rule(int32_t index) {
+  const image::ProgramItem& it = compiler::item(index);
+  if (it.ref_section == image::kGlobal) {
+    const ItemSection& global = compiler::global_section();
+    if (it.ref_index < 0 || it.ref_index >= global.count) return false;
+    const image::ProgramItem& declaration = global.items[it.ref_index];
+    if (declaration.data_section != image::kLocal) return false;
+    int32_t definition = declaration.data_index;
+    int32_t body = body_of_definition(definition);
+    if (body < 0) return false;
+    return emit_call(K, definition, body, index);
+  }
+  if (it.ref_section == image::kLocal && K == ResultKind::kCommand) {
+    int32_t body = body_of_definition(it.ref_index);
+    if (body < 0) return false;
+    compiler::append(self_call, body);
+    return true;
+  }
+  return false;
+}
+
+const exec::Translation kTable[] = {
+    exec::custom(ids::kFunction, ResultKind::kCommand, call_rule<ResultKind::kCommand>),
+    exec::custom(ids::kFunction, ResultKind::kNumber, call_rule<ResultKind::kNumber>),
+    exec::custom(ids::kFunction, ResultKind::kLogic, call_rule<ResultKind::kLogic>),
+    exec::custom(ids::kFunction, ResultKind::kText, call_rule<ResultKind::kText>),
+    exec::custom(ids::kFunction, ResultKind::kIcon, call_rule<ResultKind::kIcon>),
+    exec::custom(ids::kFunction, ResultKind::kMap, call_rule<ResultKind::kMap>),
+    exec::custom(ids::kFunction, ResultKind::kPicture, call_rule<ResultKind::kPicture>),
+    exec::custom(ids::kFunction, ResultKind::kSprite, call_rule<ResultKind::kSprite>),
+    exec::custom(ids::kFunction, ResultKind::kSound, call_rule<ResultKind::kSound>),
+    exec::custom(ids::kFunction, ResultKind::kMusic, call_rule<ResultKind::kMusic>),
+};
+
+}  // namespace
+
+bool compile_main_call() {
+  int32_t body = body_of_definition(0);
+  if (body < 0) return false;
+  return emit_call(ResultKind::kCommand, 0, body, -1);
+}
+
+bool is_call_handler(AnyHandler handler) {
+  if (handler == exec::any(self_call)) return true;
+  for (int k = 0; k < kResultKindCount; ++k) {
+    if (handler == call_handler(static_cast<ResultKind>(k))) return true;
+  }
+  return false;
+}
+
+void register_call_translations() { exec::add_translations(kTable); }
+
+}  // namespace engine

@@ -1,0 +1,497 @@
+// The loader passes over the item sections, the code array and the
+// building blocks of the translation rules.
+#include "engine/compiler.h"
+
+#include <cmath>
+
+#include "core/memory.h"
+#include "engine/calls.h"
+#include "engine/structural_ids.h"
+#include "values/globals.h"
+#include "values/number_text.h"
+
+namespace compiler {
+
+int32_t main_call_index = 0;
+int32_t local_depth[kLocalStackCount] = {};
+
+namespace {
+
+ItemSection g_global_section;
+ItemSection g_local_section;
+ItemSection g_program_section;
+int32_t g_code_capacity = 0;
+
+constexpr int32_t kCodeGrowth = 256;
+
+bool excluded(const image::ProgramItem& item) {
+  return item.flags & (image::kDisabled | image::kInDisabled);
+}
+
+// Count of a value kind's buffer, by its variable identifier; -1 for other
+// identifiers.
+int32_t variable_buffer_count(int32_t id) {
+  switch (id) {
+    case ids::kReal:
+      return g_numbers.count;
+    case ids::kLogic:
+      return g_logic.count;
+    case ids::kText:
+      return g_texts.count;
+    case ids::kPicture:
+      return g_icons.count;
+    case ids::kMap:
+      return g_maps.count;
+    case ids::kBackground:
+      return g_pictures.count;
+    case ids::kSprite:
+      return g_sprites.count;
+    case ids::kSound:
+      return g_sounds.count;
+    case ids::kMusic:
+      return g_music.count;
+    default:
+      return -1;
+  }
+}
+
+// Appends n copies of a variable's initial value to its kind's buffer and
+// returns the index of the first.
+int32_t add_variable_copies(int32_t id, int32_t source, int32_t n) {
+  switch (id) {
+    case ids::kReal:
+      return g_numbers.add_copies_of(source, n);
+    case ids::kLogic:
+      return g_logic.add_copies_of(source, n);
+    case ids::kText:
+      return g_texts.add_copies_of(source, n);
+    case ids::kPicture:
+      return g_icons.add_copies_of(source, n);
+    case ids::kMap:
+      return g_maps.add_copies_of(source, n);
+    case ids::kBackground:
+      return g_pictures.add_copies_of(source, n);
+    case ids::kSprite:
+      return g_sprites.add_copies_of(source, n);
+    case ids::kSound:
+      return g_sounds.add_copies_of(source, n);
+    case ids::kMusic:
+      return g_music.add_copies_of(source, n);
+    default:
+      return source;
+  }
+}
+
+}  // namespace
+
+// ---- Loader passes -------------------------------------------------------
+
+void tree_pass(const ItemSection& s) {
+  for (int32_t i = 0; i < s.count; ++i) {
+    s.info[i] = ItemInfo{-1, 1, s.items[i].data_index, -1, -1, -1, -1};
+  }
+  // Per depth: the pending parent and the has_next bit of the last item.
+  // Depth cannot exceed the item count; the arrays come from the allocator.
+  int32_t* parents = mem::allocate_array<int32_t>(s.count + 1);
+  bool* pending_next = mem::allocate_array<bool>(s.count + 1);
+  int32_t depth = 0;
+  parents[0] = -1;
+  for (int32_t i = 0; i < s.count; ++i) {
+    uint32_t flags = s.items[i].flags;
+    s.info[i].parent = parents[depth];
+    pending_next[depth] = flags & image::kHasNext;
+    if (flags & image::kHasChildren) {
+      ++depth;
+      parents[depth] = i;
+    } else if (!(flags & image::kHasNext)) {
+      while (depth > 0 && !pending_next[depth]) {
+        int32_t closed = parents[depth];
+        s.info[closed].size = i - closed + 1;
+        --depth;
+      }
+    }
+  }
+  // Subtrees left open by a truncated section end with the section.
+  while (depth > 0) {
+    int32_t closed = parents[depth];
+    s.info[closed].size = s.count - closed;
+    --depth;
+  }
+  mem::free(parents);
+  mem::free(pending_next);
+}
+
+double literal_value(const ItemSection& s, int32_t index) {
+  // The literal's characters, at most one per descendant.
+  int32_t end = index + s.info[index].size;
+  if (end > s.count) end = s.count;
+  char* chars = mem::allocate_array<char>(end - index + 3);
+  int32_t n = 0;
+  for (int32_t i = index + 1; i < end; ++i) {
+    const image::ProgramItem& d = s.items[i];
+    if (excluded(d)) continue;
+    int32_t id = d.function_id;
+    if (id == ids::kNumSign) {
+      chars[n++] = '-';
+    } else if (id == ids::kNumPoint) {
+      chars[n++] = '.';
+    } else if (id == ids::kNumExp) {
+      chars[n++] = 'E';
+    } else if (int32_t digit = ids::digit_value(id); digit >= 0) {
+      chars[n++] = static_cast<char>('0' + digit);
+    }
+  }
+  chars[n] = 0;
+  double value;
+  if (n == 0) {
+    Text name = g_texts.get(s.items[index].name_index);
+    value =
+        static_cast<double>(text_equal_chars(name, "-") ? -1.0L : text_to_number(text_chars(name)));
+  } else if (n == 1 && chars[0] == '-') {
+    value = -1.0;
+  } else {
+    value = static_cast<double>(text_to_number(chars));
+  }
+  mem::free(chars);
+  return value;
+}
+
+void list_pass(const ItemSection& s, bool element_runs) {
+  for (int32_t i = 0; i < s.count; ++i) {
+    const image::ProgramItem& list = s.items[i];
+    if (list.function_id != ids::kList || s.info[i].list != -1 || excluded(list)) continue;
+    int32_t descriptor = g_lists.add(ListDescriptor{0, 1, 0, 0});
+    s.info[i].list = descriptor;
+    int32_t end = i + s.info[i].size;
+    if (end > s.count) end = s.count;
+
+    int32_t size = 1;
+    for (int32_t j = i + 1; j < end; ++j) {
+      if (s.items[j].function_id != ids::kListSize) continue;
+      double v = literal_value(s, j);
+      if (!(v >= 1.0)) v = 1.0;  // also not-a-number
+      if (v > 2147483647.0) v = 2147483647.0;
+      double rounded = static_cast<double>(static_cast<int64_t>(v + 0.5));
+      size = rounded > 1048576.0 ? 1048576 : static_cast<int32_t>(rounded);
+      break;
+    }
+    g_lists[descriptor].size = size;
+
+    for (int32_t j = i + 1; j < end; ++j) {
+      s.info[j].list = descriptor;
+      int32_t id = s.items[j].function_id;
+      if (variable_buffer_count(id) >= 0) {
+        if (element_runs && size >= 2) {
+          s.info[j].data_index = add_variable_copies(id, s.info[j].data_index, size);
+        }
+      } else if (id == ids::kListIndex) {
+        double v = g_numbers.get(s.items[j].data_index);
+        double r = std::round(v);  // half away from zero
+        int32_t index = 0;
+        if (r >= -2147483648.0 && r <= 2147483647.0) {
+          index = static_cast<int32_t>(static_cast<int64_t>(r) % size);
+          if (index < 0) index += size;
+        }
+        g_lists[descriptor].index = index;
+      } else if (id == ids::kListAuto) {
+        g_lists[descriptor].step = exec::round_to_int(g_numbers.get(s.items[j].data_index));
+      }
+    }
+  }
+}
+
+void local_offset_pass(const ItemSection& s) {
+  for (int32_t root = 0; root < s.count; root += s.info[root].size) {
+    int32_t end = root + s.info[root].size;
+    if (end > s.count) end = s.count;
+    int32_t totals[kLocalStackCount] = {};
+    int32_t lists_seen = 0;
+    for (int32_t i = end - 1; i >= root; --i) {
+      const image::ProgramItem& it = s.items[i];
+      ItemInfo& inf = s.info[i];
+      if (it.function_id == ids::kList) inf.list_number = ++lists_seen;
+      int32_t stack = ids::variable_stack(it.function_id);
+      if (inf.data_index >= 0 && stack >= 0) {
+        int32_t m = inf.list >= 0 ? g_lists.get(inf.list).size : 1;
+        totals[stack] += m;
+        inf.local_offset = totals[stack];
+      }
+    }
+    for (int32_t i = root; i < end; ++i) {
+      if (s.items[i].function_id != ids::kList) continue;
+      int32_t n = s.info[i].size;
+      for (int32_t j = i + 1; j < i + n && j < end; ++j)
+        s.info[j].list_number = s.info[i].list_number;
+    }
+  }
+}
+
+void sprite_property_pass(const ItemSection& s) {
+  for (int32_t i = 0; i < s.count; ++i) {
+    if (s.items[i].function_id != ids::kSprite) continue;
+    const ItemInfo sprite = s.info[i];
+    int32_t end = i + sprite.size;
+    if (end > s.count) end = s.count;
+    for (int32_t j = i + 1; j < end; ++j) {
+      ItemInfo& inf = s.info[j];
+      inf.data_index = sprite.data_index;
+      inf.list = sprite.list;
+      inf.local_offset = sprite.local_offset;
+      inf.list_number = sprite.list_number;
+    }
+  }
+}
+
+// ---- Code array ----------------------------------------------------------
+
+const ItemSection& global_section() { return g_global_section; }
+const ItemSection& local_section() { return g_local_section; }
+const ItemSection& program_section() { return g_program_section; }
+
+int32_t append(AnyHandler handler, int32_t data1, int32_t data2) {
+  if (exec::code_count == g_code_capacity) {
+    g_code_capacity += kCodeGrowth;
+    exec::code = static_cast<ExecItem*>(mem::reallocate(
+        exec::code, static_cast<std::ptrdiff_t>(g_code_capacity) * sizeof(ExecItem)));
+  }
+  exec::code[exec::code_count] = ExecItem{handler, data1, data2, 0};
+  return exec::code_count++;
+}
+
+void append_number(double value) {
+  int32_t d1, d2;
+  exec::split_double(value, d1, d2);
+  append(exec::number_constant, d1, d2);
+}
+
+void truncate(int32_t count) {
+  if (count < exec::code_count) exec::code_count = count;
+}
+
+// ---- Tree navigation -----------------------------------------------------
+
+int32_t first_child(int32_t index) {
+  if (!has_children(index) || index + 1 >= program_section().count) return -1;
+  return index + 1;
+}
+
+int32_t next_sibling(int32_t child) {
+  if (!has_next(child)) return -1;
+  int32_t next = child + info(child).size;
+  return next < program_section().count ? next : -1;
+}
+
+int32_t nth_child(int32_t index, int32_t n) {
+  int32_t c = first_child(index);
+  while (c >= 0 && n-- > 0) c = next_sibling(c);
+  return c;
+}
+
+int32_t find_slot(int32_t index, int32_t slot_id) {
+  for (int32_t c = first_child(index); c >= 0; c = next_sibling(c)) {
+    if (item(c).function_id == slot_id && has_children(c)) return first_child(c);
+  }
+  return -1;
+}
+
+// ---- Translation ---------------------------------------------------------
+
+namespace {
+
+bool compile_params(const exec::Translation& t, int32_t index) {
+  int32_t start = code_size();
+  append(t.handler, t.data1, t.data2);
+  int32_t next_child = 0;
+  for (int32_t p = 0; p < t.param_count; ++p) {
+    const exec::Param& param = t.params[p];
+    switch (param.form) {
+      case exec::ParamForm::kChild: {
+        int32_t c = nth_child(index, next_child++);
+        if (c < 0 || !compile(param.kind, c)) {
+          truncate(start);
+          return false;
+        }
+        break;
+      }
+      case exec::ParamForm::kSlot:
+        slot_param(param.kind, index, param.slot_id, param.number_default);
+        break;
+      case exec::ParamForm::kCommandSlot:
+        command_slot(index, param.slot_id);
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool compile(ResultKind kind, int32_t index) {
+  if (index < 0 || index >= program_section().count) return false;
+  const image::ProgramItem& it = item(index);
+  if (excluded(it)) return false;
+  int32_t id = it.function_id;
+  if (id == ids::kPicture0 && kind == ResultKind::kIcon) id = ids::kPicture;
+  const exec::Translation* t = exec::find_translation(id, kind);
+  if (t == nullptr) return false;
+  switch (t->shape) {
+    case exec::Shape::kLeaf:
+      append(t->handler, t->data1, t->data2);
+      return true;
+    case exec::Shape::kParams:
+      return compile_params(*t, index);
+    case exec::Shape::kNary:
+      return nary_operands(t->operand_kind, t->handler, t->single, index);
+    case exec::Shape::kCustom:
+      return t->custom(index);
+  }
+  return false;
+}
+
+bool first_child_param(ResultKind kind, AnyHandler handler, int32_t data1, int32_t data2,
+                       int32_t index) {
+  int32_t start = append(handler, data1, data2);
+  int32_t c = first_child(index);
+  if (c >= 0 && compile(kind, c)) return true;
+  truncate(start);
+  return false;
+}
+
+void slot_param(ResultKind kind, int32_t index, int32_t slot_id, double number_default) {
+  for (int32_t c = first_child(index); c >= 0; c = next_sibling(c)) {
+    if (item(c).function_id != slot_id || !has_children(c)) continue;
+    if (compile(kind, first_child(c))) return;
+  }
+  append_default(kind, number_default);
+}
+
+void append_default(ResultKind kind, double number_default) {
+  switch (kind) {
+    case ResultKind::kCommand:
+      append(exec::no_operation);
+      return;
+    case ResultKind::kNumber:
+      append_number(number_default);
+      return;
+    case ResultKind::kLogic:
+      append(number_default != 0.0 ? exec::logic_true : exec::logic_false);
+      return;
+    default:
+      append(empty_value_handler(kind));
+      return;
+  }
+}
+
+namespace {
+
+// The walk over the direct children shared by n-ary operands and command
+// sequences: groups with children contribute their children in place, at any
+// depth. Each compiled operand's first item records the operand's length in
+// its skip until the walk ends; then every such skip becomes the distance
+// to the end of all operands. Returns the number of operands compiled.
+int32_t walk_operands(ResultKind kind, int32_t index, int32_t header) {
+  int32_t group_stack_storage[64];
+  int32_t* groups = group_stack_storage;
+  int32_t group_capacity = 64;
+  int32_t group_count = 0;
+  int32_t first_operand = code_size();
+  int32_t operands = 0;
+
+  int32_t current = first_child(index);
+  while (current >= 0) {
+    while (item(current).function_id == ids::kGroup && has_children(current)) {
+      if (group_count == group_capacity) {
+        int32_t* grown = mem::allocate_array<int32_t>(group_capacity * 2);
+        for (int32_t g = 0; g < group_count; ++g) grown[g] = groups[g];
+        if (groups != group_stack_storage) mem::free(groups);
+        groups = grown;
+        group_capacity *= 2;
+      }
+      groups[group_count++] = current;
+      current = current + 1;
+    }
+    int32_t start = code_size();
+    if (compile(kind, current)) {
+      ++operands;
+      ++code_at(header).data1;
+      code_at(start).skip = code_size() - start;
+    }
+    while (!has_next(current) && group_count > 0) current = groups[--group_count];
+    current = next_sibling(current);
+  }
+  if (groups != group_stack_storage) mem::free(groups);
+
+  int32_t end = code_size();
+  for (int32_t p = first_operand; p < end;) {
+    int32_t next = p + code_at(p).skip;
+    code_at(p).skip = end - p;
+    p = next;
+  }
+  return operands;
+}
+
+}  // namespace
+
+bool nary_operands(ResultKind kind, AnyHandler group, AnyHandler single, int32_t index) {
+  int32_t header = append(group, -1, 0);
+  int32_t operands = walk_operands(kind, index, header);
+  if (operands == 0) {
+    truncate(header);
+    return false;
+  }
+  if (operands == 1) code_at(header).handler = single;
+  return true;
+}
+
+void command_sequence(int32_t index) {
+  int32_t header = append(exec::run_sequence, -1, 0);
+  int32_t operands = walk_operands(ResultKind::kCommand, index, header);
+  if (operands == 0) code_at(header).handler = exec::any(exec::no_operation);
+  if (operands == 1) code_at(header).handler = exec::any(exec::run_single);
+}
+
+void command_slot(int32_t index, int32_t slot_id) {
+  int32_t start = code_size();
+  int32_t slot = -1;
+  for (int32_t c = first_child(index); c >= 0; c = next_sibling(c)) {
+    if (item(c).function_id == slot_id && has_children(c)) {
+      slot = c;
+      break;
+    }
+  }
+  if (slot >= 0) {
+    command_sequence(slot);
+  } else {
+    append(exec::no_operation);
+  }
+  code_at(start).skip = code_size() - start;
+}
+
+// ---- Whole program -------------------------------------------------------
+
+void compile_program(const ItemSection& global, const ItemSection& local,
+                     const ItemSection& program) {
+  exec::register_builtin_translations();
+  g_global_section = global;
+  g_local_section = local;
+  g_program_section = program;
+  exec::code_count = 0;
+  for (int32_t& d : local_depth) d = 0;
+
+  for (int32_t body = 0; body < program.count; body += program.info[body].size) {
+    program.info[body].code_start = code_size();
+    command_sequence(body);
+  }
+
+  main_call_index = code_size();
+  if (!engine::compile_main_call()) main_call_index = 0;
+
+  for (int32_t i = 0; i < exec::code_count; ++i) {
+    ExecItem& e = exec::code[i];
+    if (!engine::is_call_handler(e.handler)) continue;
+    int32_t body = e.data1;
+    e.data1 = body >= 0 && body < program.count ? program.info[body].code_start : -1;
+  }
+}
+
+}  // namespace compiler

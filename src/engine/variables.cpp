@@ -1,0 +1,424 @@
+// Variables of the nine value kinds in their four access forms (global,
+// global list element, local, local list element), as values and as
+// assignment commands; text literals; the list settings list_size,
+// list_index and list_auto.
+//
+// The 72 variable handlers are instances of two templates, read_handler and
+// assign_handler, over the kind and the access form. The compiler fills in
+// the indexes; the handlers only index the buffers. The global form was
+// range-tested at compile time and globals never move below the locals, so
+// it indexes directly; the list and local forms depend on the stacks at run
+// time and on references whose kind the compiler does not compare with the
+// declaration's, so they go through the buffers' range-tested accessors and
+// an element outside the buffer reads as the empty value and is not written.
+#include "engine/variables.h"
+
+#include "engine/compiler.h"
+#include "engine/structural_ids.h"
+#include "engine/value_kinds.h"
+
+namespace engine {
+
+namespace {
+
+enum Form { kGlobal, kGlobalList, kLocal, kLocalList };
+constexpr int kFormCount = 4;
+
+// The descriptor of a local list, list offset n from the top, or null.
+ListDescriptor* local_descriptor(int32_t n) {
+  int32_t position = g_lists.count - n;
+  return static_cast<uint32_t>(position) < static_cast<uint32_t>(g_lists.count)
+             ? &g_lists.data[position]
+             : nullptr;
+}
+
+ListDescriptor* global_descriptor(int32_t index) {
+  return static_cast<uint32_t>(index) < static_cast<uint32_t>(g_lists.count) ? &g_lists.data[index]
+                                                                             : nullptr;
+}
+
+template <Form F>
+ListDescriptor* descriptor_of(const ExecItem& item) {
+  return F == kGlobalList ? global_descriptor(item.data2) : local_descriptor(item.data2);
+}
+
+}  // namespace
+
+int32_t advance_list_index(ListDescriptor& d) {
+  int32_t i = d.index;
+  if (d.step != 0 && d.size > 0) {
+    int64_t next = static_cast<int64_t>(i) + d.step;
+    if (next < 0 || next >= d.size) next = ((next % d.size) + d.size) % d.size;
+    d.index = static_cast<int32_t>(next);
+  }
+  return i;
+}
+
+namespace {
+
+// The element a read addresses; list forms advance their index.
+template <Form F>
+struct ReadAt {
+  template <ResultKind K>
+  static typename Kind<K>::T get() {
+    const ExecItem& item = exec::self();
+    ValueBuffer<typename Kind<K>::T>& b = Kind<K>::buffer();
+    if constexpr (F == kGlobal) {
+      return b.data[item.data1];
+    } else if constexpr (F == kLocal) {
+      return b.get(b.count - item.data1);
+    } else {
+      ListDescriptor* d = descriptor_of<F>(item);
+      int32_t i = d ? advance_list_index(*d) : 0;
+      int32_t first = F == kGlobalList ? item.data1 : b.count - item.data1;
+      return b.get(first + i);
+    }
+  }
+};
+
+// Stores an owned value (one reference held by the caller) into an element.
+template <ResultKind K>
+void store(int32_t position, typename Kind<K>::T value) {
+  using T = typename Kind<K>::T;
+  ValueBuffer<T>& b = Kind<K>::buffer();
+  if (static_cast<uint32_t>(position) >= static_cast<uint32_t>(b.count)) {
+    Kind<K>::release(value);
+    return;
+  }
+  if constexpr (K == ResultKind::kSprite) {
+    // A sprite variable is a sprite on the board: assignment gives it the
+    // value's look and keeps its state.
+    Sprite& target = b.data[position];
+    if (target.data != value.data) {
+      ++value.data->refs;
+      SpriteData* old = target.data;
+      target.data = value.data;
+      if (--old->refs == 0) SpriteData::free_block(old);
+    }
+    Kind<K>::release(value);
+  } else if constexpr (Kind<K>::handle) {
+    T old = b.data[position];
+    b.data[position] = value;
+    ValueTraits<T>::release(old);
+  } else {
+    b.data[position] = value;
+  }
+}
+
+// Assignment: note what the position depends on, run the value, then
+// locate the element (the value may have moved the buffer) and store; list
+// forms advance their index last.
+template <ResultKind K, Form F>
+void assign_handler() {
+  const ExecItem& item = exec::self();
+  ValueBuffer<typename Kind<K>::T>& b = Kind<K>::buffer();
+  int32_t noted_count = b.count;
+  int32_t i = 0;
+  if constexpr (F == kGlobalList || F == kLocalList) {
+    ListDescriptor* d = descriptor_of<F>(item);
+    i = d ? d->index : 0;
+  }
+  typename Kind<K>::T value = Kind<K>::take();
+  int32_t position;
+  if constexpr (F == kGlobal) {
+    position = item.data1;
+  } else if constexpr (F == kGlobalList) {
+    position = item.data1 + i;
+  } else if constexpr (F == kLocal) {
+    position = noted_count - item.data1;
+  } else {
+    position = noted_count - item.data1 + i;
+  }
+  store<K>(position, value);
+  if constexpr (F == kGlobalList || F == kLocalList) {
+    if (ListDescriptor* d = descriptor_of<F>(item)) advance_list_index(*d);
+  }
+}
+
+struct HandlerTables {
+  AnyHandler read[kResultKindCount][kFormCount] = {};
+  AnyHandler assign[kResultKindCount][kFormCount] = {};
+};
+
+template <ResultKind K, Form F>
+void fill_form(HandlerTables& t) {
+  t.read[static_cast<int>(K)][F] = value_handler<K, ReadAt<F>>();
+  t.assign[static_cast<int>(K)][F] = exec::any(assign_handler<K, F>);
+}
+
+const HandlerTables& handler_tables() {
+  static const HandlerTables tables = [] {
+    HandlerTables t;
+    for_each_value_kind([&]<ResultKind K>() {
+      fill_form<K, kGlobal>(t);
+      fill_form<K, kGlobalList>(t);
+      fill_form<K, kLocal>(t);
+      fill_form<K, kLocalList>(t);
+    });
+    return t;
+  }();
+  return tables;
+}
+
+int32_t buffer_count(ResultKind kind) {
+  switch (kind) {
+    case ResultKind::kNumber:
+      return g_numbers.count;
+    case ResultKind::kLogic:
+      return g_logic.count;
+    case ResultKind::kText:
+      return g_texts.count;
+    case ResultKind::kIcon:
+      return g_icons.count;
+    case ResultKind::kMap:
+      return g_maps.count;
+    case ResultKind::kPicture:
+      return g_pictures.count;
+    case ResultKind::kSprite:
+      return g_sprites.count;
+    case ResultKind::kSound:
+      return g_sounds.count;
+    case ResultKind::kMusic:
+      return g_music.count;
+    default:
+      return 0;
+  }
+}
+
+// The access form and data of a variable reference of kind K, fixed at
+// compile time; false when the reference does not address an element.
+struct Reference {
+  Form form;
+  int32_t data1;
+  int32_t data2;
+};
+
+bool resolve_reference(ResultKind kind, int32_t index, Reference& r) {
+  const image::ProgramItem& it = compiler::item(index);
+  const compiler::ItemSection* s;
+  if (it.ref_section == image::kGlobal) {
+    s = &compiler::global_section();
+  } else if (it.ref_section == image::kLocal) {
+    s = &compiler::local_section();
+  } else {
+    return false;
+  }
+  if (it.ref_index < 0 || it.ref_index >= s->count) return false;
+  const compiler::ItemInfo& decl = s->info[it.ref_index];
+  if (decl.data_index < 0 || decl.data_index >= buffer_count(kind)) return false;
+  if (it.ref_section == image::kGlobal) {
+    r = decl.list < 0 ? Reference{kGlobal, decl.data_index, 0}
+                      : Reference{kGlobalList, decl.data_index, decl.list};
+  } else {
+    int32_t offset = decl.local_offset + compiler::local_depth[compiler::stack_of(kind)];
+    r = decl.list < 0 ? Reference{kLocal, offset, 0}
+                      : Reference{kLocalList, offset,
+                                  decl.list_number + compiler::local_depth[compiler::kListStack]};
+  }
+  return true;
+}
+
+template <ResultKind K>
+bool variable_value_rule(int32_t index) {
+  Reference r;
+  if (!resolve_reference(K, index, r)) return false;
+  compiler::append(handler_tables().read[static_cast<int>(K)][r.form], r.data1, r.data2);
+  return true;
+}
+
+template <ResultKind K>
+bool variable_assign_rule(int32_t index) {
+  Reference r;
+  if (!resolve_reference(K, index, r)) return false;
+  return compiler::first_child_param(K, handler_tables().assign[static_cast<int>(K)][r.form],
+                                     r.data1, r.data2, index);
+}
+
+// A text literal owns one element of the text buffer (a copy of its program
+// text, keeping the text number for language switches) and reads it as a
+// global text variable.
+bool text_literal_rule(int32_t index) {
+  int32_t element = g_texts.add_copy_of(compiler::item(index).name_index);
+  compiler::append(handler_tables().read[static_cast<int>(ResultKind::kText)][kGlobal], element);
+  return true;
+}
+
+// ---- List settings -------------------------------------------------------
+
+// The list a setting reference names: global descriptor index or local list
+// offset, with the form telling which.
+bool resolve_setting(int32_t index, Form& form, int32_t& data2, int32_t& descriptor) {
+  const image::ProgramItem& it = compiler::item(index);
+  const compiler::ItemSection* s;
+  if (it.ref_section == image::kGlobal) {
+    s = &compiler::global_section();
+  } else if (it.ref_section == image::kLocal) {
+    s = &compiler::local_section();
+  } else {
+    return false;
+  }
+  if (it.ref_index < 0 || it.ref_index >= s->count) return false;
+  const compiler::ItemInfo& decl = s->info[it.ref_index];
+  if (decl.list < 0 || decl.list >= g_lists.count) return false;
+  descriptor = decl.list;
+  if (it.ref_section == image::kGlobal) {
+    form = kGlobalList;
+    data2 = decl.list;
+  } else {
+    form = kLocalList;
+    data2 = decl.list_number + compiler::local_depth[compiler::kListStack];
+  }
+  return true;
+}
+
+template <Form F>
+long double list_index_value() {
+  ListDescriptor* d = descriptor_of<F>(exec::self());
+  return d ? d->index : 0;
+}
+
+template <Form F>
+long double list_auto_value() {
+  ListDescriptor* d = descriptor_of<F>(exec::self());
+  return d ? d->step : 0;
+}
+
+// The value reduced into 0 .. size - 1.
+int32_t reduce_index(int64_t a, int32_t size) {
+  if (a < 0 || a >= size) a = ((a % size) + size) % size;
+  return static_cast<int32_t>(a);
+}
+
+// The value reduced into -(size - 1) .. size - 1, keeping its sign.
+int32_t reduce_step(int64_t a, int32_t size) { return static_cast<int32_t>(a % size); }
+
+template <Form F>
+void set_list_index() {
+  const ExecItem& item = exec::self();
+  int32_t a = exec::int_param();
+  if (ListDescriptor* d = descriptor_of<F>(item); d && d->size > 0)
+    d->index = reduce_index(a, d->size);
+}
+
+template <Form F>
+void set_list_auto() {
+  const ExecItem& item = exec::self();
+  int32_t a = exec::int_param();
+  if (ListDescriptor* d = descriptor_of<F>(item); d && d->size > 0)
+    d->step = reduce_step(a, d->size);
+}
+
+template <long double (*Global)(), long double (*Local)()>
+bool setting_value_rule(int32_t index) {
+  Form form;
+  int32_t data2, descriptor;
+  if (!resolve_setting(index, form, data2, descriptor)) return false;
+  compiler::append(form == kGlobalList ? Global : Local, 0, data2);
+  return true;
+}
+
+template <void (*Global)(), void (*Local)()>
+bool setting_command_rule(int32_t index) {
+  Form form;
+  int32_t data2, descriptor;
+  if (!resolve_setting(index, form, data2, descriptor)) return false;
+  return compiler::first_child_param(
+      ResultKind::kNumber, exec::any(form == kGlobalList ? Global : Local), 0, data2, index);
+}
+
+bool list_size_rule(int32_t index) {
+  Form form;
+  int32_t data2, descriptor;
+  if (!resolve_setting(index, form, data2, descriptor)) return false;
+  compiler::append_number(g_lists[descriptor].size);
+  return true;
+}
+
+template <ResultKind K>
+exec::Translation value_entry() {
+  return exec::custom(ids::variable_of(K), K, variable_value_rule<K>);
+}
+template <ResultKind K>
+exec::Translation assign_entry() {
+  return exec::custom(ids::variable_of(K), ResultKind::kCommand, variable_assign_rule<K>);
+}
+
+const exec::Translation kTable[] = {
+    value_entry<ResultKind::kNumber>(),
+    value_entry<ResultKind::kLogic>(),
+    value_entry<ResultKind::kText>(),
+    value_entry<ResultKind::kIcon>(),
+    value_entry<ResultKind::kMap>(),
+    value_entry<ResultKind::kPicture>(),
+    value_entry<ResultKind::kSprite>(),
+    value_entry<ResultKind::kSound>(),
+    value_entry<ResultKind::kMusic>(),
+    assign_entry<ResultKind::kNumber>(),
+    assign_entry<ResultKind::kLogic>(),
+    assign_entry<ResultKind::kText>(),
+    assign_entry<ResultKind::kIcon>(),
+    assign_entry<ResultKind::kMap>(),
+    assign_entry<ResultKind::kPicture>(),
+    assign_entry<ResultKind::kSprite>(),
+    assign_entry<ResultKind::kSound>(),
+    assign_entry<ResultKind::kMusic>(),
+    exec::custom(ids::kTextConst, ResultKind::kText, text_literal_rule),
+    exec::custom(ids::kListSize, ResultKind::kNumber, list_size_rule),
+    exec::custom(ids::kListIndex, ResultKind::kNumber,
+                 setting_value_rule<list_index_value<kGlobalList>, list_index_value<kLocalList>>),
+    exec::custom(ids::kListAuto, ResultKind::kNumber,
+                 setting_value_rule<list_auto_value<kGlobalList>, list_auto_value<kLocalList>>),
+    exec::custom(ids::kListIndex, ResultKind::kCommand,
+                 setting_command_rule<set_list_index<kGlobalList>, set_list_index<kLocalList>>),
+    exec::custom(ids::kListAuto, ResultKind::kCommand,
+                 setting_command_rule<set_list_auto<kGlobalList>, set_list_auto<kLocalList>>),
+};
+
+}  // namespace
+
+AnyHandler global_read_handler(ResultKind kind) {
+  return handler_tables().read[static_cast<int>(kind)][kGlobal];
+}
+
+void register_variable_translations() { exec::add_translations(kTable); }
+
+}  // namespace engine
+
+namespace compiler {
+
+namespace {
+
+template <ResultKind K>
+void empty_value(typename engine::Kind<K>::T& result) {
+  engine::assign_value(result, ValueTraits<typename engine::Kind<K>::T>::empty());
+}
+
+void board_map_value(Map& result) { engine::assign_value(result, g_maps.get(0)); }
+
+}  // namespace
+
+AnyHandler empty_value_handler(ResultKind kind) {
+  switch (kind) {
+    case ResultKind::kText:
+      return exec::any(empty_value<ResultKind::kText>);
+    case ResultKind::kIcon:
+      return exec::any(empty_value<ResultKind::kIcon>);
+    case ResultKind::kMap:
+      return exec::any(board_map_value);
+    case ResultKind::kPicture:
+      return exec::any(empty_value<ResultKind::kPicture>);
+    case ResultKind::kSprite:
+      return exec::any(empty_value<ResultKind::kSprite>);
+    case ResultKind::kSound:
+      return exec::any(empty_value<ResultKind::kSound>);
+    case ResultKind::kMusic:
+      return exec::any(empty_value<ResultKind::kMusic>);
+    case ResultKind::kNumber:
+    case ResultKind::kLogic:
+    case ResultKind::kCommand:
+      break;
+  }
+  return exec::any(exec::no_operation);
+}
+
+}  // namespace compiler
