@@ -87,7 +87,7 @@ struct ValueBuffer {
   // The element, or the empty value outside 0..count-1 (no new reference).
   T get(int32_t index) const {
     return static_cast<uint32_t>(index) < static_cast<uint32_t>(count) ? data[index]
-                                                                        : Traits::empty();
+                                                                       : Traits::empty();
   }
 
   // Replaces an element in range; the new value gains a reference first, so
@@ -150,21 +150,25 @@ struct ValueBuffer {
     }
   }
 
-  // Plain kinds: lowers the count by n (not below 0) without releasing.
+  // Plain kinds: lowers the count by n (not below 0) without releasing. A
+  // negative n would raise the count over unwritten or unallocated elements,
+  // so it does nothing.
   void shorten(int32_t n) {
     static_assert(Traits::plain);
-    count -= n;
-    if (count < 0) count = 0;
+    if (n <= 0) return;
+    count = n < count ? count - n : 0;
   }
 
-  // Plain kinds: sets the count, growing storage by the sizing rule; new
-  // elements are left uninitialised.
+  // Plain kinds: sets the count (a negative n counts as 0), growing storage by
+  // the sizing rule; new elements are left uninitialised.
   void set_count(int32_t n) {
     static_assert(Traits::plain);
+    if (n < 0) n = 0;
     count = n;
     if (n > capacity) {
       capacity = sizeof(T) == 1 ? (n + 8192) / 4096 * 4096 : (n + 2048) / 1024 * 1024;
-      data = static_cast<T*>(mem::reallocate(data, static_cast<std::ptrdiff_t>(capacity) * sizeof(T)));
+      data =
+          static_cast<T*>(mem::reallocate(data, static_cast<std::ptrdiff_t>(capacity) * sizeof(T)));
     }
   }
 
@@ -202,7 +206,8 @@ struct ValueBuffer {
   void grow() {
     if (count < capacity) return;
     capacity = capacity ? capacity * 2 : Traits::first_capacity;
-    data = static_cast<T*>(mem::reallocate(data, static_cast<std::ptrdiff_t>(capacity) * sizeof(T)));
+    data =
+        static_cast<T*>(mem::reallocate(data, static_cast<std::ptrdiff_t>(capacity) * sizeof(T)));
   }
 };
 
