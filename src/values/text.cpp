@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "core/language.h"
 #include "core/memory.h"
 #include "values/code_page.h"
+
+static_assert(offsetof(TextBlock, chars) == kTextHeaderSize);
 
 namespace {
 

@@ -41,9 +41,13 @@ void text_make_unique(Text& t);
 // Construction (new block, count 1, text number -1).
 Text text_from_chars(const char* chars, int32_t length = -1);
 Text text_from_char(char c);
+// Wide characters in the current code page; count < 0 reads up to a NUL. The
+// text is sized by the converted bytes, so multi-byte pages are not cut.
 Text text_from_wide(const char16_t* wide, int32_t count);
 Text text_from_int(int32_t value);
 Text text_from_hex8(uint32_t value);
+// Creates a new empty file "VOR..." in $TMPDIR (default /tmp) and gives its
+// full name; the empty text when it cannot be created.
 Text text_temp_file_name();
 Text text_current_directory();
 
@@ -58,6 +62,7 @@ int32_t text_find(Text t, Text pattern);
 int32_t text_line_count(Text t);
 Text text_line(Text t, int32_t line);
 int32_t text_copy_out(Text t, char* destination);
+// Converts into length + 1 wide characters (terminated); returns the count.
 int32_t text_to_wide(Text t, char16_t* destination);
 bool text_equal(Text a, Text b);
 bool text_equal_chars(Text a, const char* chars);
