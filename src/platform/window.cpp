@@ -26,9 +26,11 @@ uint32_t colour_reference(const QColor& colour) {
 }
 
 }  // namespace
+}  // namespace platform
 
 // The run-time's window class. It only reports what happens to it; the
-// window procedure decides.
+// window procedure decides. Outside the namespace, so that the window system
+// knows it by its plain name.
 class VorlinProgClass : public QWidget {
   Q_OBJECT
 
@@ -37,14 +39,20 @@ class VorlinProgClass : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override {
-    if (call_procedure(number, WindowEvent::close))
+    if (platform::call_procedure(number, platform::WindowEvent::close))
       event->ignore();
     else
       event->accept();
   }
-  void moveEvent(QMoveEvent*) override { call_procedure(number, WindowEvent::moved); }
-  void resizeEvent(QResizeEvent*) override { call_procedure(number, WindowEvent::resized); }
+  void moveEvent(QMoveEvent*) override {
+    platform::call_procedure(number, platform::WindowEvent::moved);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    platform::call_procedure(number, platform::WindowEvent::resized);
+  }
 };
+
+namespace platform {
 
 struct Window {
   VorlinProgClass widget;

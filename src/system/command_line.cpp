@@ -25,25 +25,24 @@ bool separates(char c) {
   return byte >= 1 && byte <= 32;
 }
 
-bool needs_quotes(const char* word) {
-  if (!*word) return true;
+bool has_separator(const char* word) {
   for (const char* p = word; *p; ++p)
-    if (separates(*p) || *p == '"') return true;
+    if (separates(*p)) return true;
   return false;
 }
 
-// Appends a word in the form that command_line_word takes apart again.
+// Appends a word in the form that command_line_word takes apart again: its
+// double quotes doubled, and the whole enclosed in double quotes when it
+// holds a separator. (Enclosing a word of quotes alone would join the
+// enclosing quotes to the doubled ones.)
 void append_word(Text& line, const char* word) {
-  if (!needs_quotes(word)) {
-    text_append_chars(line, word);
-    return;
-  }
-  text_append_char(line, '"');
+  bool enclose = !*word || has_separator(word);
+  if (enclose) text_append_char(line, '"');
   for (const char* p = word; *p; ++p) {
     if (*p == '"') text_append_char(line, '"');
     text_append_char(line, *p);
   }
-  text_append_char(line, '"');
+  if (enclose) text_append_char(line, '"');
 }
 
 Text absolute_path(const char* path) {
@@ -55,15 +54,20 @@ Text absolute_path(const char* path) {
   return text_from_utf8(path);
 }
 
-void command_line_function(Text& result) { text_assign(result, g_command_line.line); }
+// Start-up sets both texts; before that they count as empty.
+Text or_empty(Text t) { return t ? t : TextBlock::empty_block(); }
+
+void command_line_function(Text& result) { text_assign(result, or_empty(g_command_line.line)); }
 
 void command_par_function(Text& result) {
-  Text word = command_line_word(g_command_line.line, exec::int_param());
+  Text word = command_line_word(or_empty(g_command_line.line), exec::int_param());
   text_assign(result, word);
   text_release(word);
 }
 
-void program_file_function(Text& result) { text_assign(result, g_command_line.program_file); }
+void program_file_function(Text& result) {
+  text_assign(result, or_empty(g_command_line.program_file));
+}
 
 void return_code_command() { return_code_set(exec::double_param()); }
 

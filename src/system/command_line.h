@@ -5,10 +5,11 @@
 // characters; a double quote switches between inside and outside quotes, and
 // spaces inside quotes belong to the word. Word 0 is the program as it was
 // called, then come its arguments. On Linux the arguments arrive already
-// split, so the line is formed from them: a word that holds a space, a
-// control character or a double quote, and an empty one, is enclosed in
-// double quotes with each of its double quotes doubled, so that taking the
-// line apart again gives back the arguments.
+// split, so the line is formed from them: each double quote of an argument
+// is doubled, and an argument that holds a space or a control character is
+// enclosed in double quotes, so that taking the line apart again gives back
+// the arguments. An empty argument becomes a pair of double quotes, which
+// the word rules read as one double quote.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,64 @@
+// A main window created afresh for each test on the offscreen platform, and a
+// program whose main function is a C++ function, so that the run loop can be
+// driven without the compiler.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/run_options.h"
+#include "engine/compiler.h"
+#include "engine/exec.h"
+#include "engine/run_loop.h"
+#include "platform/window.h"
+#include "ui/main_window.h"
+#include "ui/window_table.h"
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { create(); }
+
+  void create() {
+    g_run_options = RunOptions{};
+    g_run_options.headless = true;
+    ASSERT_TRUE(main_window_create());
+  }
+
+  void TearDown() override {
+    if (WindowItem* item = window_item(0)) platform::window_destroy(item->window);
+    window_table_clear();
+    text_release(g_main_window.displayed_caption);
+    text_release(g_main_window.pending_caption);
+    g_main_window = MainWindowState{};
+    g_run_options = RunOptions{};
+  }
+
+  platform::Window* main_window() { return window_item(0)->window; }
+};
+
+// The main function of the test program.
+inline std::function<void()> g_main_function;
+
+inline void call_main_function() { g_main_function(); }
+
+// Runs body as the program's main function.
+inline void run_program(std::function<void()> body) {
+  static ExecItem program[1];
+  program[0] = {exec::any(call_main_function), 0, 0, 0};
+  exec::code = program;
+  exec::code_count = 1;
+  compiler::main_call_index = 0;
+  g_main_function = std::move(body);
+  run_loop::run();
+  exec::code = nullptr;
+  exec::code_count = 0;
+}
+
+// What a loop does after each iteration: every 50 iterations it lets the
+// pump handle a due timer message.
+inline void loop_yield() {
+  if (--exec::loop_counter > 0) return;
+  exec::loop_counter = exec::kLoopIterations;
+  if (run_loop::timer_due()) run_loop::pump(false);
+}
