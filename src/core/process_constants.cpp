@@ -1,18 +1,10 @@
 #include "core/process_constants.h"
 
 #include <cfenv>
-#include <cstring>
 #include <ctime>
 
-#include "core/language.h"
-#include "core/memory.h"
-#include "values/code_page.h"
-
-int32_t g_timer_period = 60;
 uint32_t g_random_seed = 0;
 double g_factorials[kFactorialCount];
-Text g_executable_path;
-Text g_command_line;
 
 uint32_t random_seed(int32_t day, int32_t minute, int32_t second, int32_t milliseconds) {
   uint32_t time = static_cast<uint32_t>(minute) * 2567u + static_cast<uint32_t>(second) * 137u +
@@ -54,46 +46,4 @@ void set_floating_point_mode() {
       static_cast<uint16_t>((word & ~(kPrecisionMask | kRoundingMask)) | kPrecision64));
 #endif
   std::fesetround(FE_TONEAREST);
-}
-
-Text text_from_utf8(const char* utf8) {
-  int32_t n = static_cast<int32_t>(std::strlen(utf8));
-  // Every character takes at least as many bytes in UTF-8 as in a code page.
-  char* bytes = mem::allocate_array<char>(n + 1);
-  int32_t length = code_page_from_utf8(g_language.code_page, utf8, n, bytes, n);
-  Text text = text_from_chars(bytes, length);
-  mem::free(bytes);
-  return text;
-}
-
-namespace {
-
-bool needs_quotes(const char* word) {
-  if (!*word) return true;
-  for (const char* p = word; *p; ++p)
-    if (static_cast<unsigned char>(*p) <= ' ' || *p == '"') return true;
-  return false;
-}
-
-}  // namespace
-
-Text command_line_of(int argc, char* const* argv) {
-  Text line = text_from_chars("");
-  for (int i = 0; i < argc; ++i) {
-    if (i > 0) text_append_char(line, ' ');
-    Text word = text_from_utf8(argv[i]);
-    if (needs_quotes(argv[i])) {
-      text_append_char(line, '"');
-      for (int32_t c = 0; c < text_length(word); ++c) {
-        char ch = text_chars(word)[c];
-        if (ch == '"') text_append_char(line, '"');
-        text_append_char(line, ch);
-      }
-      text_append_char(line, '"');
-    } else {
-      text_append(line, word);
-    }
-    text_release(word);
-  }
-  return line;
 }

@@ -15,6 +15,9 @@
 #include "core/memory.h"
 #include "core/process_constants.h"
 #include "engine/compiler.h"
+#include "engine/run_loop.h"
+#include "system/command_line.h"
+#include "ui/main_window.h"
 #include "values/globals.h"
 
 RunOptions g_run_options;
@@ -65,11 +68,6 @@ void locate_image(const StartRequest& request) {
       !image::find_image(file.data, file.size, start, size, problem) ||
       !image::check_image(start, size, image::g_image, problem))
     startup_failure(request.image_path, problem.text);
-}
-
-void set_executable_path(const char* path) {
-  char full[PATH_MAX];
-  g_executable_path = text_from_utf8(realpath(path, full) ? full : path);
 }
 
 }  // namespace
@@ -127,6 +125,9 @@ int vorlin_main(int argc, char** argv) {
     shutdown(0);
   }
   g_run_options = request.options;
+  // Messages about a carried image name the executable, not /proc.
+  char self[PATH_MAX];
+  if (request.carried && realpath(kSelfExecutable, self)) request.image_path = self;
 
   // The system code page follows the locale's language; the English row
   // takes it over for Central European, Greek, Turkish and Arabic pages.
@@ -139,20 +140,21 @@ int vorlin_main(int argc, char** argv) {
   select_language(g_language.startup_row);
 
   if (!mem::start()) shutdown(253);
-  g_timer_period = 60;
   g_random_seed = random_seed_now();
   set_floating_point_mode();
-  set_executable_path(request.image_path);
   if (!palette_start()) shutdown(251);
   build_factorials();
-  g_command_line = command_line_of(request.program_argc, request.program_argv);
+  // The program's own file is the one its image came from.
+  command_line_start(request.program_argv, request.program_argc, request.image_path);
 
   locate_image(request);
   load_program_image();
   compiler::compile_program(g_global_items, g_local_items, g_program_items);
 
+  if (!main_window_create()) shutdown(252);
   if (g_language.current_id != kEnglishId) activate_keyboard_layout();
-  shutdown(0);
+  run_loop::run();
+  shutdown(static_cast<int>(g_command_line.return_code));
 }
 
 void shutdown(int code) {
@@ -193,6 +195,12 @@ void language_switch(int32_t id) {
   for (int32_t i = g_texts.count - 1; i >= 0; --i) {
     int32_t number = g_texts[i]->number;
     if (number >= 0 && number < count) g_texts.set(i, collected.texts[number]);
+  }
+  // A caption that is a program text follows the language at once.
+  Text caption = g_main_window.displayed_caption;
+  if (caption && caption->number >= 0 && caption->number < count) {
+    main_window_set_pending_caption(collected.texts[caption->number]);
+    main_window_apply_pending_caption();
   }
   for (int32_t t = 0; t < count; ++t) text_release(collected.texts[t]);
   mem::free(collected.texts);

@@ -1,0 +1,208 @@
+// Writes program images byte by byte for tests, straight from the format,
+// and tears down what loading one left in the global state.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/image.h"
+#include "core/image_format.h"
+#include "core/language.h"
+#include "core/loader.h"
+#include "core/memory.h"
+#include "values/globals.h"
+
+namespace fixture {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void put_u32(Bytes& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+inline void put_u16(Bytes& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void put_f64(Bytes& out, double v) {
+  uint8_t b[8];
+  std::memcpy(b, &v, 8);
+  out.insert(out.end(), b, b + 8);
+}
+inline void put_bytes(Bytes& out, const Bytes& bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+inline void put_sized(Bytes& out, const Bytes& bytes) {
+  put_u32(out, static_cast<uint32_t>(bytes.size()));
+  put_bytes(out, bytes);
+}
+
+struct SpriteRecord {
+  int32_t phases = 1, directions = 1, rest_phases = 1;
+  uint16_t width = 32, height = 32;
+  int32_t delay = 55, level = 1000;
+  double steps = 8.0;
+  std::vector<Bytes> pictures{Bytes{1, 2, 3}};
+};
+
+struct ImageWriter {
+  Bytes data[image::kSectionCount];
+  uint32_t count[image::kSectionCount] = {};
+  uint32_t extra[image::kSectionCount][4] = {};
+  bool rel = false;
+  uint8_t version = 1;
+
+  void real(double v) {
+    put_f64(data[image::kReal], v);
+    ++count[image::kReal];
+  }
+  void logic(uint8_t v) {
+    data[image::kBool].push_back(v);
+    ++count[image::kBool];
+  }
+  // One language block; every block must hold the same number of texts.
+  void language(int32_t id, const std::vector<std::string>& texts, int32_t code_page = 1252) {
+    Bytes& out = data[image::kText];
+    put_u32(out, static_cast<uint32_t>(id));
+    put_u32(out, static_cast<uint32_t>(code_page));
+    for (const std::string& t : texts) {
+      put_u32(out, static_cast<uint32_t>(t.size()));
+      for (char c : t) {
+        uint8_t b = static_cast<uint8_t>(c);
+        out.push_back(rel ? image::scramble_text_byte(b) : b);
+      }
+    }
+    count[image::kText] = static_cast<uint32_t>(texts.size());
+    ++extra[image::kText][1];
+  }
+  void icon(const Bytes& codec) {
+    put_sized(data[image::kPicture], codec);
+    ++count[image::kPicture];
+  }
+  // cells: {icon index, parameter} row by row.
+  void map(int32_t width, int32_t height, const std::vector<std::pair<int32_t, uint32_t>>& cells) {
+    Bytes& out = data[image::kMap];
+    put_u32(out, static_cast<uint32_t>(width));
+    put_u32(out, static_cast<uint32_t>(height));
+    for (auto [icon, param] : cells) {
+      put_u32(out, static_cast<uint32_t>(icon));
+      put_u32(out, param);
+    }
+    ++count[image::kMap];
+  }
+  void picture(int32_t width, int32_t height, const Bytes& codec) {
+    Bytes& out = data[image::kBackgrnd];
+    put_u32(out, static_cast<uint32_t>(width));
+    put_u32(out, static_cast<uint32_t>(height));
+    put_sized(out, codec);
+    ++count[image::kBackgrnd];
+  }
+  void sprite(const SpriteRecord& s) {
+    Bytes& out = data[image::kSprite];
+    put_u32(out, static_cast<uint32_t>(s.phases));
+    put_u32(out, static_cast<uint32_t>(s.directions));
+    put_u32(out, static_cast<uint32_t>(s.rest_phases));
+    put_u16(out, s.width);
+    put_u16(out, s.height);
+    put_u32(out, static_cast<uint32_t>(s.delay));
+    put_u32(out, static_cast<uint32_t>(s.level));
+    put_f64(out, s.steps);
+    for (const Bytes& p : s.pictures) put_sized(out, p);
+    ++count[image::kSprite];
+  }
+  void sound(int32_t rate, uint16_t tag, uint8_t channels, uint8_t bits, const Bytes& bytes) {
+    Bytes& out = data[image::kSound];
+    put_u32(out, static_cast<uint32_t>(bytes.size()));
+    put_u32(out, static_cast<uint32_t>(rate));
+    put_u16(out, tag);
+    out.push_back(channels);
+    out.push_back(bits);
+    put_bytes(out, bytes);
+    ++count[image::kSound];
+  }
+  void music(const Bytes& midi) {
+    put_sized(data[image::kMusic], midi);
+    ++count[image::kMusic];
+  }
+  void item(int section, const image::ProgramItem& item) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&item);
+    data[section].insert(data[section].end(), p, p + sizeof item);
+    ++count[section];
+  }
+
+  Bytes bytes() const {
+    Bytes out{static_cast<uint8_t>(rel ? 'R' : 'V'), static_cast<uint8_t>(rel ? 'E' : 'O'),
+              static_cast<uint8_t>(rel ? 'L' : 'R'), version};
+    put_u16(out, image::kEditorVersion);
+    put_u16(out, 0);
+    put_u32(out, image::kStandardDataOffset);
+    put_u32(out, image::kSectionCount);
+    for (int i = 0; i < image::kSectionCount; ++i) {
+      put_u32(out, static_cast<uint32_t>(data[i].size()));
+      put_u32(out, count[i]);
+      char name[8];
+      std::memset(name, ' ', 8);
+      std::memcpy(name, image::kSectionNames[i], std::strlen(image::kSectionNames[i]));
+      out.insert(out.end(), name, name + 8);
+      for (uint32_t e : extra[i]) put_u32(out, e);
+    }
+    for (const Bytes& d : data) put_bytes(out, d);
+    return out;
+  }
+};
+
+// Offset of a section's data in an image written by ImageWriter.
+inline size_t section_offset(const ImageWriter& writer, int section) {
+  size_t offset = image::kStandardDataOffset;
+  for (int i = 0; i < section; ++i) offset += writer.data[i].size();
+  return offset;
+}
+
+inline void set_u32(Bytes& bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Releases everything a load created, image-backed blocks included (their
+// bias is dropped so that the last release frees them), and resets the
+// language state, so that the next test starts from an empty process.
+inline void unload_program() {
+  // Image-backed blocks lose their bias; sound and music data lie inside the
+  // image and are not the blocks' to free.
+  auto unbias = [](auto* block) {
+    if (block->refs < image::kBackedRefs) return false;
+    block->refs -= image::kBackedRefs;
+    return true;
+  };
+  for (int32_t i = 0; i < g_icons.count; ++i) unbias(g_icons[i]);
+  for (int32_t i = 0; i < g_pictures.count; ++i) unbias(g_pictures[i]);
+  for (int32_t i = 0; i < g_sounds.count; ++i)
+    if (unbias(g_sounds[i])) g_sounds[i]->data = nullptr;
+  for (int32_t i = 0; i < g_music.count; ++i)
+    if (unbias(g_music[i])) g_music[i]->data = nullptr;
+  for (int32_t i = 0; i < g_sprites.count; ++i) {
+    SpriteData* data = g_sprites[i].data;
+    if (data == SpriteData::empty_block()) continue;
+    for (int32_t p = 0; p < data->phases * data->directions; ++p) unbias(data->pictures[p]);
+  }
+  g_maps.destroy();
+  g_icons.destroy();
+  g_pictures.destroy();
+  g_sprites.destroy();
+  g_sounds.destroy();
+  g_music.destroy();
+  g_texts.destroy();
+  g_numbers.destroy();
+  g_logic.destroy();
+  g_lists.destroy();
+  for (compiler::ItemSection* s : {&g_global_items, &g_local_items, &g_program_items}) {
+    mem::free(s->info);
+    *s = {};
+  }
+  for (int32_t row = 0; row < kLanguageRowCount; ++row) language_row(row).text_block = -1;
+  g_language.startup_row = kEnglishRow;
+  select_language(kEnglishRow);
+  image::g_image = {};
+}
+
+}  // namespace fixture
