@@ -138,8 +138,7 @@ void run_and_drop() {
 // value's skip leads to its branch; the default's and each branch's skip
 // lead to the end of the case.
 template <typename Match>
-inline void run_case_branch(Match&& matches) {
-  int32_t n = exec::self().data1;
+inline void run_case_branch(int32_t n, Match&& matches) {
   ExecItem* branch = nullptr;
   for (int32_t i = 0; i < n; ++i) {
     ExecItem* value = exec::ep;
@@ -154,13 +153,15 @@ inline void run_case_branch(Match&& matches) {
 }
 
 void case_number() {
+  int32_t n = exec::self().data1;
   double selector = exec::double_param();
-  run_case_branch([&] { return exec::run_number() == static_cast<long double>(selector); });
+  run_case_branch(n, [&] { return exec::run_number() == static_cast<long double>(selector); });
 }
 
 void case_logic() {
+  int32_t n = exec::self().data1;
   uint8_t selector = exec::run_logic();
-  run_case_branch([&] { return exec::run_logic() == selector; });
+  run_case_branch(n, [&] { return exec::run_logic() == selector; });
 }
 
 template <ResultKind K>
@@ -176,8 +177,9 @@ bool same_value(const typename Kind<K>::T& a, const typename Kind<K>::T& b) {
 
 template <ResultKind K>
 void case_value() {
+  int32_t n = exec::self().data1;
   typename Kind<K>::T selector = Kind<K>::take();
-  run_case_branch([&] {
+  run_case_branch(n, [&] {
     typename Kind<K>::T value = Kind<K>::take();
     bool match = same_value<K>(selector, value);
     Kind<K>::release(value);

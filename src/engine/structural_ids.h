@@ -62,34 +62,10 @@ constexpr int32_t kComment = 402;
 constexpr int32_t kSpritePhase = 636;
 constexpr int32_t kSpriteStatus = 637;
 
-// The digit an identifier stands for (0 to 9), or -1. The digit items are
-// not numbered in digit order: 17-21 are 0-4, 24 is 7, 22, 23, 25, 26 are
-// 5, 6, 8, 9.
+// The digit an identifier stands for (17 to 26 are 0 to 9), or -1.
+constexpr int32_t kDigit0 = 17;
 constexpr int32_t digit_value(int32_t id) {
-  switch (id) {
-    case 17:
-      return 0;
-    case 18:
-      return 1;
-    case 19:
-      return 2;
-    case 20:
-      return 3;
-    case 21:
-      return 4;
-    case 22:
-      return 5;
-    case 23:
-      return 6;
-    case 24:
-      return 7;
-    case 25:
-      return 8;
-    case 26:
-      return 9;
-    default:
-      return -1;
-  }
+  return id >= kDigit0 && id <= kDigit0 + 9 ? id - kDigit0 : -1;
 }
 
 // The variable identifier of each value kind.

@@ -9,6 +9,9 @@
 #include "engine/exec.h"
 #include "engine/literals.h"
 #include "engine/variables.h"
+#include "system/command_line.h"
+#include "system/console.h"
+#include "ui/main_window.h"
 
 namespace exec {
 
@@ -20,6 +23,9 @@ void register_builtin_translations() {
   engine::register_control_flow_translations();
   engine::register_call_translations();
   engine::register_variable_translations();
+  register_console_translations();
+  register_command_line_translations();
+  register_main_window_translations();
 }
 
 }  // namespace exec

@@ -1,0 +1,179 @@
+// The loader passes and the compiler's building blocks, on item arrays built
+// in memory.
+#include "engine/compiler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "program_fixture.h"
+
+namespace {
+
+using fixture::I;
+using fixture::num;
+using fixture::Program;
+
+double literal_of(fixture::Item literal) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  p.body("main", {p.set("x", std::move(literal))});
+  p.compile();
+  p.run();
+  return p.number("x");
+}
+
+TEST(NumericLiteral, DigitsNameAndSign) {
+  EXPECT_EQ(literal_of(num("1.5")), 1.5);
+  EXPECT_EQ(literal_of(num("-")), -1.0);
+  EXPECT_EQ(literal_of(num("-25E2")), -2500.0);
+  // The digit 7 is identifier 24 and the digit 8 identifier 25.
+  EXPECT_EQ(literal_of(num("78")), 78.0);
+}
+
+TEST(NumericLiteral, WithoutDigitsReadsItsName) {
+  Program p;
+  Text name = text_from_chars("12");
+  int32_t name_index = g_texts.add(name);
+  text_release(name);
+  fixture::Item literal = I(ids::kNum);
+  literal.name_index = name_index;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  p.body("main", {p.set("x", std::move(literal))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 12.0);
+}
+
+TEST(NumericLiteral, DisabledDigitsAreLeftOut) {
+  fixture::Item literal = num("19");
+  literal.children[1] = std::move(literal.children[1]).disabled();
+  EXPECT_EQ(literal_of(std::move(literal)), 1.0);
+}
+
+TEST(DigitsOutsideNum, AreNumbers) {
+  EXPECT_EQ(literal_of(I(24)), 7.0);
+  EXPECT_EQ(literal_of(I(17)), 0.0);
+}
+
+TEST(Constants, MultiplesOfPiAreTheNearestDoubles) {
+  EXPECT_EQ(literal_of(I(116)), 2.356194490192345);
+  EXPECT_EQ(literal_of(I(118)), 3.9269908169872414);
+  EXPECT_EQ(literal_of(I(119)), 4.71238898038469);
+  EXPECT_EQ(literal_of(I(120)), 5.497787143782138);
+  EXPECT_EQ(literal_of(I(633)), 6.283185307179586);
+  EXPECT_EQ(literal_of(I(105)), 2.718281828459045);
+  EXPECT_EQ(literal_of(I(737)), 4294967295.0);
+  EXPECT_EQ(literal_of(I(635)), -1.0);
+}
+
+// The size and initial index and step of a global list.
+ListDescriptor global_list_descriptor(const std::string& size, double index, double step) {
+  Program p;
+  fixture::Item l = I(
+      ids::kList, {I(ids::kListSize, {num(size)}), Program::setting(ids::kListIndex, "i", index),
+                   Program::setting(ids::kListAuto, "a", step), Program::var(ids::kReal, "x", 7)});
+  p.global(std::move(l));
+  p.function("main", {}, {});
+  p.compile();
+  return g_lists.get(p.global_section().info[p.index_of("x")].list);
+}
+
+TEST(ListPass, SizeIsClampedAndRounded) {
+  struct Case {
+    const char* size;
+    int32_t expected;
+  };
+  const Case cases[] = {{"0", 1}, {"-3", 1}, {"2000000", 1048576}, {"2.5", 3}, {"4", 4}};
+  for (const Case& c : cases) EXPECT_EQ(global_list_descriptor(c.size, 0, 0).size, c.expected);
+}
+
+TEST(ListPass, InitialIndexAndStep) {
+  EXPECT_EQ(global_list_descriptor("10", -1, 0).index, 9);
+  EXPECT_EQ(global_list_descriptor("10", 23, 0).index, 3);
+  EXPECT_EQ(global_list_descriptor("10", 2.5, 0).index, 3);  // half away from zero
+  EXPECT_EQ(global_list_descriptor("10", 0, 2.5).step, 2);   // ties to even
+  EXPECT_EQ(global_list_descriptor("10", 0, 3.5).step, 4);
+}
+
+TEST(ListPass, GlobalMembersGetElementRuns) {
+  Program p;
+  p.global(Program::list(4, {Program::var(ids::kReal, "x", 7)}));
+  p.function("main", {}, {});
+  int32_t before = g_numbers.count;
+  p.compile();
+  EXPECT_EQ(g_numbers.count, before + 4);
+  int32_t first = p.global_section().info[p.index_of("x")].data_index;
+  EXPECT_EQ(first, before);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(g_numbers.get(first + i), 7.0);
+}
+
+TEST(TreePass, ParentsAndSizes) {
+  Program p;
+  p.function("main", {}, {});
+  p.body("main",
+         {I(ids::kIf, {I(ids::kIfCond, {I(ids::kTrue)}), I(ids::kThen)}), I(ids::kComment)});
+  p.compile();
+  const compiler::ItemSection& s = p.program_section();
+  ASSERT_EQ(s.count, 6);
+  EXPECT_EQ(s.info[0].size, 6);
+  EXPECT_EQ(s.info[1].size, 4);
+  EXPECT_EQ(s.info[2].size, 2);
+  EXPECT_EQ(s.info[3].parent, 2);
+  EXPECT_EQ(s.info[4].parent, 1);
+  EXPECT_EQ(s.info[5].parent, 0);
+  EXPECT_EQ(s.info[0].parent, -1);
+}
+
+TEST(LocalOffsetPass, CountsFromTheTopPerKind) {
+  Program p;
+  p.function("main", {}, {});
+  p.function("f", {Program::var(ids::kReal, "a"), Program::var(ids::kLogic, "b")},
+             {Program::var(ids::kReal, "r")},
+             {Program::list(3, {Program::var(ids::kReal, "l")}), Program::var(ids::kReal, "z")});
+  p.compile();
+  auto offset = [&](const char* label) {
+    return p.local_section().info[p.index_of(label)].local_offset;
+  };
+  // Numbers from the end: z 1, l (3 elements) 4, r 5, a 6.
+  EXPECT_EQ(offset("z"), 1);
+  EXPECT_EQ(offset("l"), 4);
+  EXPECT_EQ(offset("r"), 5);
+  EXPECT_EQ(offset("a"), 6);
+  EXPECT_EQ(offset("b"), 1);
+  EXPECT_EQ(p.local_section().info[p.index_of("l")].list_number, 1);
+}
+
+TEST(CommandSequence, OnlyCommentsCompileToOneNoOperation) {
+  Program p;
+  p.function("main", {}, {});
+  p.body("main", {I(ids::kComment), I(ids::kComment), I(999)});
+  p.compile();
+  ASSERT_GE(exec::code_count, 1);
+  EXPECT_EQ(exec::code[0].handler, exec::any(exec::no_operation));
+  // The main call follows at once.
+  EXPECT_EQ(compiler::main_call_index, 1);
+}
+
+TEST(CompileProgram, WithoutAMainFunctionTheRunStartsAtZero) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  // LOCAL holds no definition, so the main call cannot be compiled.
+  p.compile();
+  EXPECT_EQ(compiler::main_call_index, 0);
+}
+
+TEST(CompileRule, FailingRuleLeavesTheCodeArrayUnchanged) {
+  Program p;
+  p.function("main", {}, {}, {Program::var(ids::kReal, "x")});
+  // + without operands cannot be compiled; the assignment then fails and
+  // the sequence contains nothing.
+  p.body("main", {p.set("x", I(fixture::kAdd))});
+  p.compile();
+  EXPECT_EQ(exec::code[0].handler, exec::any(exec::no_operation));
+  EXPECT_EQ(compiler::main_call_index, 1);
+}
+
+}  // namespace

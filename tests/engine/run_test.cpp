@@ -1,0 +1,498 @@
+// Programs built in memory, compiled and run: control flow, calls with
+// locals, variables and lists.
+#include <gtest/gtest.h>
+
+#include "program_fixture.h"
+
+namespace {
+
+using fixture::I;
+using fixture::num;
+using fixture::Program;
+using fixture::slot;
+
+fixture::Item plus(fixture::Item a, fixture::Item b) {
+  return I(fixture::kAdd, {std::move(a), std::move(b)});
+}
+fixture::Item minus(fixture::Item a, fixture::Item b) {
+  return I(fixture::kSub, {std::move(a), std::move(b)});
+}
+fixture::Item times(fixture::Item a, fixture::Item b) {
+  return I(fixture::kMul, {std::move(a), std::move(b)});
+}
+fixture::Item less(fixture::Item a, fixture::Item b) {
+  return I(fixture::kLess, {std::move(a), std::move(b)});
+}
+fixture::Item if_(fixture::Item cond, std::vector<fixture::Item> then,
+                  std::vector<fixture::Item> otherwise = {}) {
+  return I(ids::kIf, {slot(ids::kIfCond, {std::move(cond)}), slot(ids::kThen, std::move(then)),
+                      slot(ids::kElse, std::move(otherwise))});
+}
+fixture::Item while_(fixture::Item cond, std::vector<fixture::Item> body) {
+  return I(ids::kWhile,
+           {slot(ids::kWhileCond, {std::move(cond)}), slot(ids::kWhileBody, std::move(body))});
+}
+fixture::Item repeat(fixture::Item count, std::vector<fixture::Item> body) {
+  return I(ids::kRepeat,
+           {slot(ids::kRepeatNum, {std::move(count)}), slot(ids::kWhileBody, std::move(body))});
+}
+
+// ---- Control flow ----------------------------------------------------------
+
+TEST(If, EmptySlotsAndDefaults) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(ids::kReal, "y"));
+  p.function("main", {}, {});
+  p.body("main", {
+                     // An empty condition slot counts as true.
+                     I(ids::kIf, {I(ids::kIfCond), slot(ids::kThen, {p.set("x", num("1"))}),
+                                  slot(ids::kElse, {p.set("x", num("2"))})}),
+                     if_(I(ids::kFalse), {p.set("y", num("5"))}),
+                     p.set("y", plus(p.ref("y"), num("10"))),
+                 });
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 1.0);
+  EXPECT_EQ(p.number("y"), 10.0);  // the false if jumped over its then and ran nothing
+}
+
+TEST(Repeat, CountIsRoundedToNearestEvenAndTakenAbsolute) {
+  struct Case {
+    const char* count;
+    double runs;
+  };
+  const Case cases[] = {{"2.5", 2}, {"3.5", 4}, {"-2", 2}, {"0", 0}, {"1", 1}};
+  for (const Case& c : cases) {
+    Program p;
+    p.global(Program::var(ids::kReal, "n"));
+    p.function("main", {}, {});
+    p.body("main", {repeat(num(c.count), {p.set("n", plus(p.ref("n"), num("1")))})});
+    p.compile();
+    p.run();
+    EXPECT_EQ(p.number("n"), c.runs) << c.count;
+  }
+}
+
+TEST(Repeat, MissingCountRunsNothing) {
+  Program p;
+  p.global(Program::var(ids::kReal, "n"));
+  p.function("main", {}, {});
+  p.body("main", {I(ids::kRepeat, {slot(ids::kWhileBody, {p.set("n", num("1"))})}),
+                  p.set("n", plus(p.ref("n"), num("2")))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("n"), 2.0);
+}
+
+TEST(While, BreakEndsTheLoopAndIsCleared) {
+  Program p;
+  p.global(Program::var(ids::kReal, "n"));
+  p.global(Program::var(ids::kReal, "after"));
+  p.function("main", {}, {});
+  p.body("main", {
+                     while_(I(ids::kTrue), {p.set("n", plus(p.ref("n"), num("1"))),
+                                            if_(less(num("2"), p.ref("n")), {I(ids::kBreak)}),
+                                            p.set("after", num("99"))}),
+                     p.set("after", plus(p.ref("after"), num("1"))),
+                 });
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("n"), 3.0);
+  // The third iteration skipped its last command; the command after the
+  // loop ran, so no flag was left set.
+  EXPECT_EQ(p.number("after"), 100.0);
+  EXPECT_EQ(exec::run_flags, 0u);
+}
+
+TEST(While, LongLoopYieldsAndCountsCorrectly) {
+  Program p;
+  p.global(Program::var(ids::kReal, "n"));
+  p.function("main", {}, {});
+  p.body("main", {while_(less(p.ref("n"), num("1000")), {p.set("n", plus(p.ref("n"), num("1")))})});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("n"), 1000.0);
+}
+
+TEST(Break, OutsideALoopLeavesTheFunction) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  p.function("f", {}, {});
+  p.body("main", {p.call("f"), p.set("x", plus(p.ref("x"), num("1")))});
+  p.body("f", {p.set("x", num("10")), I(ids::kBreak), p.set("x", num("20"))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 11.0);
+  EXPECT_EQ(exec::run_flags, 0u);
+}
+
+TEST(Return, InsideALoopEndsLoopAndFunction) {
+  Program p;
+  p.global(Program::var(ids::kReal, "n"));
+  p.global(Program::var(ids::kReal, "after"));
+  p.function("main", {}, {});
+  p.function("f", {}, {});
+  p.body("main", {p.call("f"), p.set("after", num("1"))});
+  p.body("f", {repeat(num("10"), {p.set("n", plus(p.ref("n"), num("1"))),
+                                  if_(less(num("2"), p.ref("n")), {I(ids::kReturn)})}),
+               p.set("n", num("100"))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("n"), 3.0);
+  EXPECT_EQ(p.number("after"), 1.0);
+  EXPECT_EQ(exec::run_flags, 0u);
+}
+
+// ---- case ----------------------------------------------------------------
+
+fixture::Item case_on(std::vector<fixture::Item> values, std::vector<fixture::Item> commands) {
+  fixture::Item on = I(ids::kCaseOn);
+  for (fixture::Item& v : values) on.children.push_back(I(ids::kCaseEqu, {std::move(v)}));
+  for (fixture::Item& c : commands) on.children.push_back(std::move(c));
+  return on;
+}
+
+TEST(Case, NumberSelectorComparesTheStoredDouble) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  p.body("main", {I(ids::kCase, {slot(ids::kCaseExpr, {plus(num("0.1"), num("0.2"))}),
+                                 case_on({num("0.3")}, {p.set("x", num("1"))}),
+                                 slot(ids::kDefault, {p.set("x", num("2"))})})});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 2.0);
+}
+
+TEST(Case, StopsRunningValuesAtTheFirstMatch) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  auto probe = [](const char* v) { return I(fixture::kProbe, {num(v)}); };
+  p.body("main",
+         {I(ids::kCase, {slot(ids::kCaseExpr, {num("2")}),
+                         case_on({probe("1"), probe("2"), probe("3")}, {p.set("x", num("10"))}),
+                         case_on({probe("2")}, {p.set("x", num("20"))}),
+                         slot(ids::kDefault, {p.set("x", num("30"))})}),
+          p.set("x", plus(p.ref("x"), num("1")))});
+  p.compile();
+  fixture::g_probe_runs = 0;
+  p.run();
+  EXPECT_EQ(fixture::g_probe_runs, 2);
+  EXPECT_EQ(p.number("x"), 11.0);  // and the case ended where the next command starts
+}
+
+TEST(Case, TextIsCaseSensitiveAndBranchesReachTheEnd) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::text_var("t", "A"));
+  p.function("main", {}, {});
+  auto text = [](const char* chars) {
+    fixture::Item t = I(ids::kTextConst);
+    Text block = text_from_chars(chars);
+    t.name_index = g_texts.add(block);
+    text_release(block);
+    return t;
+  };
+  p.body("main", {I(ids::kCase, {slot(ids::kCaseExpr, {p.ref("t")}),
+                                 case_on({text("a")}, {p.set("x", num("1"))}),
+                                 case_on({text("B"), text("A")}, {p.set("x", num("2"))}),
+                                 slot(ids::kDefault, {p.set("x", num("3"))})}),
+                  p.set("x", plus(p.ref("x"), num("100")))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 102.0);
+}
+
+TEST(Case, WithoutACompilableSelectorIsDropped) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  p.body("main", {I(ids::kCase, {slot(ids::kCaseExpr, {I(ids::kComment)}),
+                                 slot(ids::kDefault, {p.set("x", num("3"))})}),
+                  p.set("x", plus(p.ref("x"), num("1")))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 1.0);
+}
+
+TEST(Case, LogicSelectorAndDefault) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  p.body("main", {I(ids::kCase, {slot(ids::kCaseExpr, {I(ids::kFalse)}),
+                                 case_on({I(ids::kTrue)}, {p.set("x", num("1"))}),
+                                 case_on({I(ids::kFalse)}, {p.set("x", num("2"))}),
+                                 slot(ids::kDefault, {p.set("x", num("3"))})})});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 2.0);
+}
+
+// ---- User functions ------------------------------------------------------
+
+// fact(n) = n < 2 ? 1 : n * fact(n - 1), each level with its own n.
+void define_factorial(Program& p) {
+  p.function("fact", {Program::var(ids::kReal, "n")}, {Program::var(ids::kReal, "r", 1)});
+  p.body(
+      "fact",
+      {if_(less(num("1"), p.ref("n")),
+           {p.set("r", times(p.ref("n"), p.call("fact", {{"n", minus(p.ref("n"), num("1"))}})))})});
+}
+
+TEST(Calls, RecursiveFactorialKeepsEachLevelsParameter) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  define_factorial(p);
+  p.body("main", {p.set("x", p.call("fact", {{"n", num("10")}}))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 3628800.0);
+}
+
+TEST(Calls, StacksReturnToTheGlobalsAfterTheRun) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {Program::var(ids::kReal, "m")});
+  define_factorial(p);
+  p.body("main", {p.set("x", p.call("fact", {{"n", num("6")}}))});
+  p.compile();
+  int32_t numbers = g_numbers.count;
+  int32_t lists = g_lists.count;
+  p.run();
+  EXPECT_EQ(p.number("x"), 720.0);
+  EXPECT_EQ(g_numbers.count, numbers);
+  EXPECT_EQ(g_lists.count, lists);
+}
+
+TEST(Calls, UnassignedResultIsTheInitialValue) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  p.function("f", {}, {Program::var(ids::kReal, "r", 42)});
+  p.body("main", {p.set("x", p.call("f"))});
+  p.body("f", {});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 42.0);
+}
+
+// g(a, b) = a * 10 + b. main's own parameter m = 3 is passed as g's
+// second argument: the argument must read main's m, not g's a, although
+// g's first parameter has already been pushed when it is evaluated.
+TEST(Calls, ArgumentsReadTheCallersLocals) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {}, {Program::var(ids::kReal, "m", 3)});
+  p.function("g", {Program::var(ids::kReal, "a"), Program::var(ids::kReal, "b")},
+             {Program::var(ids::kReal, "gr")});
+  p.body("main", {p.set("x", p.call("g", {{"a", num("7")}, {"b", p.ref("m")}}))});
+  p.body("g", {p.set("gr", plus(times(p.ref("a"), num("10")), p.ref("b")))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 73.0);
+}
+
+TEST(Calls, AssignmentStoresIntoTheRightLocalAfterACallInItsValue) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {}, {Program::var(ids::kReal, "m", 0), Program::var(ids::kReal, "k", 5)});
+  p.function("f", {Program::var(ids::kReal, "q")}, {Program::var(ids::kReal, "fr")},
+             {Program::var(ids::kReal, "extra")});
+  p.body("main",
+         {p.set("m", p.call("f", {{"q", num("4")}})), p.set("x", plus(p.ref("m"), p.ref("k")))});
+  p.body("f", {p.set("fr", times(p.ref("q"), num("2")))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 13.0);
+}
+
+TEST(Calls, LocalListGetsFreshElementsAndDescriptorPerCall) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  p.function("f", {}, {Program::var(ids::kReal, "sum")},
+             {Program::list(5, {Program::var(ids::kReal, "e", 2)},
+                            {Program::setting(ids::kListAuto, "auto", 1)})});
+  // Each call: add every element, overwrite them, so a second call would
+  // see 9s if the elements or the index were shared.
+  p.body("main", {p.set("x", p.call("f")), p.set("x", plus(p.ref("x"), p.call("f")))});
+  p.body("f", {repeat(num("5"), {p.set("sum", plus(p.ref("sum"), p.ref("e")))}),
+               repeat(num("2"), {p.set("e", num("9"))})});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 20.0);
+}
+
+TEST(Calls, DepthBudgetStopsBodiesBeyondLevel199) {
+  // d(n): r = n; if n < 250: r = d(n + 1). The deepest body that runs is
+  // nesting level 199 below main, where the call of level 200 yields its
+  // result's initial value (-1).
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(ids::kReal, "after"));
+  p.function("main", {}, {});
+  p.function("d", {Program::var(ids::kReal, "n")}, {Program::var(ids::kReal, "r", -1)});
+  p.body("main", {p.set("x", p.call("d", {{"n", num("1")}})), p.set("after", num("1"))});
+  p.body("d", {p.set("r", p.ref("n")),
+               if_(less(p.ref("n"), num("250")),
+                   {p.set("r", p.call("d", {{"n", plus(p.ref("n"), num("1"))}}))})});
+  p.compile();
+  int32_t numbers = g_numbers.count;
+  p.run();
+  EXPECT_EQ(p.number("x"), -1.0);
+  EXPECT_EQ(p.number("after"), 1.0);
+  EXPECT_EQ(g_numbers.count, numbers);
+  EXPECT_EQ(exec::call_budget, exec::kCallBudget);
+}
+
+TEST(Calls, DepthBudgetCountsLevels) {
+  // The same recursion, but each level records its n in x when it runs:
+  // the last body to run is at n = 199.
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  p.function("d", {Program::var(ids::kReal, "n")}, {});
+  p.body("main", {p.call("d", {{"n", num("1")}})});
+  p.body("d", {p.set("x", p.ref("n")), p.call("d", {{"n", plus(p.ref("n"), num("1"))}})});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 199.0);
+}
+
+TEST(Calls, SelfCallReusesTheCurrentFrame) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  p.function("f", {Program::var(ids::kReal, "n", 0)}, {});
+  p.body("main", {p.call("f")});
+  p.body("f", {p.set("n", plus(p.ref("n"), num("1"))), p.set("x", p.ref("n")),
+               if_(less(p.ref("n"), num("5")), {p.self_call("f")})});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 5.0);
+}
+
+// ---- Variables and lists -------------------------------------------------
+
+TEST(Lists, AutomaticIndexWrapsAround) {
+  Program p;
+  p.global(Program::list(3, {Program::var(ids::kReal, "e")},
+                         {Program::setting(ids::kListAuto, "a", 1)}));
+  p.global(Program::var(ids::kReal, "s"));
+  p.function("main", {}, {});
+  // Fill 1, 2, 3, then read four times: 1, 2, 3, 1 -> s = 1*1000 + ...
+  p.body("main", {p.set("e", num("1")), p.set("e", num("2")), p.set("e", num("3")),
+                  repeat(num("4"), {p.set("s", plus(times(p.ref("s"), num("10")), p.ref("e")))})});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("s"), 1231.0);
+}
+
+TEST(Lists, StepMinusOneWrapsFromTheFirstToTheLast) {
+  Program p;
+  p.global(Program::list(4, {Program::var(ids::kReal, "e")},
+                         {Program::setting(ids::kListAuto, "a", -1)}));
+  p.global(Program::var(ids::kReal, "i"));
+  p.function("main", {}, {});
+  p.body("main", {p.set("i", p.ref("e")), p.set("i", p.ref("a", ids::kListIndex))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("i"), 3.0);
+}
+
+TEST(Lists, SettingCommandsReduceIntoRange) {
+  struct Case {
+    int32_t setting;
+    const char* value;
+    double expected;
+  };
+  const Case cases[] = {{ids::kListIndex, "-1", 4},
+                        {ids::kListIndex, "12", 2},
+                        {ids::kListAuto, "-7", -2},
+                        {ids::kListAuto, "5", 0},
+                        {ids::kListAuto, "-1", -1}};
+  for (const Case& c : cases) {
+    Program p;
+    p.global(Program::list(
+        5, {Program::var(ids::kReal, "e")},
+        {Program::setting(ids::kListIndex, "li", 0), Program::setting(ids::kListAuto, "la", 0)}));
+    p.global(Program::var(ids::kReal, "out"));
+    p.function("main", {}, {});
+    const char* label = c.setting == ids::kListIndex ? "li" : "la";
+    p.body("main", {p.ref(label).with({num(c.value)}), p.set("out", p.ref(label))});
+    p.compile();
+    p.run();
+    EXPECT_EQ(p.number("out"), c.expected) << c.value;
+  }
+}
+
+TEST(Lists, ListSizeIsAConstant) {
+  Program p;
+  p.global(Program::list(6, {Program::var(ids::kReal, "e")}, {}, "size"));
+  p.global(Program::var(ids::kReal, "out"));
+  p.function("main", {}, {});
+  p.body("main", {p.set("out", p.ref("size"))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("out"), 6.0);
+}
+
+// With step 1, e = e + 100 reads element i, advances to i + 1, stores into
+// element i and advances again to i + 2.
+TEST(Lists, AssignmentTakesTheIndexBeforeItsValueAndAdvancesAfter) {
+  Program p;
+  p.global(Program::list(4, {Program::var(ids::kReal, "e", 1)},
+                         {Program::setting(ids::kListAuto, "a", 1)}));
+  p.global(Program::var(ids::kReal, "i"));
+  p.function("main", {}, {});
+  p.body("main",
+         {p.set("e", plus(p.ref("e"), num("100"))), p.set("i", p.ref("a", ids::kListIndex))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("i"), 2.0);
+  EXPECT_EQ(p.number_at("e", 0), 101.0);
+  EXPECT_EQ(p.number_at("e", 1), 1.0);
+}
+
+TEST(Variables, NumberAssignmentRoundsToDouble) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  p.body("main", {p.set("x", num("0.333333333333333333333333"))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 1.0 / 3.0);
+}
+
+TEST(Variables, TextAssignmentSharesUntilChanged) {
+  Program p;
+  p.global(Program::text_var("a", "abc"));
+  p.global(Program::text_var("b", ""));
+  p.function("main", {}, {});
+  p.body("main", {p.set("b", p.ref("a"))});
+  p.compile();
+  p.run();
+  Text a = g_texts.get(p.global_section().info[p.index_of("a")].data_index);
+  Text b = g_texts.get(p.global_section().info[p.index_of("b")].data_index);
+  EXPECT_EQ(a, b);
+  EXPECT_TRUE(text_equal_chars(b, "abc"));
+}
+
+TEST(Variables, BadReferenceIsNotCompiled) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  fixture::Item bad = I(ids::kReal, {num("5")});
+  bad.ref_section = image::kGlobal;
+  bad.ref_index = 1000;
+  p.body("main", {std::move(bad), p.set("x", num("1"))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 1.0);
+}
+
+}  // namespace
