@@ -1,39 +1,408 @@
-// Interim allocator over the C library; the size-class allocator replaces it.
+// The block allocator: size classes over pages that the allocator commits and
+// decommits itself inside 1 MB regions, the private heap for the rest.
+//
+// All regions lie in one window of 4096 megabytes of address space, placed
+// where the system put the first region (the first region is the top of the
+// window; later ones are searched from its bottom up, away from where the
+// system places its own mappings). Inside the window a 32-bit offset from its
+// base addresses any byte, so the links of the free lists are 32 bits wide and
+// two of them fit in a free block of the 8-byte class; a 4096-byte table with
+// one byte per megabyte tells whether an address lies in a region.
+//
+// A region's first page holds 256 descriptors of 16 bytes: descriptor 0 is the
+// region header, descriptor k describes page k. Pages not committed are kept
+// in one list of free page descriptors over all regions. Each class keeps at
+// most one empty page committed and the allocator at most one empty region
+// reserved, so that allocation and release alternating at a page or region
+// boundary does not commit and decommit each time.
 #include "core/memory.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "core/language.h"
+#include "core/memory_heap.h"
+#include "core/memory_pages.h"
+#include "core/memory_sanitizer.h"
+#include "core/startup.h"
+#include "platform/message_box.h"
 
 namespace mem {
 namespace {
 
+using pages::kPageSize;
+using pages::kRegionSize;
+
+constexpr int kPagesPerRegion = static_cast<int>(kRegionSize / kPageSize);
+constexpr int kClassCount = 10;
+constexpr std::ptrdiff_t kLargestClass = 4096;
+constexpr std::size_t kHeapGranule = 256;
+// A heap block shrunk to this or less moves into a size class.
+constexpr std::ptrdiff_t kHeapShrinkLimit = 2048;
+constexpr int kWindowRegions = 4096;
+constexpr std::uintptr_t kWindowSize = kWindowRegions * kRegionSize;
+// Region number 0 is never used, so offset 0 can mean "no link" everywhere.
+constexpr int kFirstRegion = 1;
+// Address space given back when memory runs out, so that the message box can
+// still be built.
+constexpr std::size_t kEmergencyReserve = 8 * kRegionSize;
+
+// Offset from the window base. Blocks lie at offsets of at least one page,
+// descriptors in lists at offsets of at least 16.
+using Link = uint32_t;
+
+// The first two words of a free block, and of a page descriptor in the list
+// of free page descriptors. The previous link of a list's head is stale.
+struct Node {
+  Link next;
+  Link prev;
+};
+
+struct PageDescriptor {
+  Node links;           // in the list of free page descriptors
+  uint32_t size_class;  // of the committed page
+  int32_t in_use;       // blocks handed out; 0 while not committed
+};
+
+// Descriptor 0 of a region. Its fourth word lies where descriptors keep their
+// in-use count and stays 0, so that an address in the descriptor page is not
+// taken for a live block.
+struct RegionHeader {
+  int32_t committed_pages;
+  uint32_t unused[2];
+  int32_t in_use;
+};
+
+static_assert(sizeof(PageDescriptor) == 16 && sizeof(RegionHeader) == 16);
+static_assert(kPagesPerRegion * sizeof(PageDescriptor) == kPageSize);
+
+struct SizeClass {
+  Link head;        // free blocks
+  Link spare_page;  // descriptor of the empty page kept committed; 0 none
+};
+
+// Zero-initialised, so the allocator is usable from any static initialiser.
+struct State {
+  bool started;
+  bool destroyed;  // destroy ran and nothing has started since
+  std::uintptr_t base;
+  int32_t search;  // next region number to try
+  int32_t regions;
+  int32_t committed_pages;
+  Link spare_region;  // 0 none
+  Link free_pages;
+  SizeClass classes[kClassCount];
+  uint8_t region_map[kWindowRegions];
+  void* emergency_reserve;
+};
+
+State g;
+
+constexpr uint32_t block_size_of(uint32_t size_class) { return 8u << size_class; }
+
+// The first class whose blocks hold n bytes, 1 <= n <= 4096.
+inline int class_of(std::ptrdiff_t n) {
+  return n <= 8 ? 0 : std::bit_width(static_cast<std::size_t>(n - 1)) - 3;
+}
+
+inline std::byte* at(Link link) { return reinterpret_cast<std::byte*>(g.base + link); }
+inline Node* node_at(Link link) { return reinterpret_cast<Node*>(at(link)); }
+inline PageDescriptor* descriptor_at(Link link) {
+  return reinterpret_cast<PageDescriptor*>(at(link));
+}
+inline RegionHeader* header_at(Link region) { return reinterpret_cast<RegionHeader*>(at(region)); }
+
+inline Link region_of(Link link) { return link & ~static_cast<Link>(kRegionSize - 1); }
+inline Link descriptor_of(Link block) {
+  return region_of(block) + static_cast<Link>(sizeof(PageDescriptor)) * ((block >> 12) & 255);
+}
+inline Link page_of_descriptor(Link descriptor) {
+  return region_of(descriptor) +
+         static_cast<Link>(kPageSize) * ((descriptor & (kPageSize - 1)) / sizeof(PageDescriptor));
+}
+
+// True, with its offset, when the address lies in one of the regions.
+inline bool in_region(const void* address, Link& link) {
+  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address) - g.base;
+  if (offset >= kWindowSize || !g.region_map[offset >> 20]) return false;
+  link = static_cast<Link>(offset);
+  return true;
+}
+
+// The descriptor of the live block at link, or null when link is not the
+// start of a block of a committed page.
+inline PageDescriptor* live_block(Link link) {
+  PageDescriptor* d = descriptor_at(descriptor_of(link));
+  if (d->in_use <= 0 || (link & (block_size_of(d->size_class) - 1)) != 0) return nullptr;
+  return d;
+}
+
+// Doubly linked lists of blocks and of page descriptors. These touch the
+// links inside free blocks, which are poisoned under AddressSanitizer.
+
+VORLIN_NO_ASAN inline void list_push(Link& head, Link link) {
+  Node* n = node_at(link);
+  n->next = head;
+  if (head) node_at(head)->prev = link;
+  head = link;
+}
+
+VORLIN_NO_ASAN inline Link list_pop(Link& head) {
+  const Link link = head;
+  head = node_at(link)->next;
+  return link;
+}
+
+VORLIN_NO_ASAN inline void list_unlink(Link& head, Link link) {
+  Node* n = node_at(link);
+  if (link == head)
+    head = n->next;
+  else
+    node_at(n->prev)->next = n->next;
+  if (n->next) node_at(n->next)->prev = n->prev;
+}
+
+// Cuts a fresh page into blocks and puts them at the front of the class's
+// free list in address order, the lowest first.
+VORLIN_NO_ASAN void cut_page(SizeClass& c, Link page, uint32_t block_size) {
+  const Link last = page + static_cast<Link>(kPageSize) - block_size;
+  for (Link b = page; b < last; b += block_size) {
+    node_at(b)->next = b + block_size;
+    node_at(b + block_size)->prev = b;
+  }
+  node_at(last)->next = c.head;
+  if (c.head) node_at(c.head)->prev = last;
+  c.head = page;
+  sanitizer::poison(at(page), kPageSize);
+}
+
+void release_region(Link region) {
+  for (int k = 1; k < kPagesPerRegion; ++k)
+    list_unlink(g.free_pages, region + static_cast<Link>(k * sizeof(PageDescriptor)));
+  g.region_map[region >> 20] = 0;
+  --g.regions;
+  sanitizer::remove_root(at(region), kRegionSize);
+  // Whatever the system maps here next must not inherit the poison.
+  sanitizer::unpoison(at(region), kRegionSize);
+  pages::release(at(region), kRegionSize);
+}
+
+// Reserves a region at the next free megabyte of the window; it becomes the
+// spare empty region and its pages join the free page descriptors.
+bool new_region() {
+  for (int tries = 0; tries < kWindowRegions - kFirstRegion; ++tries) {
+    const int32_t number = g.search;
+    g.search = number == kWindowRegions - 1 ? kFirstRegion : number + 1;
+    if (g.region_map[number]) continue;
+    const Link region = static_cast<Link>(number) << 20;
+    if (!pages::reserve_at(g.base + region, kRegionSize)) continue;
+    if (!pages::commit(at(region), kPageSize)) {
+      pages::release(at(region), kRegionSize);
+      return false;
+    }
+    g.region_map[number] = 1;
+    ++g.regions;
+    sanitizer::add_root(at(region), kRegionSize);
+    header_at(region)->committed_pages = 0;
+    g.spare_region = region;
+    for (int k = kPagesPerRegion - 1; k >= 1; --k)
+      list_push(g.free_pages, region + static_cast<Link>(k * sizeof(PageDescriptor)));
+    return true;
+  }
+  return false;
+}
+
+// Commits a page for the class; it becomes the class's spare empty page.
+bool new_page(int size_class) {
+  if (!g.started && !start()) return false;
+  if (!g.free_pages && !new_region()) return false;
+  const Link descriptor = g.free_pages;
+  const Link page = page_of_descriptor(descriptor);
+  if (!pages::commit(at(page), kPageSize)) return false;
+  const Link region = region_of(descriptor);
+  ++header_at(region)->committed_pages;
+  ++g.committed_pages;
+  if (g.spare_region == region) g.spare_region = 0;
+  list_pop(g.free_pages);
+  PageDescriptor* d = descriptor_at(descriptor);
+  d->size_class = static_cast<uint32_t>(size_class);
+  d->in_use = 0;
+  SizeClass& c = g.classes[size_class];
+  cut_page(c, page, block_size_of(static_cast<uint32_t>(size_class)));
+  c.spare_page = descriptor;
+  return true;
+}
+
+// Decommits an empty page; a region left without committed pages becomes the
+// spare empty region, releasing the previous one.
+void release_page(Link descriptor) {
+  PageDescriptor* d = descriptor_at(descriptor);
+  SizeClass& c = g.classes[d->size_class];
+  const uint32_t block_size = block_size_of(d->size_class);
+  const Link page = page_of_descriptor(descriptor);
+  // Counted, as the last page of the window ends at offset 2^32.
+  for (Link b = page, k = 0; k < kPageSize / block_size; b += block_size, ++k)
+    list_unlink(c.head, b);
+  pages::decommit(at(page), kPageSize);
+  d->in_use = 0;
+  list_push(g.free_pages, descriptor);
+  --g.committed_pages;
+  const Link region = region_of(descriptor);
+  if (--header_at(region)->committed_pages == 0) {
+    if (g.spare_region) release_region(g.spare_region);
+    g.spare_region = region;
+  }
+}
+
 [[noreturn]] void out_of_memory() {
-  std::fputs("vorlin: out of memory\n", stderr);
-  std::_Exit(253);
+  // Building the message may allocate again; a second failure ends at once.
+  static bool reporting = false;
+  if (!reporting) {
+    reporting = true;
+    if (g.emergency_reserve) {
+      pages::release(g.emergency_reserve, kEmergencyReserve);
+      g.emergency_reserve = nullptr;
+    }
+    const LanguageRow& row = language_row(g_language.current_row);
+    platform::error_box(row.oom_title, row.oom_message, row.code_page);
+  }
+  shutdown(253);
+}
+
+void* heap_allocate(std::ptrdiff_t n) {
+  // The heap works without regions, but the allocator must count as started
+  // for its blocks to be freed.
+  if (!g.started) start();
+  const std::size_t size = (static_cast<std::size_t>(n) + kHeapGranule - 1) & ~(kHeapGranule - 1);
+  auto* block = static_cast<std::byte*>(heap::allocate(size));
+  if (!block) out_of_memory();
+  sanitizer::poison(block + n, size - static_cast<std::size_t>(n));
+  return block;
+}
+
+[[noreturn]] void report_bad_free(const void* block) {
+  std::fprintf(stderr, "vorlin: free of block %p that is not in use\n", block);
+  std::abort();
 }
 
 }  // namespace
 
-bool start() { return true; }
+bool start() {
+  if (g.started) return true;
+  if (!pages::system_pages_fit()) return false;
+  const std::uintptr_t first = pages::find_free_region();
+  if (!first) return false;
+  const std::uintptr_t below = (kWindowRegions - 1) * kRegionSize;
+  g = State{};
+  g.base = first > below ? first - below : 0;
+  g.search = static_cast<int32_t>((first - g.base) >> 20);
+  if (!new_region()) return false;
+  g.emergency_reserve = pages::reserve_anywhere(kEmergencyReserve);
+  g.started = true;
+  return true;
+}
 
 void* allocate(std::ptrdiff_t n) {
-  void* p = std::malloc(n <= 0 ? 1 : static_cast<std::size_t>(n));
-  if (!p) out_of_memory();
-  return p;
+  if (n <= kLargestClass) {
+    if (n <= 0) n = 1;
+    const int size_class = class_of(n);
+    SizeClass& c = g.classes[size_class];
+    if (c.head || new_page(size_class)) {
+      const Link link = list_pop(c.head);
+      PageDescriptor* d = descriptor_at(descriptor_of(link));
+      // Only the spare page has free blocks and none in use.
+      if (d->in_use++ == 0) c.spare_page = 0;
+      void* block = at(link);
+      sanitizer::unpoison(block, static_cast<std::size_t>(n));
+      return block;
+    }
+  }
+  return heap_allocate(n);
 }
 
-void free(void* block) { std::free(block); }
+void free(void* block) {
+  Link link;
+  if (!in_region(block, link)) {
+    if (block && !g.destroyed) heap::free(block);
+    return;
+  }
+  PageDescriptor* d = live_block(link);
+  if (!d) return;
+  SizeClass& c = g.classes[d->size_class];
+  if (sanitizer::kActive && sanitizer::poisoned(block)) report_bad_free(block);
+  sanitizer::poison(block, block_size_of(d->size_class));
+  list_push(c.head, link);
+  if (--d->in_use == 0) {
+    if (c.spare_page) release_page(c.spare_page);
+    c.spare_page = descriptor_of(link);
+  }
+}
 
 void* reallocate(void* block, std::ptrdiff_t n) {
+  if (!block) return n <= 0 ? nullptr : allocate(n);
   if (n <= 0) {
-    std::free(block);
+    free(block);
     return nullptr;
   }
-  void* p = std::realloc(block, static_cast<std::size_t>(n));
-  if (!p) out_of_memory();
-  return p;
+  Link link;
+  if (in_region(block, link)) {
+    PageDescriptor* d = live_block(link);
+    if (!d) return nullptr;
+    const std::ptrdiff_t size = block_size_of(d->size_class);
+    if ((n <= 8 && size <= 8) || (n <= size && n > size / 4)) {
+      sanitizer::poison(block, static_cast<std::size_t>(size));
+      sanitizer::unpoison(block, static_cast<std::size_t>(n));
+      return block;
+    }
+    void* moved = allocate(n);
+    sanitizer::unpoison(block, static_cast<std::size_t>(size));
+    std::memcpy(moved, block, static_cast<std::size_t>(std::min(n, size)));
+    free(block);
+    return moved;
+  }
+  if (g.destroyed) return nullptr;
+  const std::size_t old_size = heap::size(block);
+  // The C library's reallocation reads the whole old block.
+  sanitizer::unpoison(block, old_size);
+  if (n > kHeapShrinkLimit) {
+    const std::size_t size = (static_cast<std::size_t>(n) + kHeapGranule - 1) & ~(kHeapGranule - 1);
+    auto* grown = static_cast<std::byte*>(heap::reallocate(block, size));
+    if (!grown) out_of_memory();
+    sanitizer::poison(grown + n, size - static_cast<std::size_t>(n));
+    return grown;
+  }
+  void* moved = allocate(n);
+  std::memcpy(moved, block, std::min(static_cast<std::size_t>(n), old_size));
+  heap::free(block);
+  return moved;
 }
 
-void destroy() {}
+void destroy() {
+  // Under the leak checker the regions stay mapped and scanned, as the heap
+  // keeps its blocks (see heap::destroy); the allocator forgets them all.
+  if (!sanitizer::kActive) {
+    for (int number = kFirstRegion; number < kWindowRegions; ++number)
+      if (g.region_map[number]) pages::release(at(static_cast<Link>(number) << 20), kRegionSize);
+  }
+  heap::destroy();
+  if (g.emergency_reserve) pages::release(g.emergency_reserve, kEmergencyReserve);
+  g = State{};
+  g.destroyed = true;
+}
+
+BlockInfo block_info(const void* block) {
+  Link link;
+  if (in_region(block, link)) {
+    const PageDescriptor* d = live_block(link);
+    return {true, d ? static_cast<std::ptrdiff_t>(block_size_of(d->size_class)) : 0};
+  }
+  if (!block || g.destroyed) return {false, 0};
+  return {false, static_cast<std::ptrdiff_t>(heap::size(block))};
+}
+
+Statistics statistics() { return {g.regions, g.committed_pages, heap::count()}; }
 
 }  // namespace mem

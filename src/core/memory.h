@@ -1,9 +1,18 @@
 // The run-time's one allocator. Every value, buffer, text, media block and the
 // code array is allocated here; nothing returns failure to a caller: exhausted
 // memory ends the process with the out-of-memory message (exit code 253).
+//
+// Blocks of up to 4096 bytes come from ten size classes (8, 16, ... 4096
+// bytes) cut from 4 KB pages inside 1 MB regions that the allocator reserves
+// itself; larger blocks come from a private heap, rounded up to 256 bytes.
+// Small blocks are aligned to their class size, heap blocks to 16 bytes.
+//
+// Single-threaded: only the main thread may allocate or free. The first
+// allocation starts the allocator when start() has not run yet.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace mem {
 
@@ -13,14 +22,19 @@ bool start();
 // A block of at least n bytes (n <= 0 counts as 1). Never null. Not zeroed.
 void* allocate(std::ptrdiff_t n);
 
-// Releases a block; null does nothing.
+// Releases a block; null does nothing, and so does an address inside a region
+// that is not the start of a live block.
 void free(void* block);
 
 // A block of at least n bytes keeping the old contents up to the smaller size.
 // A null block acts as allocate (null for n <= 0); n <= 0 frees and gives null.
+// A small block stays in place while n fits its class and uses more than a
+// quarter of it. An address inside a region that is not a live block gives
+// null and changes nothing.
 void* reallocate(void* block, std::ptrdiff_t n);
 
-// Releases everything at once; only shutdown calls it.
+// Releases everything at once; only shutdown calls it. Afterwards free and
+// reallocate ignore the old blocks, and the next allocation starts afresh.
 void destroy();
 
 // Typed helpers over the same allocator.
@@ -28,5 +42,24 @@ template <typename T>
 T* allocate_array(std::ptrdiff_t count) {
   return static_cast<T*>(allocate(count * static_cast<std::ptrdiff_t>(sizeof(T))));
 }
+
+// Diagnostics, used by tests and benchmarks.
+
+struct BlockInfo {
+  bool small;           // from a size class (else from the heap)
+  std::ptrdiff_t size;  // usable bytes; 0 when not a live block
+};
+
+// What the allocator knows about a live block, or about any address inside
+// one of its regions.
+BlockInfo block_info(const void* block);
+
+struct Statistics {
+  int32_t regions;             // 1 MB regions reserved
+  int32_t committed_pages;     // block pages committed, over all regions
+  std::ptrdiff_t heap_blocks;  // live blocks of the heap
+};
+
+Statistics statistics();
 
 }  // namespace mem

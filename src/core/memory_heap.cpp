@@ -1,0 +1,102 @@
+#include "core/memory_heap.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/memory_sanitizer.h"
+
+namespace mem::heap {
+namespace {
+
+// 32 bytes keep the C library's 16-byte alignment for the block after it.
+struct alignas(16) Header {
+  Header* next;
+  Header* prev;
+  std::size_t size;
+};
+
+Header* g_blocks;  // every live block, the newest first
+std::ptrdiff_t g_count;
+// Blocks that destroy keeps under the leak checker (see destroy).
+Header* g_retired;
+
+Header* header_of(const void* block) {
+  return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(block))) - 1;
+}
+
+void link_front(Header* h) {
+  h->prev = nullptr;
+  h->next = g_blocks;
+  if (g_blocks) g_blocks->prev = h;
+  g_blocks = h;
+}
+
+void unlink(Header* h) {
+  if (h->prev)
+    h->prev->next = h->next;
+  else
+    g_blocks = h->next;
+  if (h->next) h->next->prev = h->prev;
+}
+
+// The header grows the request; a size near the top of the address range
+// cannot be had at all.
+bool too_large(std::size_t size) { return size > static_cast<std::size_t>(PTRDIFF_MAX); }
+
+}  // namespace
+
+void* allocate(std::size_t size) {
+  if (too_large(size)) return nullptr;
+  auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+  if (!h) return nullptr;
+  h->size = size;
+  link_front(h);
+  ++g_count;
+  return h + 1;
+}
+
+void* reallocate(void* block, std::size_t size) {
+  if (too_large(size)) return nullptr;
+  Header* old = header_of(block);
+  Header* prev = old->prev;
+  Header* next = old->next;
+  auto* h = static_cast<Header*>(std::realloc(old, sizeof(Header) + size));
+  if (!h) return nullptr;
+  h->size = size;
+  // The block may have moved; its neighbours in the chain point to it.
+  if (prev)
+    prev->next = h;
+  else
+    g_blocks = h;
+  if (next) next->prev = h;
+  return h + 1;
+}
+
+void free(void* block) {
+  Header* h = header_of(block);
+  unlink(h);
+  --g_count;
+  std::free(h);
+}
+
+std::size_t size(const void* block) { return header_of(block)->size; }
+
+std::ptrdiff_t count() { return g_count; }
+
+void destroy() {
+  while (g_blocks) {
+    Header* h = g_blocks;
+    g_blocks = h->next;
+    if (sanitizer::kActive) {
+      // The leak checker would report every C library block referenced only
+      // from the released blocks; they stay allocated and reachable instead.
+      h->next = g_retired;
+      g_retired = h;
+    } else {
+      std::free(h);
+    }
+  }
+  g_count = 0;
+}
+
+}  // namespace mem::heap

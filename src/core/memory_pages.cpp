@@ -1,0 +1,53 @@
+#include "core/memory_pages.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace mem::pages {
+namespace {
+
+// Reserved address space is not charged against the system's commit limit
+// until its pages are made writable.
+constexpr int kReserveFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+
+}  // namespace
+
+bool system_pages_fit() { return sysconf(_SC_PAGESIZE) == static_cast<long>(kPageSize); }
+
+std::uintptr_t find_free_region() {
+  // Twice the size always contains an aligned region.
+  void* probe = mmap(nullptr, 2 * kRegionSize, PROT_NONE, kReserveFlags, -1, 0);
+  if (probe == MAP_FAILED) return 0;
+  munmap(probe, 2 * kRegionSize);
+  auto address = reinterpret_cast<std::uintptr_t>(probe);
+  return (address + kRegionSize - 1) & ~(kRegionSize - 1);
+}
+
+bool reserve_at(std::uintptr_t address, std::size_t size) {
+  auto* wanted = reinterpret_cast<void*>(address);
+  void* got = mmap(wanted, size, PROT_NONE, kReserveFlags | MAP_FIXED_NOREPLACE, -1, 0);
+  if (got == wanted) return true;
+  // Kernels before 4.17 take the address as a mere hint.
+  if (got != MAP_FAILED) munmap(got, size);
+  return false;
+}
+
+void* reserve_anywhere(std::size_t size) {
+  void* got = mmap(nullptr, size, PROT_NONE, kReserveFlags, -1, 0);
+  return got == MAP_FAILED ? nullptr : got;
+}
+
+bool commit(void* start, std::size_t size) {
+  return mprotect(start, size, PROT_READ | PROT_WRITE) == 0;
+}
+
+void decommit(void* start, std::size_t size) {
+  madvise(start, size, MADV_DONTNEED);
+  // When the system cannot split the mapping to remove access, the pages
+  // stay accessible but their memory is already given back; nothing is lost.
+  mprotect(start, size, PROT_NONE);
+}
+
+void release(void* start, std::size_t size) { munmap(start, size); }
+
+}  // namespace mem::pages

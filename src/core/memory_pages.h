@@ -1,0 +1,38 @@
+// The virtual-memory operations under the allocator: address space reserved
+// without access, pages committed (made usable) and decommitted (given back
+// to the system while the address range stays reserved) inside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mem::pages {
+
+constexpr std::size_t kPageSize = 4096;
+constexpr std::size_t kRegionSize = std::size_t{1} << 20;
+
+// True when the system's page size is the allocator's 4096 bytes.
+bool system_pages_fit();
+
+// The region-aligned address of a free region-sized range of address space,
+// as the system would place a new mapping; 0 when there is none. The range
+// is not kept reserved.
+std::uintptr_t find_free_region();
+
+// Reserves size bytes at exactly this address, without access. False when
+// any of it is already in use or the system refuses.
+bool reserve_at(std::uintptr_t address, std::size_t size);
+
+// Reserves size bytes wherever the system places them; null on failure.
+void* reserve_anywhere(std::size_t size);
+
+// Makes reserved pages readable and writable (zero-filled on first use).
+bool commit(void* start, std::size_t size);
+
+// Returns the pages' memory to the system and removes access.
+void decommit(void* start, std::size_t size);
+
+// Gives back a reservation, committed pages included.
+void release(void* start, std::size_t size);
+
+}  // namespace mem::pages

@@ -1,0 +1,51 @@
+// Cooperation of the allocator with AddressSanitizer and LeakSanitizer.
+//
+// The sanitizers know nothing about blocks cut from the allocator's own
+// regions, so the allocator tells them: free and unused bytes are poisoned
+// (a stray access is reported like one into a freed heap block), and each
+// region is a root region for leak checking, so that C library blocks whose
+// only references live in run-time blocks are not reported as leaks.
+// Without AddressSanitizer everything here compiles to nothing.
+#pragma once
+
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VORLIN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORLIN_ASAN 1
+#endif
+#endif
+
+#ifdef VORLIN_ASAN
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace mem::sanitizer {
+
+#ifdef VORLIN_ASAN
+constexpr bool kActive = true;
+inline void poison(const void* p, std::size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+inline void unpoison(const void* p, std::size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+inline bool poisoned(const void* p) { return __asan_address_is_poisoned(p) != 0; }
+inline void add_root(const void* p, std::size_t n) { __lsan_register_root_region(p, n); }
+inline void remove_root(const void* p, std::size_t n) { __lsan_unregister_root_region(p, n); }
+#else
+constexpr bool kActive = false;
+inline void poison(const void*, std::size_t) {}
+inline void unpoison(const void*, std::size_t) {}
+inline bool poisoned(const void*) { return false; }
+inline void add_root(const void*, std::size_t) {}
+inline void remove_root(const void*, std::size_t) {}
+#endif
+
+}  // namespace mem::sanitizer
+
+// Functions that read and write the links inside free (poisoned) blocks.
+#ifdef VORLIN_ASAN
+#define VORLIN_NO_ASAN __attribute__((no_sanitize("address")))
+#else
+#define VORLIN_NO_ASAN
+#endif
