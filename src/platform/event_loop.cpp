@@ -24,6 +24,17 @@ struct WindowTimer {
 WindowTimer g_timer;
 bool g_quit_posted = false;
 
+// In virtual time a loop that computes finds a timer message at each of its
+// periodic checks, every 50 iterations, and a full pass over the window
+// system's queue would cost about as much as those iterations. Events that
+// the run-time posts itself (close requests among them) are delivered at
+// every dispatch; the window system's own, which on the offscreen platform
+// only follow the run-time's own window changes, at every 32nd and in waits.
+constexpr uint32_t kVirtualFullDispatch = 32;
+uint32_t g_virtual_dispatches = 0;
+
+void dispatch_all() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
 // Wakes a blocking event wait when the next timer message becomes due. The
 // schedule itself is kept here and not in Qt's timers, so that a busy loop can
 // see a due message without letting Qt dispatch anything.
@@ -74,13 +85,18 @@ bool timer_take() {
 }
 
 void events_dispatch() {
-  if (application_started()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!application_started()) return;
+  if (g_timer.virtual_time && ++g_virtual_dispatches % kVirtualFullDispatch != 0) {
+    QCoreApplication::sendPostedEvents();
+    return;
+  }
+  dispatch_all();
 }
 
 void events_wait_for_timer() {
   if (!g_timer.running) return;
   if (g_timer.virtual_time) {
-    events_dispatch();
+    if (application_started()) dispatch_all();
     return;
   }
   while (!g_quit_posted && !timer_due()) {

@@ -236,6 +236,17 @@ TEST_F(RunLoopTest, ClosingTheMainWindowDuringAWaitEndsTheProgram) {
   EXPECT_TRUE(window_valid(0));
 }
 
+TEST_F(RunLoopTest, AProgramThatNeverWaitsReactsToClosingTheWindow) {
+  g_on_tick = [this] {
+    if (run_loop::tick_count == 10) platform::window_request_close(main_window());
+  };
+  run_program([] {
+    while (!exec::run_flags) loop_yield();
+  });
+  EXPECT_EQ(exec::run_flags, exec::stop_quit);
+  EXPECT_EQ(run_loop::tick_count, 10);
+}
+
 TEST_F(RunLoopTest, CloseWithMayCloseOffOnlySetsTheCloseRequest) {
   window_item(0)->may_close = 0;
   g_run_options.max_ticks = 20;
