@@ -193,11 +193,13 @@ uint32_t distance_high_bits(int h) {
   return 4 + static_cast<uint32_t>(high_code(h).step_count);
 }
 
-uint32_t reference_bits(int length, int distance) {
+// A reference given the size of its distance's high part, which a length-2
+// reference leaves out.
+uint32_t reference_bits(int length, uint32_t high_bits) {
   const int n = length_code(length);
   uint32_t bits = 1 + 1 + static_cast<uint32_t>(length_code_steps(n)) + length_code_closed(n) + 8;
   if (n == kLengthByteCode) bits += 8;
-  if (length != 2) bits += distance_high_bits(distance >> 8);
+  if (length != 2) bits += high_bits;
   return bits;
 }
 
@@ -227,30 +229,42 @@ std::vector<Step> cheapest_parse(const uint8_t* data, std::ptrdiff_t size) {
     }
   };
 
-  for (std::ptrdiff_t i = 0; i < size; ++i) {
+  auto remember = [&](std::ptrdiff_t at) {
+    if (at + 1 >= size) return;
+    const unsigned key = data[at] | (data[at + 1] << 8);
+    previous[at] = head[key];
+    head[key] = static_cast<int32_t>(at);
+  };
+
+  for (std::ptrdiff_t i = 0; i < size;) {
     relax(i + 1, cost[i] + kLiteralBits, {1, 0});
-    if (i + 1 == size) break;
-    const unsigned key = data[i] | (data[i + 1] << 8);
-    const int limit = static_cast<int>(std::min<std::ptrdiff_t>(kMaxLength, size - i));
     int longest = 1;
-    int depth = kSearchDepth;
-    for (int32_t at = head[key]; at >= 0 && i - at <= kMaxDistance && depth-- > 0;
-         at = previous[at]) {
-      int length = 0;
-      while (length < limit && data[at + length] == data[i + length]) ++length;
-      if (length <= longest) continue;
-      const int distance = static_cast<int>(i - at);
-      // Nearer candidates come first, so any length not yet reached is
-      // cheapest from this one.
-      for (int l = longest + 1; l <= length; ++l) {
-        if (l == 2 && distance > kMaxShortDistance) continue;
-        relax(i + l, cost[i] + reference_bits(l, distance), {l, distance});
+    if (i + 1 < size) {
+      const unsigned key = data[i] | (data[i + 1] << 8);
+      const int limit = static_cast<int>(std::min<std::ptrdiff_t>(kMaxLength, size - i));
+      int depth = kSearchDepth;
+      for (int32_t at = head[key]; at >= 0 && i - at <= kMaxDistance && depth-- > 0;
+           at = previous[at]) {
+        int length = 0;
+        while (length < limit && data[at + length] == data[i + length]) ++length;
+        if (length <= longest) continue;
+        const int distance = static_cast<int>(i - at);
+        const uint32_t high_bits = distance_high_bits(distance >> 8);
+        // Nearer candidates come first, so any length not yet reached is
+        // cheapest from this one.
+        for (int l = longest + 1; l <= length; ++l) {
+          if (l == 2 && distance > kMaxShortDistance) continue;
+          relax(i + l, cost[i] + reference_bits(l, high_bits), {l, distance});
+        }
+        longest = length;
+        if (longest == limit) break;
       }
-      longest = length;
-      if (longest == limit) break;
     }
-    previous[i] = head[key];
-    head[key] = static_cast<int32_t>(i);
+    // A reference of the greatest length is taken as it stands: searching on
+    // from every position it covers costs much time in long runs and gains
+    // next to nothing.
+    const std::ptrdiff_t next = i + (longest == kMaxLength ? longest : 1);
+    for (; i < next; ++i) remember(i);
   }
 
   std::vector<Step> steps;
