@@ -92,10 +92,6 @@ class BitWriter {
  public:
   explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
 
-  void bits(unsigned value, int count) {
-    for (int i = 0; i < count; ++i) bit((value >> i) & 1);
-  }
-
   void bit(unsigned b) {
     if (filled_ == 16) {
       word_at_ = out_.size();

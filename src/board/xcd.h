@@ -40,8 +40,8 @@ DecodeResult decode(const uint8_t* input, std::ptrdiff_t input_size, uint8_t* ou
                     std::ptrdiff_t out_size);
 
 // A complete stream (header, tokens, end marker) that decodes to
-// data[0, size). Chooses the cheapest sequence of tokens in bits over the
-// references that a bounded search finds.
+// data[0, size), for sizes below 2^31. Chooses the cheapest sequence of
+// tokens in bits over the references that a bounded search finds.
 std::vector<uint8_t> encode(const uint8_t* data, std::ptrdiff_t size);
 
 }  // namespace xcd
