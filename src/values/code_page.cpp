@@ -527,6 +527,27 @@ const uint8_t* code_page_upper_table(int32_t code_page) { return page_with_cases
 
 const uint8_t* code_page_lower_table(int32_t code_page) { return page_with_cases(code_page).lower; }
 
+int32_t code_page_change_case(int32_t code_page, bool upper, const char* bytes, int32_t n,
+                              char* out, int32_t room) {
+  if (n <= 0) return 0;
+  Page& page = page_of(code_page);
+  char16_t local[256];
+  char16_t* wide = n <= 256 ? local : mem::allocate_array<char16_t>(n);
+  int32_t units = 0;
+  decode(page, bytes, n, [&](char16_t unit) {
+    // Surrogate halves stay as they are; case pairs beyond the BMP are rare.
+    bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+    wint_t mapped = surrogate ? unit : upper ? wide_upper(unit) : wide_lower(unit);
+    if (units < n) wide[units++] = mapped <= 0xFFFF ? static_cast<char16_t>(mapped) : unit;
+  });
+  int32_t count = 0;
+  encode(page, wide, units, [&](char byte) {
+    if (count < room) out[count++] = byte;
+  });
+  if (wide != local) mem::free(wide);
+  return count;
+}
+
 int code_page_compare(int32_t code_page, const char* a, int32_t na, const char* b, int32_t nb) {
   Page& page = page_of(code_page);
   if (!page.known) {

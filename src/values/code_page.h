@@ -38,9 +38,18 @@ int32_t code_page_from_utf8(int32_t code_page, const char* utf8, int32_t n, char
                             int32_t room);
 
 // 256-entry tables mapping each byte to its upper-case or lower-case form in
-// the page; a byte whose other form the page lacks maps to itself.
+// the page; a byte whose other form the page lacks maps to itself. In
+// multi-byte pages only ASCII letters change, since other bytes may be parts
+// of characters. A table stays valid until another page is first used.
 const uint8_t* code_page_upper_table(int32_t code_page);
 const uint8_t* code_page_lower_table(int32_t code_page);
+
+// Case conversion of whole characters for multi-byte pages, where a byte
+// table would change the trail bytes of double-byte characters: converts n
+// bytes into at most room bytes (n x code_page_max_bytes always suffice) and
+// returns the count written.
+int32_t code_page_change_case(int32_t code_page, bool upper, const char* bytes, int32_t n,
+                              char* out, int32_t room);
 
 // Case-sensitive comparison of two byte strings in the page by the collation
 // of the user's locale (LC_ALL, LC_COLLATE, LANG), or by code points when that

@@ -118,7 +118,23 @@ void clamp_range(Text t, int32_t& position, int32_t& n) {
   if (n > t->length - position) n = t->length - position;
 }
 
-void map_bytes(Text& t, const uint8_t* table) {
+// Upper- or lower-cases in place through the page's byte table, or, in a
+// multi-byte page, character by character into a new block.
+void change_case(Text& t, bool upper) {
+  int32_t code_page = g_language.code_page;
+  int32_t max_bytes = code_page_max_bytes(code_page);
+  if (max_bytes > 1) {
+    int32_t room = t->length * max_bytes;
+    Text fresh = new_block(room);
+    int32_t n = code_page_change_case(code_page, upper, t->chars, t->length, fresh->chars, room);
+    fresh = static_cast<Text>(mem::reallocate(fresh, block_size(n)));
+    fresh->length = n;
+    fresh->chars[n] = 0;
+    replace(t, fresh);
+    return;
+  }
+  const uint8_t* table =
+      upper ? code_page_upper_table(code_page) : code_page_lower_table(code_page);
   text_make_unique(t);
   for (int32_t i = 0; i < t->length; ++i)
     t->chars[i] = static_cast<char>(table[static_cast<uint8_t>(t->chars[i])]);
@@ -347,9 +363,9 @@ void text_set_length(Text& t, int32_t n) {
   t->chars[n] = 0;
 }
 
-void text_upper(Text& t) { map_bytes(t, code_page_upper_table(g_language.code_page)); }
+void text_upper(Text& t) { change_case(t, true); }
 
-void text_lower(Text& t) { map_bytes(t, code_page_lower_table(g_language.code_page)); }
+void text_lower(Text& t) { change_case(t, false); }
 
 void text_delete(Text& t, int32_t position, int32_t n) {
   clamp_range(t, position, n);

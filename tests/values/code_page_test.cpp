@@ -115,10 +115,9 @@ TEST(CodePage, MultiByteShiftJisPage) {
   EXPECT_EQ(from_wide(932, u"日本"), nihon);
   EXPECT_EQ(to_utf8(932, nihon), "日本");
   EXPECT_EQ(from_utf8(932, "日本"), nihon);
-  // The trail byte 0x7B is an ASCII letter's neighbour: case mapping must
-  // leave bytes above 0x7F and the ASCII range apart.
+  // The byte table of a multi-byte page changes ASCII letters only.
   const uint8_t* upper = code_page_upper_table(932);
-  EXPECT_EQ(upper['a'], 'A');
+  EXPECT_EQ(upper[uint8_t{'a'}], 'A');
   EXPECT_EQ(upper[0x93], 0x93);
 }
 
@@ -143,7 +142,7 @@ TEST(CodePage, UnknownPagesConvertNothing) {
   EXPECT_FALSE(code_page_known(12345));
   EXPECT_EQ(to_wide(12345, "abc"), u"");
   EXPECT_EQ(from_wide(12345, u"abc"), "");
-  EXPECT_EQ(code_page_upper_table(12345)['a'], 'A');
+  EXPECT_EQ(code_page_upper_table(12345)[uint8_t{'a'}], 'A');
   EXPECT_EQ(code_page_upper_table(12345)[0xE9], 0xE9);
   EXPECT_LT(code_page_compare(12345, "ab", 2, "abc", 3), 0);
 }
@@ -176,7 +175,17 @@ TEST(CodePage, CaseTables) {
   }
   EXPECT_EQ(code_page_upper_table(1252)[0xDF], 0xDF);  // ß has no capital in the page
   EXPECT_EQ(code_page_upper_table(1252)[0xB5], 0xB5);  // nor µ
-  EXPECT_EQ(code_page_upper_table(1252)['1'], '1');
+  EXPECT_EQ(code_page_upper_table(1252)[uint8_t{'1'}], '1');
+}
+
+TEST(CodePage, ChangeCaseOfWholeCharacters) {
+  char out[16];
+  // Fullwidth b (82 82) and a (82 81) in code page 932.
+  int32_t n = code_page_change_case(932, true, "b\x82\x82\x82\x81", 5, out, 16);
+  EXPECT_EQ(std::string(out, n), "B\x82\x61\x82\x60");
+  n = code_page_change_case(65001, false, "\xC3\x89\xC5\xBD", 4, out, 16);
+  EXPECT_EQ(std::string(out, n), "\xC3\xA9\xC5\xBE");                  // é ž
+  EXPECT_EQ(code_page_change_case(65001, true, "abc", 3, out, 2), 2);  // bounded by room
 }
 
 TEST(CodePage, CompareIsCaseSensitiveAndTotal) {

@@ -355,6 +355,25 @@ TEST_F(TextTest, CaseFollowsTheCurrentCodePage) {
   EXPECT_EQ(w.str(), "\x9F\xDF\xC9");
 }
 
+TEST_F(TextTest, CaseInMultiByteCodePagesKeepsTrailBytes) {
+  g_language.code_page = 932;  // as the code_page command sets it
+  // "a", fullwidth a (82 81) and fullwidth B (82 61), whose trail byte is
+  // the ASCII letter a and must not become A (82 41 is another character).
+  Held t("a\x82\x81\x82\x61");
+  text_upper(t.t);
+  EXPECT_EQ(t.str(), "A\x82\x60\x82\x61");
+  text_lower(t.t);
+  EXPECT_EQ(t.str(), "a\x82\x81\x82\x82");
+
+  g_language.code_page = 65001;
+  Held u(program_text("\xC3\xA9t\xC3\xA9", 3));
+  Held shared(text_copy(u.t));
+  text_upper(u.t);
+  EXPECT_EQ(u.str(), "\xC3\x89T\xC3\x89");
+  EXPECT_EQ(u.t->number, -1);
+  EXPECT_EQ(shared.str(), "\xC3\xA9t\xC3\xA9");
+}
+
 TEST_F(TextTest, TempFileNameCreatesAFile) {
   Held name(text_temp_file_name());
   const char* tmp = std::getenv("TMPDIR");
