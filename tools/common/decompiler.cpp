@@ -1,0 +1,343 @@
+#include "common/decompiler.h"
+
+#include <algorithm>
+
+#include "common/builder.h"
+#include "common/source_parser.h"
+#include "common/source_printer.h"
+#include "common/text_encoding.h"
+
+namespace tools {
+
+ItemTree item_tree(const std::vector<image::ProgramItem>& items) {
+  const int n = static_cast<int>(items.size());
+  ItemTree tree{std::vector<int>(n, -1), std::vector<int>(n, 1)};
+  std::vector<int> parents;          // open parents, outermost first
+  std::vector<bool> next_at = {false};  // has_next of the last item seen at each depth
+  for (int k = 0; k < n; ++k) {
+    size_t depth = parents.size();
+    tree.parent[k] = depth > 0 ? parents.back() : -1;
+    bool has_next = items[k].flags & image::kHasNext;
+    next_at[depth] = has_next;
+    if (items[k].flags & image::kHasChildren) {
+      parents.push_back(k);
+      next_at.push_back(false);
+      continue;
+    }
+    if (has_next) continue;
+    while (!parents.empty() && !next_at[parents.size()]) {
+      tree.size[parents.back()] = k - parents.back() + 1;
+      parents.pop_back();
+      next_at.pop_back();
+    }
+  }
+  return tree;
+}
+
+namespace {
+
+constexpr int kMaxRounds = 8;
+
+struct Where {
+  int slot;
+  int index;
+  SourceItem* item;
+};
+
+class Decompiler {
+ public:
+  Decompiler(const ImageModel& m, std::vector<std::string>& notes) : m_(m), notes_(notes) {}
+
+  SourceProgram run() {
+    header();
+    for (int slot = 0; slot < 3; ++slot) {
+      trees_[slot] = item_tree(m_.items[slot]);
+      const int n = static_cast<int>(m_.items[slot].size());
+      for (int k = 0; k < n; k += std::max(1, trees_[slot].size[k]))
+        p_.sections[slot].push_back(make(slot, k, n));
+    }
+    pair_functions();
+    index_items();
+    for (int slot = 0; slot < 3; ++slot)
+      for (Where& w : where_[slot]) describe(w);
+    converge();
+    return std::move(p_);
+  }
+
+ private:
+  void header() {
+    p_.scrambled = m_.scrambled;
+    p_.editor_version = m_.editor_version;
+    p_.reserved = m_.reserved;
+    p_.entry_count = m_.entry_count;
+    p_.gap = m_.gap;
+    p_.trailing = m_.trailing;
+    p_.names = m_.names;
+    p_.slack = m_.slack;
+    p_.languages = m_.languages;
+    auto keep = [&](int s, const RawSection& r) {
+      if (r.count != 0 || !r.data.empty()) p_.raw[s] = r;
+    };
+    keep(image::kClass, m_.klass);
+    keep(image::kStruc, m_.struc);
+    keep(image::kPalette, m_.palette);
+    auto media = [](auto& out, const auto& records) {
+      for (const auto& r : records) out.push_back({std::string(), r});
+    };
+    media(p_.icons, m_.icons);
+    media(p_.maps, m_.maps);
+    media(p_.pictures, m_.pictures);
+    media(p_.sprites, m_.sprites);
+    media(p_.sounds, m_.sounds);
+    media(p_.music, m_.music);
+  }
+
+  // The subtree of item k, with k's extent clamped to end.
+  SourceItem make(int slot, int k, int end) {
+    const image::ProgramItem& item = m_.items[slot][k];
+    SourceItem s;
+    s.id = item.function_id;
+    s.disabled = item.flags & image::kDisabled;
+    int stop = std::min(end, k + std::max(1, trees_[slot].size[k]));
+    for (int c = k + 1; c < stop; c += std::max(1, trees_[slot].size[c]))
+      s.children.push_back(make(slot, c, stop));
+    return s;
+  }
+
+  // Pre-order pointers, parallel to the item sections.
+  void index_items() {
+    for (int slot = 0; slot < 3; ++slot) {
+      where_[slot].clear();
+      for (SourceItem& root : p_.sections[slot]) index(slot, root);
+    }
+  }
+  void index(int slot, SourceItem& item) {
+    where_[slot].push_back({slot, static_cast<int>(where_[slot].size()), &item});
+    for (SourceItem& c : item.children) index(slot, c);
+  }
+
+  std::vector<int> roots(int slot) const {
+    std::vector<int> out;
+    const int n = static_cast<int>(m_.items[slot].size());
+    for (int k = 0; k < n; k += std::max(1, trees_[slot].size[k])) out.push_back(k);
+    return out;
+  }
+
+  // Definitions and bodies are written as function blocks when the k-th
+  // definition's body is the k-th body.
+  void pair_functions() {
+    std::vector<int> defs = roots(1), bodies = roots(2);
+    bool paired = defs.size() == bodies.size();
+    for (size_t i = 0; paired && i < defs.size(); ++i) {
+      const image::ProgramItem& d = m_.items[1][defs[i]];
+      paired = d.function_id == id::kFunction && d.data_section == image::kProgram &&
+               d.data_index == bodies[i];
+    }
+    if (!paired) return;
+    for (size_t i = 0; i < defs.size(); ++i) p_.sections[1][i].body = static_cast<int32_t>(i);
+  }
+
+  const std::string* text_bytes(int32_t index) const {
+    if (index < 0 || index >= static_cast<int32_t>(m_.texts.size()) || m_.texts[index].empty())
+      return nullptr;
+    return &m_.texts[index][0];
+  }
+
+  TextValue text_value(int32_t index) const {
+    TextValue v;
+    v.per_block = m_.texts[index];
+    return v;
+  }
+
+  bool text_in_range(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(m_.texts.size());
+  }
+
+  // Names, references and values written the way the builder derives them.
+  void describe(Where& w) {
+    const image::ProgramItem& item = m_.items[w.slot][w.index];
+    SourceItem& s = *w.item;
+    if (item.name_index >= 0) {
+      if (text_in_range(item.name_index) && !explicit_texts_)
+        s.name = text_value(item.name_index);
+      else
+        s.overrides.name = item.name_index;
+    }
+    if (item.icon_index != -1) s.overrides.icon = item.icon_index;
+    if (item.ref_section == image::kGlobal || item.ref_section == image::kLocal)
+      s.ref = reference_word(item);
+    int32_t section = value_section(item.function_id);
+    if (w.slot < 2 && section >= 0 && item.data_section == section && item.data_index >= 0 &&
+        item.data_index < pool_count(section)) {
+      s.value = value(section, item.data_index);
+    } else if (!(item.data_section == -1 && item.data_index == -1) &&
+               item.function_id != id::kFunction) {
+      s.overrides.data = std::array<int32_t, 2>{item.data_section, item.data_index};
+    }
+  }
+
+  // The word that names the declaration an item refers to.
+  std::string reference_word(const image::ProgramItem& item) const {
+    int slot = item.ref_section == image::kGlobal ? 0 : 1;
+    const auto& items = m_.items[slot];
+    if (item.ref_index < 0 || item.ref_index >= static_cast<int32_t>(items.size())) return {};
+    const image::ProgramItem& target = items[item.ref_index];
+    int parent = trees_[slot].parent[item.ref_index];
+    if (target.name_index < 0 && parent >= 0 && target.function_id == item.function_id &&
+        items[parent].function_id != item.function_id) {
+      const std::string* n = text_bytes(items[parent].name_index);
+      if (n) return *n;
+    }
+    const std::string* n = text_bytes(target.name_index);
+    return n ? *n : std::string();
+  }
+
+  int32_t pool_count(int32_t section) const {
+    switch (section) {
+      case image::kReal: return static_cast<int32_t>(m_.reals.size());
+      case image::kText: return static_cast<int32_t>(m_.texts.size());
+      case image::kBool: return static_cast<int32_t>(m_.bools.size());
+      case image::kPicture: return static_cast<int32_t>(m_.icons.size());
+      case image::kMap: return static_cast<int32_t>(m_.maps.size());
+      case image::kBackgrnd: return static_cast<int32_t>(m_.pictures.size());
+      case image::kSprite: return static_cast<int32_t>(m_.sprites.size());
+      case image::kSound: return static_cast<int32_t>(m_.sounds.size());
+      case image::kMusic: return static_cast<int32_t>(m_.music.size());
+    }
+    return 0;
+  }
+
+  Value value(int32_t section, int32_t index) const {
+    switch (section) {
+      case image::kReal:
+        if (!explicit_reals_) return RealValue{m_.reals[index]};
+        break;
+      case image::kBool:
+        if (!explicit_bools_) return LogicValue{m_.bools[index]};
+        break;
+      case image::kText:
+        if (!explicit_texts_) return text_value(index);
+        break;
+    }
+    return PoolRef{index, {}};
+  }
+
+  // Switches a data section to numbered entries with references by number.
+  void make_explicit(int32_t section) {
+    switch (section) {
+      case image::kReal:
+        explicit_reals_ = true;
+        p_.reals = m_.reals;
+        break;
+      case image::kBool:
+        explicit_bools_ = true;
+        p_.bools = m_.bools;
+        break;
+      case image::kText:
+        explicit_texts_ = true;
+        p_.texts.clear();
+        for (size_t t = 0; t < m_.texts.size(); ++t) p_.texts.push_back(text_value(t));
+        break;
+    }
+    for (int slot = 0; slot < 3; ++slot)
+      for (Where& w : where_[slot]) {
+        SourceItem& s = *w.item;
+        s.name.reset();
+        s.value = std::monostate{};
+        s.overrides.name.reset();
+        describe(w);
+        if (section == image::kText && s.overrides.name && text_in_range(*s.overrides.name))
+          s.note = "name " + format_text(p_, text_value(*s.overrides.name));
+      }
+  }
+
+  // Builds the program and writes down what the builder did differently,
+  // until nothing differs.
+  void converge() {
+    for (int round = 0; round < kMaxRounds; ++round) {
+      ImageModel built;
+      try {
+        built = build_image(p_, true);
+      } catch (const SourceError& e) {
+        notes_.push_back(std::string("cannot rebuild: ") + e.what());
+        return;
+      }
+      bool changed = false;
+      if (built.reals != m_.reals && !explicit_reals_) {
+        make_explicit(image::kReal);
+        changed = true;
+      }
+      if (built.bools != m_.bools && !explicit_bools_) {
+        make_explicit(image::kBool);
+        changed = true;
+      }
+      if (built.texts != m_.texts && !explicit_texts_) {
+        make_explicit(image::kText);
+        changed = true;
+      }
+      if (changed) continue;
+      for (int slot = 0; slot < 3; ++slot)
+        for (Where& w : where_[slot]) changed |= fix(w, built.items[slot][w.index]);
+      if (built.import.count != m_.import.count || built.import.data != m_.import.data) {
+        if (!p_.raw[image::kImport]) changed = true;
+        p_.raw[image::kImport] = m_.import;
+      }
+      for (int s = 0; s < image::kSectionCount; ++s)
+        if (built.extras[s] != m_.extras[s] && !p_.extras[s]) {
+          p_.extras[s] = m_.extras[s];
+          changed = true;
+        }
+      if (!changed) return;
+    }
+    notes_.push_back("the items could not be described exactly");
+  }
+
+  bool fix(Where& w, const image::ProgramItem& got) {
+    const image::ProgramItem& want = m_.items[w.slot][w.index];
+    Overrides& o = w.item->overrides;
+    bool changed = false;
+    if (got.flags != want.flags) {
+      o.flags = want.flags;
+      changed = true;
+    }
+    if (got.ref_section != want.ref_section || got.ref_index != want.ref_index) {
+      o.ref = std::array<int32_t, 2>{want.ref_section, want.ref_index};
+      w.item->ref.clear();
+      changed = true;
+    }
+    if (got.data_section != want.data_section || got.data_index != want.data_index) {
+      o.data = std::array<int32_t, 2>{want.data_section, want.data_index};
+      w.item->value = std::monostate{};
+      w.item->body = -1;
+      changed = true;
+    }
+    if (got.icon_index != want.icon_index) {
+      o.icon = want.icon_index;
+      changed = true;
+    }
+    if (got.name_index != want.name_index) {
+      o.name = want.name_index;
+      changed = true;
+    }
+    if (got.function_id != want.function_id) {
+      w.item->id = want.function_id;
+      changed = true;
+    }
+    return changed;
+  }
+
+  const ImageModel& m_;
+  std::vector<std::string>& notes_;
+  SourceProgram p_;
+  std::array<ItemTree, 3> trees_;
+  std::array<std::vector<Where>, 3> where_;
+  bool explicit_reals_ = false, explicit_bools_ = false, explicit_texts_ = false;
+};
+
+}  // namespace
+
+SourceProgram decompile(const ImageModel& model, std::vector<std::string>& notes) {
+  return Decompiler(model, notes).run();
+}
+
+}  // namespace tools

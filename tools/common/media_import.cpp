@@ -1,0 +1,119 @@
+#include "common/media_import.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace tools {
+namespace {
+
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+constexpr size_t kWaveFormatSize = 18;  // the header of a non-PCM sound's data
+
+uint32_t u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
+uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+}  // namespace
+
+bool read_file(const std::string& path, Bytes& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+bool import_wav(const Bytes& file, SoundRecord& sound, std::string& error) {
+  const uint8_t* p = file.data();
+  if (file.size() < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) {
+    error = "not a RIFF WAVE file";
+    return false;
+  }
+  const uint8_t* fmt = nullptr;
+  uint32_t fmt_size = 0;
+  const uint8_t* data = nullptr;
+  uint32_t data_size = 0;
+  // Chunks: four-character id, u32 size, the bytes, padded to an even length.
+  for (size_t at = 12; at + 8 <= file.size();) {
+    uint32_t size = u32(p + at + 4);
+    size_t body = at + 8;
+    if (size > file.size() - body) {
+      if (std::memcmp(p + at, "data", 4) != 0) {
+        error = "a chunk runs past the end of the file";
+        return false;
+      }
+      size = static_cast<uint32_t>(file.size() - body);  // a truncated data chunk
+    }
+    if (std::memcmp(p + at, "fmt ", 4) == 0 && !fmt) {
+      fmt = p + body;
+      fmt_size = size;
+    } else if (std::memcmp(p + at, "data", 4) == 0 && !data) {
+      data = p + body;
+      data_size = size;
+    }
+    at = body + size + (size & 1);
+  }
+  if (!fmt || fmt_size < 16) {
+    error = "the WAVE file has no format chunk";
+    return false;
+  }
+  if (!data) {
+    error = "the WAVE file has no data chunk";
+    return false;
+  }
+  uint16_t tag = u16(fmt);
+  uint16_t channels = u16(fmt + 2);
+  uint32_t rate = u32(fmt + 4);
+  uint16_t bits = u16(fmt + 14);
+  uint16_t extra = fmt_size >= kWaveFormatSize ? u16(fmt + 16) : 0;
+  if (extra > fmt_size - std::min<uint32_t>(fmt_size, kWaveFormatSize)) {
+    error = "the format chunk's extra bytes run past its end";
+    return false;
+  }
+  // An extensible header whose sub-format is PCM describes plain PCM.
+  if (tag == kFormatExtensible && extra >= 22 && u16(fmt + kWaveFormatSize + 6) == kFormatPcm)
+    tag = kFormatPcm;
+  if (channels == 0 || channels > 255 || bits > 255 || rate > INT32_MAX) {
+    error = "unsupported format: " + std::to_string(channels) + " channels, " +
+            std::to_string(bits) + " bits, " + std::to_string(rate) + " Hz";
+    return false;
+  }
+  if (tag == kFormatPcm && bits != 8 && bits != 16) {
+    error = "PCM sounds must have 8 or 16 bits per sample, not " + std::to_string(bits);
+    return false;
+  }
+  sound.rate = static_cast<int32_t>(rate);
+  sound.tag = tag;
+  sound.channels = static_cast<uint8_t>(channels);
+  sound.bits = static_cast<uint8_t>(bits);
+  sound.data.clear();
+  if (tag != kFormatPcm) {
+    sound.data.assign(fmt, fmt + 16);
+    sound.data.push_back(static_cast<uint8_t>(extra));
+    sound.data.push_back(static_cast<uint8_t>(extra >> 8));
+    sound.data.insert(sound.data.end(), fmt + kWaveFormatSize, fmt + kWaveFormatSize + extra);
+  }
+  sound.data.insert(sound.data.end(), data, data + data_size);
+  return true;
+}
+
+bool import_midi(const Bytes& file, Bytes& music, std::string& error) {
+  if (file.size() < 14 || std::memcmp(file.data(), "MThd", 4) != 0) {
+    error = "not a standard MIDI file (no MThd header)";
+    return false;
+  }
+  music = file;
+  return true;
+}
+
+}  // namespace tools

@@ -1,0 +1,101 @@
+// vorlin-dump: prints a program image in the source format of vorlin-build,
+// or lists its sections.
+#include <cstdio>
+
+#include "core/image.h"
+#include <string>
+
+#include "common/builder.h"
+#include "common/decompiler.h"
+#include "common/image_file.h"
+#include "common/media_import.h"
+#include "common/source_parser.h"
+#include "common/source_printer.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vorlin-dump IMAGE [--sections] [-o OUT]\n"
+    "  IMAGE       a raw image (.vor) or an executable that carries one\n"
+    "  --sections  list the sections with their counts and sizes instead\n"
+    "  -o OUT      write to OUT instead of standard output\n";
+
+void list_sections(const tools::Bytes& image, std::string& out) {
+  char line[160];
+  std::snprintf(line, sizeof line, "magic %.3s, version %u, editor %u, %zu bytes\n",
+                reinterpret_cast<const char*>(image.data()), image[3], image[4] | image[5] << 8,
+                image.size());
+  out += line;
+  out += "  #  name      offset      size     count  extra\n";
+  uint64_t offset = image::read_u32(image.data() + 8);
+  for (int s = 0; s < image::kSectionCount; ++s) {
+    const uint8_t* e = image.data() + 16 + s * 32;
+    uint32_t size = image::read_u32(e), count = image::read_u32(e + 4);
+    std::snprintf(line, sizeof line, "%3d  %-8.8s %7llu %9u %9u  %u %u %u %u\n", s,
+                  reinterpret_cast<const char*>(e + 8), static_cast<unsigned long long>(offset),
+                  size, count, image::read_u32(e + 16), image::read_u32(e + 20),
+                  image::read_u32(e + 24), image::read_u32(e + 28));
+    out += line;
+    offset += size;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string input, output;
+  bool sections = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--sections") {
+      sections = true;
+    } else if (arg == "-o" && i + 1 < argc) {
+      output = argv[++i];
+    } else if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg[0] == '-' || !input.empty()) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    } else {
+      input = arg;
+    }
+  }
+  if (input.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  tools::Bytes file, image;
+  tools::ImageModel model;
+  std::string error;
+  if (!tools::read_file(input, file, error) || !tools::image_in_file(file, image, error) ||
+      !tools::read_image(image.data(), image.size(), model, error)) {
+    std::fprintf(stderr, "vorlin-dump: %s: %s\n", input.c_str(), error.c_str());
+    return 1;
+  }
+  std::string text;
+  if (sections) {
+    list_sections(image, text);
+  } else {
+    std::vector<std::string> notes;
+    tools::SourceProgram program = tools::decompile(model, notes);
+    text = tools::print_source(program);
+    // Building the dump must give the image back; say so when it does not.
+    try {
+      tools::SourceProgram again = tools::parse_source(text, input);
+      if (tools::write_image(tools::build_image(again)) != image)
+        notes.push_back("building this dump gives a different image");
+    } catch (const tools::SourceError& e) {
+      notes.push_back(std::string("the dump does not build again: ") + e.what());
+    }
+    for (const std::string& note : notes)
+      std::fprintf(stderr, "vorlin-dump: %s: note: %s\n", input.c_str(), note.c_str());
+  }
+  if (output.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  } else if (!tools::write_file(output, tools::Bytes(text.begin(), text.end()), false, error)) {
+    std::fprintf(stderr, "vorlin-dump: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
