@@ -1,0 +1,19 @@
+// Fuzzes locating, checking and loading program images: any input must be
+// rejected with a problem or loaded completely, never crash and never leak.
+#include <cstddef>
+#include <cstdint>
+
+#include "../tests/core/image_fixture.h"
+#include "core/image.h"
+#include "core/loader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const uint8_t* start;
+  size_t image_size;
+  image::Problem problem;
+  if (!image::find_image(data, size, start, image_size, problem)) return 0;
+  if (!image::check_image(start, image_size, image::g_image, problem)) return 0;
+  load_program_image();
+  fixture::unload_program();
+  return 0;
+}
