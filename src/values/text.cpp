@@ -1,6 +1,5 @@
 #include "values/text.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
