@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <cstdlib>
-#include <memory>
 
 namespace platform {
 namespace {
 
-std::unique_ptr<QApplication> g_application;
+// Never destroyed: the process ends without tearing the application down, and
+// a destructor run among the exit handlers would come after Qt's own global
+// objects are gone.
+QApplication* g_application = nullptr;
 
 bool display_available() {
   const char* x11 = std::getenv("DISPLAY");
@@ -22,7 +24,7 @@ void application_start(int& argc, char** argv, bool headless) {
   // Qt's default platform aborts the process without a display; choose the
   // offscreen one before the application object exists.
   if (headless || !display_available()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  g_application = std::make_unique<QApplication>(argc, argv);
+  g_application = new QApplication(argc, argv);
 }
 
 bool application_started() { return g_application != nullptr; }

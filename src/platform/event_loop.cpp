@@ -4,7 +4,6 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
-#include <memory>
 #include <thread>
 
 #include "platform/application.h"
@@ -38,13 +37,14 @@ void dispatch_all() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 // Wakes a blocking event wait when the next timer message becomes due. The
 // schedule itself is kept here and not in Qt's timers, so that a busy loop can
 // see a due message without letting Qt dispatch anything.
+// Like the application, it lives until the process ends.
 QTimer& wake_timer() {
-  static std::unique_ptr<QTimer> timer;
-  if (!timer) {
-    timer = std::make_unique<QTimer>();
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-  }
+  static QTimer* timer = [] {
+    auto* t = new QTimer;
+    t->setSingleShot(true);
+    t->setTimerType(Qt::PreciseTimer);
+    return t;
+  }();
   return *timer;
 }
 
