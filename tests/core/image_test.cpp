@@ -40,7 +40,7 @@ ImageWriter rich_image() {
 // past the end is caught by the address sanitizer.
 bool check(const Bytes& bytes, image::ProgramImage& image, image::Problem& problem) {
   std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
-  std::memcpy(copy.get(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(copy.get(), bytes.data(), bytes.size());
   bool ok = image::check_image(copy.get(), bytes.size(), image, problem);
   image.data = nullptr;  // the copy goes away here
   return ok;
