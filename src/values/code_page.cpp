@@ -16,7 +16,6 @@
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
-const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
 constexpr size_t kIconvFailed = static_cast<size_t>(-1);
 
 struct ReverseEntry {
@@ -32,13 +31,21 @@ struct Page {
   bool single_byte = false;
   bool cases_ready = false;
   char name[24] = {};
-  char16_t wide[256];          // byte -> UTF-16 unit
-  ReverseEntry reverse[256];   // the same pairs sorted by wide
-  iconv_t decoder = kNoIconv;  // page -> UTF-16LE (multi-byte pages)
-  iconv_t encoder = kNoIconv;  // UTF-16LE -> page (multi-byte pages)
-  uint8_t upper[256];
-  uint8_t lower[256];
+  char16_t wide[256] = {};         // byte -> UTF-16 unit
+  ReverseEntry reverse[256] = {};  // the same pairs sorted by wide
+  iconv_t decoder = nullptr;       // page -> UTF-16LE (multi-byte pages)
+  iconv_t encoder = nullptr;       // UTF-16LE -> page (multi-byte pages)
+  uint8_t upper[256] = {};
+  uint8_t lower[256] = {};
 };
+
+// A descriptor, or null when the C library lacks the conversion. (Null
+// rather than iconv's own failure value keeps the page cache free of dynamic
+// initialisation.)
+iconv_t open_iconv(const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  return cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd;
+}
 
 // A program switches between few pages; the least recently built one is
 // replaced when more are used.
@@ -146,9 +153,9 @@ void build_reverse(Page& page) {
 }
 
 void close_page(Page& page) {
-  if (page.decoder != kNoIconv) iconv_close(page.decoder);
-  if (page.encoder != kNoIconv) iconv_close(page.encoder);
-  page.decoder = page.encoder = kNoIconv;
+  if (page.decoder) iconv_close(page.decoder);
+  if (page.encoder) iconv_close(page.encoder);
+  page.decoder = page.encoder = nullptr;
 }
 
 void build_page(Page& page, int32_t number) {
@@ -156,8 +163,8 @@ void build_page(Page& page, int32_t number) {
   page.number = number;
   page.known = page.single_byte = page.cases_ready = false;
   iconv_name(number, page.name);
-  iconv_t cd = iconv_open("UTF-16LE", page.name);
-  if (cd == kNoIconv) return;
+  iconv_t cd = open_iconv("UTF-16LE", page.name);
+  if (!cd) return;
   page.known = true;
   page.single_byte = true;
   for (int b = 0; b < 256 && page.single_byte; ++b)
@@ -246,8 +253,8 @@ void encode(Page& page, const char16_t* wide, int32_t n, Sink&& sink) {
     }
     return;
   }
-  if (page.encoder == kNoIconv) page.encoder = iconv_open(page.name, "UTF-16LE");
-  if (page.encoder == kNoIconv) return;
+  if (!page.encoder) page.encoder = open_iconv(page.name, "UTF-16LE");
+  if (!page.encoder) return;
   iconv_all<char>(page.encoder, reinterpret_cast<const char*>(wide), static_cast<size_t>(n) * 2,
                   sink, [&](char*& in, size_t& left, int error) {
                     sink('?');
