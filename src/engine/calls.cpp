@@ -61,10 +61,17 @@ void pop_descriptors() { g_lists.drop_last(exec::self().data1); }
 
 // ---- Call handlers -----------------------------------------------------------
 
+// Runs a frame header (prologue or epilogue) at ep in place: the call
+// handlers always find their own run_frame items there.
+inline void run_frame_at_ep() {
+  ExecItem* header = exec::ep++;
+  for (int32_t remaining = header->data1; remaining >= 0; --remaining) exec::run_command();
+}
+
 // Runs the prologue (the next item) and, budget permitting, the body at
 // code index body; leaves ep at the epilogue header and returns it.
 inline ExecItem* enter_and_run(int32_t body) {
-  exec::run_command();
+  run_frame_at_ep();
   ExecItem* epilogue = exec::ep;
   if (--exec::call_budget >= 0) exec::run_command_at(exec::code + body);
   ++exec::call_budget;
@@ -72,9 +79,14 @@ inline ExecItem* enter_and_run(int32_t body) {
   return epilogue;
 }
 
+inline void leave(ExecItem* epilogue) {
+  exec::ep = epilogue;
+  run_frame_at_ep();
+}
+
 void call_command() {
   ExecItem* epilogue = enter_and_run(exec::self().data1);
-  exec::run_command_at(epilogue);
+  leave(epilogue);
 }
 
 // The result local, offset data2 from the top of its kind's buffer, is
@@ -84,7 +96,7 @@ long double call_number() {
   int32_t offset = item.data2;
   ExecItem* epilogue = enter_and_run(item.data1);
   double result = g_numbers.get(g_numbers.count - offset);
-  exec::run_command_at(epilogue);
+  leave(epilogue);
   return result;
 }
 
@@ -93,7 +105,7 @@ uint8_t call_logic() {
   int32_t offset = item.data2;
   ExecItem* epilogue = enter_and_run(item.data1);
   uint8_t result = g_logic.get(g_logic.count - offset);
-  exec::run_command_at(epilogue);
+  leave(epilogue);
   return result;
 }
 
@@ -104,7 +116,7 @@ void call_value(typename Kind<K>::T& result) {
   ExecItem* epilogue = enter_and_run(item.data1);
   ValueBuffer<typename Kind<K>::T>& b = Kind<K>::buffer();
   assign_value(result, b.get(b.count - offset));
-  exec::run_command_at(epilogue);
+  leave(epilogue);
 }
 
 // A call of the function's own definition: the body runs on the frame that

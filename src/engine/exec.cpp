@@ -60,6 +60,9 @@ long double number_constant() {
   return join_double(item.data1, item.data2);
 }
 
+long double global_number() { return g_numbers.data[self().data1]; }
+long double local_number() { return g_numbers.get(g_numbers.count - self().data1); }
+
 long double forward_number() { return run_number(); }
 uint8_t forward_logic() { return run_logic(); }
 uint8_t logic_true() { return 1; }

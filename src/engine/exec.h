@@ -93,9 +93,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "engine/identifiers.h"
+#include "values/value_buffer.h"
+
+extern ValueBuffer<double> g_numbers;
 
 // A handler as stored; cast to the kind's signature when it is called.
 using AnyHandler = void (*)();
@@ -147,8 +151,22 @@ inline void run_command() {
   ExecItem* q = ep++;
   handler_as<CommandHandler>(q)();
 }
+long double number_constant();
+long double global_number();
+long double local_number();
 inline long double run_number() {
   ExecItem* q = ep++;
+  // The commonest number items, a constant and a global or local variable,
+  // are performed here exactly as their handlers would, without the call.
+  if (q->handler == reinterpret_cast<AnyHandler>(number_constant)) {
+    double value;
+    std::memcpy(&value, &q->data1, sizeof value);
+    return value;
+  }
+  if (q->handler == reinterpret_cast<AnyHandler>(global_number)) return g_numbers.data[q->data1];
+  if (q->handler == reinterpret_cast<AnyHandler>(local_number)) {
+    return g_numbers.get(g_numbers.count - q->data1);
+  }
   return handler_as<NumberHandler>(q)();
 }
 inline uint8_t run_logic() {
@@ -179,15 +197,17 @@ inline int32_t round_to_int(double value) {
 }
 
 // Parameter conversions the engine uses: the next item as a number, stored
-// as a double, then converted.
+// as a double, then converted (scaled values round from the extended
+// product).
 inline double double_param() { return static_cast<double>(run_number()); }
 inline int32_t int_param() { return round_to_int(double_param()); }
 constexpr long double kTicksPerSecond = 18.20648L;
 inline int32_t tick_param() {
   long double ticks = static_cast<long double>(double_param()) * kTicksPerSecond;
-  return round_to_int(static_cast<double>(ticks));
+  long double r = std::nearbyint(ticks);
+  if (!(r >= -2147483648.0L && r <= 2147483647.0L)) return INT32_MIN;
+  return static_cast<int32_t>(r);
 }
-
 // Generic handlers of the engine.
 void no_operation();
 void run_single();

@@ -142,7 +142,14 @@ struct HandlerTables {
 
 template <ResultKind K, Form F>
 void fill_form(HandlerTables& t) {
-  t.read[static_cast<int>(K)][F] = value_handler<K, ReadAt<F>>();
+  // The number reads that exec::run_number performs in place.
+  if constexpr (K == ResultKind::kNumber && F == kGlobal) {
+    t.read[static_cast<int>(K)][F] = exec::any(exec::global_number);
+  } else if constexpr (K == ResultKind::kNumber && F == kLocal) {
+    t.read[static_cast<int>(K)][F] = exec::any(exec::local_number);
+  } else {
+    t.read[static_cast<int>(K)][F] = value_handler<K, ReadAt<F>>();
+  }
   t.assign[static_cast<int>(K)][F] = exec::any(assign_handler<K, F>);
 }
 
