@@ -305,6 +305,15 @@ class Parser {
   // ----- texts
 
   int block_of_prefix(const Line& line, const Token& prefix) {
+    // blockN: names a block by its position, for images with a language twice.
+    size_t b = 0;
+    if (prefix.kind == Tok::kWord && prefix.text.rfind("block", 0) == 0 &&
+        std::from_chars(prefix.text.data() + 5, prefix.text.data() + prefix.text.size(), b).ptr ==
+            prefix.text.data() + prefix.text.size() &&
+        prefix.text.size() > 5) {
+      if (b >= p_.languages.size()) error(line, "there is no language block " + prefix.text.substr(5));
+      return static_cast<int>(b);
+    }
     int32_t lang = prefix.kind == Tok::kNumber ? static_cast<int32_t>(integer(line, prefix.text))
                                                : language_id_of_code(prefix.text);
     if (lang < 0 && prefix.kind == Tok::kWord)

@@ -413,8 +413,11 @@ std::string format_text(const SourceProgram& p, const TextValue& text) {
     if (!out.empty()) out += ' ';
     if (b > 0) {
       int32_t lang = p.languages[b].id;
+      bool first_of_id = true;
+      for (size_t e = 0; e < b; ++e) first_of_id &= p.languages[e].id != lang;
       const char* code = language_code(lang);
-      out += (code ? code : std::to_string(lang)) + ":";
+      out += first_of_id ? (code ? code : std::to_string(lang)) + ":"
+                         : "block" + std::to_string(b) + ":";
     }
     out += quote_text(s, p.languages[b].code_page);
   }
