@@ -6,7 +6,6 @@
 #include "core/memory.h"
 #include "core/run_options.h"
 #include "engine/exec.h"
-#include "engine/run_loop.h"
 #include "platform/application.h"
 #include "platform/event_loop.h"
 #include "system/console.h"
@@ -62,8 +61,9 @@ void caption_command() {
   exec::run_value(caption);
   main_window_set_pending_caption(caption);
   text_release(caption);
-  // The console title follows at once; a window's title waits for the redraw.
-  if (g_console.mode) run_loop::redraw();
+  // The console title follows at once; a window's title waits for the
+  // board's redraw, which in console mode does nothing but this.
+  if (g_console.mode) main_window_apply_pending_caption();
 }
 
 void caption_function(Text& result) { text_assign(result, g_main_window.pending_caption); }
