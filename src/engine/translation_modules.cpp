@@ -12,6 +12,7 @@
 #include "system/command_line.h"
 #include "system/console.h"
 #include "ui/main_window.h"
+#include "values/numeric.h"
 
 namespace exec {
 
@@ -26,6 +27,7 @@ void register_builtin_translations() {
   register_console_translations();
   register_command_line_translations();
   register_main_window_translations();
+  register_numeric_translations();
 }
 
 }  // namespace exec

@@ -1,0 +1,39 @@
+// Bit operations on the unsigned 32-bit forms of numbers (bits_param).
+#include <bit>
+
+#include "values/numeric_handlers.h"
+#include "values/params.h"
+
+namespace numeric {
+
+namespace {
+
+template <typename Op>
+long double fold_bits(Op op) {
+  int32_t more = exec::self().data1;
+  uint32_t result = bits_param();
+  while (more-- > 0) result = op(result, bits_param());
+  return result;
+}
+
+}  // namespace
+
+long double bit_and() {
+  return fold_bits([](uint32_t a, uint32_t b) { return a & b; });
+}
+
+long double bit_or() {
+  return fold_bits([](uint32_t a, uint32_t b) { return a | b; });
+}
+
+long double bit_xor() {
+  return fold_bits([](uint32_t a, uint32_t b) { return a ^ b; });
+}
+
+long double bit_not() { return static_cast<uint32_t>(~bits_param()); }
+
+long double bit_rol() { return std::rotl(bits_param(), 1); }
+
+long double bit_ror() { return std::rotr(bits_param(), 1); }
+
+}  // namespace numeric

@@ -1,0 +1,81 @@
+// The handlers of the generic numeric functions, shared between their
+// subject files and the translation table in numeric.cpp. Each follows the
+// calling protocol of engine/exec.h and returns its result in extended
+// precision.
+#pragma once
+
+#include "engine/exec.h"
+
+namespace numeric {
+
+// Operators over data1 + 1 operands (numeric_arithmetic.cpp).
+long double add();
+long double subtract();
+long double negate();  // - with one operand
+long double multiply();
+long double divide();
+long double reciprocal();  // / with one operand
+long double remainder();
+long double power();
+
+// The quotient step of divide: 1 when the two values compare equal or
+// either is not-a-number.
+long double divide_step(long double dividend, long double divisor);
+
+// Functions of the first child (numeric_arithmetic.cpp).
+long double integer_part();
+long double fraction_part();
+long double absolute();
+long double square();
+long double increment();
+long double decrement();
+long double factorial();
+long double factorial_of(int32_t n);
+
+// x87 mathematics (numeric_maths.cpp).
+long double sine();
+long double cosine();
+long double tangent();
+long double cotangent();
+long double arcsine();
+long double arccosine();
+long double arctangent();
+long double arccotangent();
+long double square_root();
+long double to_radians();
+long double to_degrees();
+long double log10();
+long double ln();
+long double exp();
+
+// The x87 operations themselves, on a value.
+long double x87_sin(long double x);
+long double x87_cos(long double x);
+long double x87_tan(long double x);
+long double x87_atan2(long double y, long double x);
+long double x87_sqrt(long double x);
+long double x87_log10(long double x);
+long double x87_ln(long double x);
+long double x87_exp(long double x);
+
+// Random numbers (numeric_random.cpp): random_step, and a times random_step
+// with a evaluated first.
+long double random_unit();
+long double random_scaled();
+
+// Bit operations on bits_param values (numeric_bits.cpp).
+long double bit_and();
+long double bit_or();
+long double bit_xor();
+long double bit_not();
+long double bit_rol();
+long double bit_ror();
+
+// Numbers from texts (numeric_texts.cpp).
+long double text_len();
+long double text_num();
+long double text_pos();
+long double text_code();
+long double text_lines();
+
+}  // namespace numeric

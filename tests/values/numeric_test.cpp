@@ -1,0 +1,473 @@
+// The numeric functions, compiled from small item trees by the real
+// compiler and run as the engine runs them.
+#include "values/numeric.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/image_format.h"
+#include "core/process_constants.h"
+#include "engine/compiler.h"
+#include "engine/exec.h"
+#include "engine/identifiers.h"
+#include "values/text.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Identifiers outside the vocabulary that stand for constants in the trees
+// below: a number or a text from the tables of the test, by data_index.
+constexpr int32_t kNumberConstant = 1000;
+constexpr int32_t kTextConstant = 1001;
+
+std::vector<double> g_number_constants;
+std::vector<std::string> g_text_constants;
+
+bool number_constant_rule(int32_t item) {
+  compiler::append_number(g_number_constants[compiler::item(item).data_index]);
+  return true;
+}
+
+void text_constant(Text& result) {
+  Text t = text_from_chars(g_text_constants[exec::self().data1].c_str());
+  text_assign(result, t);
+  text_release(t);
+}
+
+bool text_constant_rule(int32_t item) {
+  compiler::append(text_constant, compiler::item(item).data_index);
+  return true;
+}
+
+const exec::Translation kTestConstants[] = {
+    exec::custom(kNumberConstant, ResultKind::kNumber, number_constant_rule),
+    exec::custom(kTextConstant, ResultKind::kText, text_constant_rule),
+};
+
+struct Node {
+  int32_t id;
+  std::vector<Node> children;
+  int32_t data_index = -1;
+};
+
+Node N(double value) {
+  g_number_constants.push_back(value);
+  return {kNumberConstant, {}, static_cast<int32_t>(g_number_constants.size() - 1)};
+}
+Node T(const std::string& text) {
+  g_text_constants.push_back(text);
+  return {kTextConstant, {}, static_cast<int32_t>(g_text_constants.size() - 1)};
+}
+Node F(int32_t id, std::vector<Node> children = {}) { return {id, std::move(children)}; }
+Node Fn(int32_t id, std::vector<double> operands) {
+  Node n{id, {}};
+  for (double v : operands) n.children.push_back(N(v));
+  return n;
+}
+
+// Compiles a tree as a number and runs it. The tree becomes the body of a
+// function in PROGRAM; compile_program makes that section the current one
+// and the expression is then translated on its own.
+class Compiled {
+ public:
+  explicit Compiled(Node expression) {
+    flatten(F(ids_function, {std::move(expression)}), 0);
+    for (size_t i = 0; i < items_.size(); ++i) {
+      for (size_t j = i + 1; j < items_.size() && depth_[j] >= depth_[i]; ++j) {
+        if (depth_[j] == depth_[i]) {
+          items_[i].flags |= image::kHasNext;
+          break;
+        }
+      }
+      if (i + 1 < items_.size() && depth_[i + 1] == depth_[i] + 1)
+        items_[i].flags |= image::kHasChildren;
+    }
+    info_.resize(items_.size() + 1);
+    compiler::ItemSection program{items_.data(), info_.data(), static_cast<int32_t>(items_.size())};
+    compiler::ItemSection empty;
+    compiler::tree_pass(program);
+    compiler::compile_program(empty, empty, program);
+    exec::add_translations(kTestConstants);
+    start_ = compiler::code_size();
+    compiled_ = compiler::compile(ResultKind::kNumber, 1);
+  }
+
+  bool compiled() const { return compiled_; }
+  int32_t items() const { return compiler::code_size() - start_; }
+  const ExecItem& item(int32_t n) const { return exec::code[start_ + n]; }
+
+  // The result as a program stores it; the run must consume every item.
+  double run() const {
+    exec::ep = exec::code + start_;
+    double result = static_cast<double>(exec::run_number());
+    EXPECT_EQ(exec::ep, exec::code + compiler::code_size());
+    return result;
+  }
+
+ private:
+  static constexpr int32_t ids_function = 47;
+
+  void flatten(const Node& node, int depth) {
+    items_.push_back(image::ProgramItem{0, 0, -1, -1, node.data_index, -1, -1, node.id});
+    depth_.push_back(depth);
+    for (const Node& c : node.children) flatten(c, depth + 1);
+  }
+
+  std::vector<image::ProgramItem> items_;
+  std::vector<int> depth_;
+  std::vector<compiler::ItemInfo> info_;
+  int32_t start_ = 0;
+  bool compiled_ = false;
+};
+
+double evaluate(Node expression) {
+  Compiled c(std::move(expression));
+  EXPECT_TRUE(c.compiled());
+  return c.compiled() ? c.run() : kNaN;
+}
+
+// Exact comparison that also matches not-a-number and the sign of zero.
+bool same(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return a == b && std::signbit(a) == std::signbit(b);
+}
+
+std::string show(double v) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.17g", v);
+  return buffer;
+}
+
+class NumericTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    set_floating_point_mode();
+    build_factorials();
+    exec::register_builtin_translations();
+  }
+};
+
+struct Case {
+  int32_t id;
+  std::vector<double> operands;
+  double expected;
+};
+
+void expect_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    double result = evaluate(Fn(c.id, c.operands));
+    std::string operands;
+    for (double v : c.operands) operands += show(v) + " ";
+    EXPECT_TRUE(same(result, c.expected)) << "id " << c.id << " of " << operands << "gives "
+                                          << show(result) << ", expected " << show(c.expected);
+  }
+}
+
+TEST_F(NumericTest, StartUpSetsExtendedPrecisionAndRoundToNearest) {
+  uint16_t word = x87_control_word();
+  EXPECT_EQ(word & 0x0300, 0x0300);  // 64-bit mantissa
+  EXPECT_EQ(word & 0x0C00, 0x0000);  // round to nearest
+}
+
+TEST_F(NumericTest, OperatorsFoldLeftToRightWithTheirSingleOperandForms) {
+  expect_cases({
+      {39, {1, 2, 3}, 6},
+      {39, {-2.5}, -2.5},
+      {40, {10, 3, 2}, 5},
+      {40, {4}, -4},
+      {41, {2, 3, 4}, 24},
+      {41, {5}, 5},
+      {89, {100, 7, 3}, 2},
+      {89, {-7}, -7},
+      {111, {2, 3, 2}, 64},
+      {111, {9}, 9},
+  });
+}
+
+TEST_F(NumericTest, PartialResultsAreStoredAsDoubles) {
+  // 1e16 + 1 is halfway between two doubles and rounds back to 1e16 (ties
+  // to even) before the second 1 is added; an extended sum would reach
+  // 1e16 + 2.
+  expect_cases({{39, {1e16, 1, 1}, 1e16}, {40, {1e16, -1, -1}, 1e16}});
+}
+
+TEST_F(NumericTest, DivisionOfEqualValuesGivesOneAndOfZeroAnInfinity) {
+  expect_cases({
+      {42, {4}, 0.25},
+      {42, {0}, kInf},
+      {42, {-0.0}, -kInf},
+      {42, {7, 7}, 1},
+      {42, {0, 0}, 1},
+      {42, {0, -0.0}, 1},
+      {42, {kInf, kInf}, 1},
+      {42, {kNaN, 3}, 1},
+      {42, {3, kNaN}, 1},
+      {42, {5, 0}, kInf},
+      {42, {-5, 0}, -kInf},
+      {42, {-kInf, kInf}, kNaN},
+      {42, {12, 3, 2}, 2},
+      {42, {1, 3}, 1.0 / 3.0},
+      // A step that meets equal values restarts from 1: (6 / 6) / 4.
+      {42, {6, 6, 4}, 0.25},
+  });
+}
+
+TEST_F(NumericTest, RemainderTruncatesAndKeepsTheSignOfTheDividend) {
+  expect_cases({
+      {89, {-7, 3}, -1},
+      {89, {7, -3}, 1},
+      {89, {7.5, 2}, 1.5},
+      {89, {-6, 3}, -0.0},
+      {89, {5, 0}, kNaN},
+      {89, {kInf, 2}, kNaN},
+      {89, {5, kInf}, 5},
+      {89, {1e300, 7}, 1},  // exact, however large the quotient
+  });
+}
+
+TEST_F(NumericTest, PowerFollowsTheMathematicalFunction) {
+  expect_cases({
+      {111, {0, 0}, 1},
+      {111, {0, -1}, kInf},
+      {111, {-0.0, -1}, -kInf},
+      {111, {-8, 1.0 / 3.0}, kNaN},
+      {111, {-2, 3}, -8},
+      {111, {2, -1}, 0.5},
+      {111, {2, 0.5}, 1.4142135623730951},
+      {111, {10, 400}, kInf},
+  });
+}
+
+TEST_F(NumericTest, AnOperatorWithoutOperandsDoesNotCompile) {
+  for (int32_t id : {39, 40, 41, 42, 89, 111, 733, 734, 735}) {
+    Compiled c(F(id));
+    EXPECT_FALSE(c.compiled()) << id;
+    EXPECT_EQ(c.items(), 0) << id;
+  }
+}
+
+TEST_F(NumericTest, IntegerPartsWrapLikeA64BitTruncation) {
+  expect_cases({
+      {99, {-2.7}, -2},
+      {99, {2.7}, 2},
+      {99, {2147483647.9}, 2147483647},
+      {99, {2147483648.0}, -2147483648.0},
+      {99, {4294967297.0}, 1},
+      {99, {-4294967297.0}, -1},
+      {99, {1e20}, 0},  // beyond 64 bits: the indefinite value's low half
+      {99, {kNaN}, 0},
+      {100, {-2.75}, -0.75},
+      {100, {2.5}, 0.5},
+      {100, {4294967297.5}, 4294967296.5},  // a minus the wrapped integer
+      {101, {-3.5}, 3.5},
+      {101, {-0.0}, 0},
+      {424, {-3}, 9},
+      {683, {1.5}, 2.5},
+      {684, {0}, -1},
+  });
+}
+
+TEST_F(NumericTest, FactorialRoundsItsArgumentAndMirrorsNegativeOnes) {
+  expect_cases({
+      {103, {0}, 1},
+      {103, {1}, 1},
+      {103, {5}, 120},
+      {103, {2.5}, 2},   // 2.5 rounds to 2
+      {103, {3.5}, 24},  // 3.5 rounds to 4
+      {103, {170}, 7.257415615307994e306},
+      {103, {171}, kInf},
+      {103, {1e9}, kInf},
+      {103, {-1}, -1},
+      {103, {-2}, 2},
+      {103, {-3}, -6},
+      {103, {-170}, 7.257415615307994e306},
+      {103, {-171}, -kInf},
+      {103, {3e9}, -kInf},  // out of range: -2147483648
+  });
+}
+
+TEST_F(NumericTest, MathematicsGivesTheX87Results) {
+  constexpr double kPi = 3.141592653589793;
+  expect_cases({
+      {90, {0}, 0},
+      {90, {-0.0}, -0.0},
+      // fsin reduces by its own 66-bit pi, not by the exact value.
+      {90, {kPi}, 1.2246063538223773e-16},
+      {90, {kPi / 6}, 0.49999999999999994},
+      {90, {9223372036854775808.0}, kNaN},  // 2^63 is left unreduced
+      {90, {kInf}, kNaN},
+      {91, {0}, 1},
+      {91, {kPi}, -1},
+      {92, {0}, 0},
+      {92, {kPi / 4}, 0.9999999999999999},
+      {93, {0}, kInf},
+      {94, {1}, kPi / 2},
+      {94, {-1}, -kPi / 2},
+      {94, {0.5}, 0.5235987755982989},
+      {94, {1.0000001}, kNaN},
+      {95, {-1}, kPi},
+      {95, {1}, 0},
+      {95, {0}, kPi / 2},
+      {95, {-2}, kNaN},
+      {96, {1}, kPi / 4},
+      {96, {kInf}, kPi / 2},
+      {96, {-kInf}, -kPi / 2},
+      {97, {0}, kPi / 2},
+      {97, {-0.0}, -kPi / 2},
+      {97, {1}, kPi / 4},
+      {97, {-1}, -kPi / 4},
+      {102, {2}, 1.4142135623730951},
+      {102, {-1}, kNaN},
+      {102, {-0.0}, -0.0},
+      {102, {kInf}, kInf},
+      {106, {180}, kPi},
+      {107, {kPi}, 180},
+      {108, {1000}, 3},
+      {108, {0}, -kInf},
+      {108, {-1}, kNaN},
+      {108, {kInf}, kInf},
+      {109, {1}, 0},
+      {109, {2.718281828459045}, 1},
+      {109, {0}, -kInf},
+      {109, {-0.5}, kNaN},
+      {110, {0}, 1},
+      {110, {1}, 2.718281828459045},
+      {110, {-1}, 0.36787944117144233},
+      {110, {10}, 22026.465794806718},
+      {110, {709}, 8.218407461554972e307},
+      {110, {710}, kInf},
+      {110, {-746}, 0},
+      {110, {kInf}, kInf},
+      {110, {-kInf}, 0},
+      {110, {kNaN}, kNaN},
+  });
+}
+
+TEST_F(NumericTest, BitOperationsWorkOnUnsigned32BitForms) {
+  expect_cases({
+      {733, {12, 10}, 8},
+      {734, {12, 10}, 14},
+      {735, {12, 10}, 6},
+      {733, {12, 10, 8}, 8},
+      {733, {-1}, 4294967295},  // a single operand is converted as well
+      {734, {2.5, 0}, 2},       // ties to even
+      {734, {3.5, 0}, 4},
+      {735, {-1, 1}, 4294967294},
+      {734, {4294967296.0 + 5, 0}, 5},  // modulo 2^32
+      {734, {1e19, 7}, 7},              // beyond 64 bits: 0
+      {736, {0}, 4294967295},
+      {736, {4294967295}, 0},
+      {738, {2147483648}, 1},
+      {738, {3}, 6},
+      {739, {1}, 2147483648},
+      {739, {6}, 3},
+  });
+}
+
+// The generator is the linear congruential sequence state x 214013 +
+// 2531011; the states from seed 1 are 2745024, 3357800067, 415139642.
+TEST_F(NumericTest, RandomFollowsTheSequenceOfItsSeed) {
+  random_set_seed(1);
+  EXPECT_EQ(random_step(), 2745024.0L / 4294967296.0L);
+  EXPECT_EQ(random_state(), 2745024u);
+  EXPECT_EQ(random_step(), 3357800067.0L / 4294967296.0L);
+  EXPECT_EQ(random_step(), 415139642.0L / 4294967296.0L);
+  random_set_seed(0xFFFFFFFFu);
+  EXPECT_EQ(random_step(), 2316998.0L / 4294967296.0L);  // wraps modulo 2^32
+}
+
+TEST_F(NumericTest, RandomScalesByItsParameterEvaluatedFirst) {
+  random_set_seed(1);
+  EXPECT_EQ(evaluate(F(104)), 2745024.0 / 4294967296.0);
+  EXPECT_EQ(evaluate(F(104, {N(10)})), 10 * (3357800067.0 / 4294967296.0));
+  // random(random): the inner call takes the next state, the outer the one
+  // after it.
+  double inner = 415139642.0 / 4294967296.0;
+  uint32_t next = 415139642u * 214013u + 2531011u;
+  EXPECT_EQ(evaluate(F(104, {F(104)})), inner * (next / 4294967296.0));
+  EXPECT_EQ(random_state(), next);
+  // A negative range gives values in (range, 0].
+  random_set_seed(1);
+  double r = evaluate(F(104, {N(-3)}));
+  EXPECT_LE(r, 0);
+  EXPECT_GT(r, -3);
+}
+
+TEST_F(NumericTest, NumbersFromTexts) {
+  EXPECT_EQ(evaluate(F(284, {T("hello")})), 5);
+  EXPECT_EQ(evaluate(F(284, {T("")})), 0);
+  EXPECT_EQ(evaluate(F(286, {T("12.5")})), 12.5);
+  EXPECT_EQ(evaluate(F(286, {T("-3E2x")})), -300);
+  EXPECT_EQ(evaluate(F(296, {T("")})), 0);
+  EXPECT_EQ(evaluate(F(296, {T("A")})), 65);
+  EXPECT_EQ(evaluate(F(296, {T("\xE9t\xE9")})), 233);  // codes are unsigned
+  EXPECT_EQ(evaluate(F(380, {T("")})), 0);
+  EXPECT_EQ(evaluate(F(380, {T("one")})), 1);
+  EXPECT_EQ(evaluate(F(380, {T("one\r\ntwo")})), 2);
+  EXPECT_EQ(evaluate(F(380, {T("one\r\n")})), 1);
+}
+
+TEST_F(NumericTest, TextPosTakesPatternAndTextFromTheirSlots) {
+  auto pos = [](const std::string& pattern, const std::string& text) {
+    return evaluate(F(291, {F(292, {T(text)}), F(293, {T(pattern)})}));
+  };
+  EXPECT_EQ(pos("lo", "hello"), 3);
+  EXPECT_EQ(pos("h", "hello"), 0);
+  EXPECT_EQ(pos("xyz", "hello"), -1);
+  EXPECT_EQ(pos("", "hello"), 0);
+  EXPECT_EQ(pos("hello!", "hello"), -1);
+  // Absent slots are empty texts.
+  EXPECT_EQ(evaluate(F(291)), 0);
+  EXPECT_EQ(evaluate(F(291, {F(293, {T("a")})})), -1);
+}
+
+TEST_F(NumericTest, AFunctionWhoseParameterIsMissingDoesNotCompile) {
+  for (int32_t id : {90, 99, 103, 110, 284, 736}) {
+    Compiled c(F(id));
+    EXPECT_FALSE(c.compiled()) << id;
+    EXPECT_EQ(c.items(), 0) << id;
+  }
+}
+
+// The domain entries agree with the vocabulary: every one names a function
+// that supplies a number, and its named parameters are the function's slots
+// in order.
+TEST_F(NumericTest, DomainEntriesMatchTheVocabulary) {
+  ASSERT_FALSE(numeric_domain_entries().empty());
+  for (const exec::Translation& entry : numeric_domain_entries()) {
+    SCOPED_TRACE(entry.id);
+    EXPECT_EQ(numeric_domain_entry(entry.id), &entry);
+    EXPECT_TRUE(identifier_supplies(entry.id, ResultKind::kNumber));
+    EXPECT_EQ(entry.kind, ResultKind::kNumber);
+    IdentifierSlots slots = identifier_slots(entry.id);
+    std::vector<int32_t> named;
+    for (int32_t p = 0; p < entry.param_count; ++p)
+      if (entry.params[p].form == exec::ParamForm::kSlot) named.push_back(entry.params[p].slot_id);
+    EXPECT_EQ(named, std::vector<int32_t>(slots.ids, slots.ids + slots.count));
+  }
+  EXPECT_EQ(numeric_domain_entry(39), nullptr);
+}
+
+// Domain entries wait for their handlers: they are never registered, and an
+// item of such a function compiles to nothing rather than to a made-up
+// value.
+TEST_F(NumericTest, DomainEntriesWithoutAHandlerCompileToNothing) {
+  for (const exec::Translation& entry : numeric_domain_entries()) {
+    if (entry.handler != nullptr) continue;
+    SCOPED_TRACE(entry.id);
+    EXPECT_NE(exec::find_translation(entry.id, ResultKind::kNumber), &entry);
+    if (exec::find_translation(entry.id, ResultKind::kNumber) != nullptr) continue;
+    Compiled c(F(entry.id, {N(1)}));
+    EXPECT_FALSE(c.compiled());
+    EXPECT_EQ(c.items(), 0);
+  }
+}
+
+}  // namespace
