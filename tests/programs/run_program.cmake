@@ -1,0 +1,40 @@
+# Builds one program source, runs it headless and compares its standard
+# output and exit code with the expectations beside it (see CMakeLists.txt).
+get_filename_component(name ${SOURCE} NAME_WE)
+get_filename_component(dir ${SOURCE} DIRECTORY)
+set(image ${WORK}/${name}.vor)
+
+file(STRINGS ${SOURCE} exit_line REGEX "^# exit: ")
+set(expected_exit 0)
+if(exit_line)
+  string(REGEX REPLACE "^# exit: *([0-9]+).*" "\\1" expected_exit "${exit_line}")
+endif()
+# "# options: ..." go before the image, "# args: ..." after it.
+foreach(kind options args)
+  file(STRINGS ${SOURCE} line REGEX "^# ${kind}: ")
+  set(run_${kind})
+  if(line)
+    string(REGEX REPLACE "^# ${kind}: *" "" words "${line}")
+    separate_arguments(run_${kind} UNIX_COMMAND "${words}")
+  endif()
+endforeach()
+set(expected_output "")
+if(EXISTS ${dir}/${name}.out)
+  file(READ ${dir}/${name}.out expected_output)
+endif()
+
+execute_process(COMMAND ${BUILDER} ${SOURCE} -o ${image}
+  RESULT_VARIABLE build_result ERROR_VARIABLE build_errors)
+if(NOT build_result EQUAL 0)
+  message(FATAL_ERROR "vorlin-build failed (${build_result}): ${build_errors}")
+endif()
+
+execute_process(COMMAND ${RUNTIME} --headless ${run_options} ${image} ${run_args}
+  RESULT_VARIABLE exit_code OUTPUT_VARIABLE output ERROR_VARIABLE errors
+  TIMEOUT 50)
+if(NOT output STREQUAL expected_output)
+  message(FATAL_ERROR "standard output differs.\n--- expected\n${expected_output}\n--- got\n${output}\n--- standard error\n${errors}")
+endif()
+if(NOT exit_code STREQUAL expected_exit)
+  message(FATAL_ERROR "exit code ${exit_code}, expected ${expected_exit}\n${errors}")
+endif()
