@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "core/image.h"
 #include "core/memory.h"
@@ -180,8 +181,13 @@ void main_window_apply_pending_caption() {
   state.caption_pending = false;
   int32_t cut = text_find_char(state.pending_caption, '\r');
   if (cut >= 0) text_set_length(state.pending_caption, cut);
-  if (text_equal(state.pending_caption, state.displayed_caption)) return;
-  text_assign(state.displayed_caption, state.pending_caption);
+  if (!text_equal(state.pending_caption, state.displayed_caption))
+    main_window_show_caption(state.pending_caption);
+}
+
+void main_window_show_caption(Text caption) {
+  MainWindowState& state = g_main_window;
+  text_assign(state.displayed_caption, caption);
   if (WindowItem* item = window_item(0)) {
     set_title(item->window, state.displayed_caption);
     text_assign(item->text, state.displayed_caption);

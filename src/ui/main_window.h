@@ -61,6 +61,11 @@ void main_window_set_pending_caption(Text caption);
 // entry 0's text and, in console mode, the console title.
 void main_window_apply_pending_caption();
 
+// Shows a caption at once: title bar, entry 0's text and, in console mode,
+// the console title. The language switch uses it when the displayed caption
+// is a program text that has a new translation.
+void main_window_show_caption(Text caption);
+
 // Sends the main window a close request, as the end of the run does.
 void main_window_send_close();
 
