@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
   }
   if (exe) {
     if (runtime.empty()) runtime = find_runtime();
-    if (runtime.empty()) return fail("no vorlin run-time next to vorlin-build; give --runtime PATH");
+    if (runtime.empty())
+      return fail("no vorlin run-time next to vorlin-build; give --runtime PATH");
     tools::Bytes runtime_bytes;
     if (!tools::read_file(runtime, runtime_bytes, error)) return fail(error);
     image = tools::carrier_executable(runtime_bytes, image);

@@ -1,8 +1,6 @@
 // vorlin-dump: prints a program image in the source format of vorlin-build,
 // or lists its sections.
 #include <cstdio>
-
-#include "core/image.h"
 #include <string>
 
 #include "common/builder.h"
@@ -11,6 +9,7 @@
 #include "common/media_import.h"
 #include "common/source_parser.h"
 #include "common/source_printer.h"
+#include "core/image.h"
 
 namespace {
 

@@ -24,14 +24,21 @@ int32_t value_section(int32_t function_id) {
     case 253:  // sprite_move
     case 254:  // sprite_vis
       return image::kBool;
-    case id::kText: return image::kText;
+    case id::kText:
+      return image::kText;
     case 0:
-    case id::kIcon: return image::kPicture;
-    case id::kMap: return image::kMap;
-    case id::kPicture: return image::kBackgrnd;
-    case id::kSprite: return image::kSprite;
-    case id::kSound: return image::kSound;
-    case id::kMusic: return image::kMusic;
+    case id::kIcon:
+      return image::kPicture;
+    case id::kMap:
+      return image::kMap;
+    case id::kPicture:
+      return image::kBackgrnd;
+    case id::kSprite:
+      return image::kSprite;
+    case id::kSound:
+      return image::kSound;
+    case id::kMusic:
+      return image::kMusic;
   }
   return -1;
 }
@@ -193,27 +200,42 @@ class Builder {
 
   int32_t pool_size(int32_t section) const {
     switch (section) {
-      case image::kReal: return static_cast<int32_t>(m_.reals.size());
-      case image::kText: return static_cast<int32_t>(m_.texts.size());
-      case image::kBool: return static_cast<int32_t>(m_.bools.size());
-      case image::kPicture: return static_cast<int32_t>(m_.icons.size());
-      case image::kMap: return static_cast<int32_t>(m_.maps.size());
-      case image::kBackgrnd: return static_cast<int32_t>(m_.pictures.size());
-      case image::kSprite: return static_cast<int32_t>(m_.sprites.size());
-      case image::kSound: return static_cast<int32_t>(m_.sounds.size());
-      case image::kMusic: return static_cast<int32_t>(m_.music.size());
+      case image::kReal:
+        return static_cast<int32_t>(m_.reals.size());
+      case image::kText:
+        return static_cast<int32_t>(m_.texts.size());
+      case image::kBool:
+        return static_cast<int32_t>(m_.bools.size());
+      case image::kPicture:
+        return static_cast<int32_t>(m_.icons.size());
+      case image::kMap:
+        return static_cast<int32_t>(m_.maps.size());
+      case image::kBackgrnd:
+        return static_cast<int32_t>(m_.pictures.size());
+      case image::kSprite:
+        return static_cast<int32_t>(m_.sprites.size());
+      case image::kSound:
+        return static_cast<int32_t>(m_.sounds.size());
+      case image::kMusic:
+        return static_cast<int32_t>(m_.music.size());
     }
     return 0;
   }
 
   int32_t label_index(int32_t section, const std::string& label) const {
     switch (section) {
-      case image::kPicture: return find_label(p_.icons, label);
-      case image::kMap: return find_label(p_.maps, label);
-      case image::kBackgrnd: return find_label(p_.pictures, label);
-      case image::kSprite: return find_label(p_.sprites, label);
-      case image::kSound: return find_label(p_.sounds, label);
-      case image::kMusic: return find_label(p_.music, label);
+      case image::kPicture:
+        return find_label(p_.icons, label);
+      case image::kMap:
+        return find_label(p_.maps, label);
+      case image::kBackgrnd:
+        return find_label(p_.pictures, label);
+      case image::kSprite:
+        return find_label(p_.sprites, label);
+      case image::kSound:
+        return find_label(p_.sounds, label);
+      case image::kMusic:
+        return find_label(p_.music, label);
     }
     return -1;
   }
@@ -221,10 +243,17 @@ class Builder {
   // A new entry holding the kind's empty value.
   int32_t add_default(int32_t section) {
     switch (section) {
-      case image::kReal: m_.reals.push_back(0); break;
-      case image::kText: return add_text({});
-      case image::kBool: m_.bools.push_back(0); break;
-      case image::kPicture: m_.icons.push_back(empty_icon_record()); break;
+      case image::kReal:
+        m_.reals.push_back(0);
+        break;
+      case image::kText:
+        return add_text({});
+      case image::kBool:
+        m_.bools.push_back(0);
+        break;
+      case image::kPicture:
+        m_.icons.push_back(empty_icon_record());
+        break;
       case image::kMap: {
         MapRecord map;
         map.width = 15;
@@ -240,9 +269,15 @@ class Builder {
         m_.pictures.push_back(pic);
         break;
       }
-      case image::kSprite: m_.sprites.push_back(default_sprite_record()); break;
-      case image::kSound: m_.sounds.push_back({}); break;
-      case image::kMusic: m_.music.push_back({}); break;
+      case image::kSprite:
+        m_.sprites.push_back(default_sprite_record());
+        break;
+      case image::kSound:
+        m_.sounds.push_back({});
+        break;
+      case image::kMusic:
+        m_.music.push_back({});
+        break;
     }
     return pool_size(section) - 1;
   }
@@ -275,7 +310,8 @@ class Builder {
     bool def_root = slot == 1 && f.parent < 0 && s.id == id::kFunction;
     if (s.overrides.name) {
       out.name_index = *s.overrides.name;
-    } else if (def_root && decl_of_def_[self] >= 0 && !flat_[0][decl_of_def_[self]].src->overrides.name) {
+    } else if (def_root && decl_of_def_[self] >= 0 &&
+               !flat_[0][decl_of_def_[self]].src->overrides.name) {
       out.name_index = flat_[0][decl_of_def_[self]].out.name_index;  // shares the declaration's
     } else if (s.name) {
       out.name_index = add_text(*s.name);
@@ -417,7 +453,8 @@ class Builder {
   void set_flags(int slot) {
     auto& list = flat_[slot];
     auto mark_siblings = [&](const std::vector<int>& siblings) {
-      for (size_t i = 0; i + 1 < siblings.size(); ++i) list[siblings[i]].out.flags |= image::kHasNext;
+      for (size_t i = 0; i + 1 < siblings.size(); ++i)
+        list[siblings[i]].out.flags |= image::kHasNext;
     };
     mark_siblings(roots_[slot]);
     for (Flat& f : list) {

@@ -12,7 +12,7 @@ namespace tools {
 ItemTree item_tree(const std::vector<image::ProgramItem>& items) {
   const int n = static_cast<int>(items.size());
   ItemTree tree{std::vector<int>(n, -1), std::vector<int>(n, 1)};
-  std::vector<int> parents;          // open parents, outermost first
+  std::vector<int> parents;             // open parents, outermost first
   std::vector<bool> next_at = {false};  // has_next of the last item seen at each depth
   for (int k = 0; k < n; ++k) {
     size_t depth = parents.size();
@@ -194,15 +194,24 @@ class Decompiler {
 
   int32_t pool_count(int32_t section) const {
     switch (section) {
-      case image::kReal: return static_cast<int32_t>(m_.reals.size());
-      case image::kText: return static_cast<int32_t>(m_.texts.size());
-      case image::kBool: return static_cast<int32_t>(m_.bools.size());
-      case image::kPicture: return static_cast<int32_t>(m_.icons.size());
-      case image::kMap: return static_cast<int32_t>(m_.maps.size());
-      case image::kBackgrnd: return static_cast<int32_t>(m_.pictures.size());
-      case image::kSprite: return static_cast<int32_t>(m_.sprites.size());
-      case image::kSound: return static_cast<int32_t>(m_.sounds.size());
-      case image::kMusic: return static_cast<int32_t>(m_.music.size());
+      case image::kReal:
+        return static_cast<int32_t>(m_.reals.size());
+      case image::kText:
+        return static_cast<int32_t>(m_.texts.size());
+      case image::kBool:
+        return static_cast<int32_t>(m_.bools.size());
+      case image::kPicture:
+        return static_cast<int32_t>(m_.icons.size());
+      case image::kMap:
+        return static_cast<int32_t>(m_.maps.size());
+      case image::kBackgrnd:
+        return static_cast<int32_t>(m_.pictures.size());
+      case image::kSprite:
+        return static_cast<int32_t>(m_.sprites.size());
+      case image::kSound:
+        return static_cast<int32_t>(m_.sounds.size());
+      case image::kMusic:
+        return static_cast<int32_t>(m_.music.size());
     }
     return 0;
   }

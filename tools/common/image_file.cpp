@@ -16,7 +16,8 @@ bool write_file(const std::string& path, const Bytes& bytes, bool executable, st
     error = "cannot create " + path + ": " + std::strerror(errno);
     return false;
   }
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
     error = "cannot write " + path;

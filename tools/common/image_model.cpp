@@ -1,9 +1,9 @@
 #include "common/image_model.h"
 
-#include "core/image.h"
-
 #include <cstdio>
 #include <cstring>
+
+#include "core/image.h"
 
 namespace tools {
 namespace {
@@ -123,14 +123,23 @@ bool read_sized(Reader& r, Bytes& out, const char* section, uint32_t index, std:
   if (!r.has(4)) return fail(error, section, "record %llu has no length", index);
   uint32_t n = r.u32();
   if (!r.has(n))
-    return fail(error, section, "record %llu (%llu bytes) runs past the end of the section",
-                index, n);
+    return fail(error, section, "record %llu (%llu bytes) runs past the end of the section", index,
+                n);
   out = r.bytes(n);
   return true;
 }
 
+// Texts of an image without language blocks take no bytes, so their count
+// has no bound in the section's size; beyond this it is taken as damage.
+constexpr uint32_t kMaxBlocklessTexts = 1u << 20;
+
 bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& error) {
   const char* name = image::kSectionNames[s];
+  // Each record of a media section takes at least its fixed header.
+  auto records_fit = [&](uint64_t header) {
+    if (r.has(header * count)) return true;
+    return fail(error, name, "%llu records do not fit into %llu bytes", count, r.left());
+  };
   auto need = [&](uint64_t per) {
     if (r.has(per * count)) return true;
     return fail(error, name, "%llu elements do not fit into %llu bytes", count, r.left());
@@ -202,15 +211,22 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
           }
         }
       }
-      if (blocks == 0 && count > 0) m.texts.assign(count, {});
+      if (blocks == 0 && count > 0) {
+        // Texts without a language block hold no bytes; the count alone is kept.
+        if (count > kMaxBlocklessTexts)
+          return fail(error, name, "%llu texts but no language block", count);
+        m.texts.assign(count, {});
+      }
       return true;
     }
     case image::kPicture:
+      if (!records_fit(4)) return false;
       m.icons.resize(count);
       for (uint32_t i = 0; i < count; ++i)
         if (!read_sized(r, m.icons[i], name, i, error)) return false;
       return true;
     case image::kMap:
+      if (!records_fit(8)) return false;
       m.maps.resize(count);
       for (uint32_t i = 0; i < count; ++i) {
         MapRecord& map = m.maps[i];
@@ -231,6 +247,7 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
       }
       return true;
     case image::kBackgrnd:
+      if (!records_fit(12)) return false;
       m.pictures.resize(count);
       for (uint32_t i = 0; i < count; ++i) {
         PictureRecord& p = m.pictures[i];
@@ -241,10 +258,12 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
       }
       return true;
     case image::kSprite:
+      if (!records_fit(image::kSpriteHeaderSize)) return false;
       m.sprites.resize(count);
       for (uint32_t i = 0; i < count; ++i) {
         SpriteRecord& sp = m.sprites[i];
-        if (!r.has(image::kSpriteHeaderSize)) return fail(error, name, "record %llu has no header", i);
+        if (!r.has(image::kSpriteHeaderSize))
+          return fail(error, name, "record %llu has no header", i);
         sp.phases = r.i32();
         sp.directions = r.i32();
         sp.rest = r.i32();
@@ -265,6 +284,7 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
       }
       return true;
     case image::kSound:
+      if (!records_fit(12)) return false;
       m.sounds.resize(count);
       for (uint32_t i = 0; i < count; ++i) {
         SoundRecord& snd = m.sounds[i];
@@ -275,12 +295,13 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
         snd.channels = r.u8();
         snd.bits = r.u8();
         if (!r.has(n))
-          return fail(error, name, "record %llu (%llu bytes) runs past the end of the section",
-                      i, n);
+          return fail(error, name, "record %llu (%llu bytes) runs past the end of the section", i,
+                      n);
         snd.data = r.bytes(n);
       }
       return true;
     case image::kMusic:
+      if (!records_fit(4)) return false;
       m.music.resize(count);
       for (uint32_t i = 0; i < count; ++i)
         if (!read_sized(r, m.music[i], name, i, error)) return false;

@@ -44,7 +44,7 @@ struct SpriteRecord {
   uint16_t height = 32;
   int32_t delay = 55;
   int32_t level = 0;
-  uint64_t steps_bits = 0;  // the f64 steps per cell, bit for bit
+  uint64_t steps_bits = 0;      // the f64 steps per cell, bit for bit
   std::vector<Bytes> pictures;  // phases x directions codec streams
 };
 
@@ -72,7 +72,7 @@ struct ImageModel {
 
   std::array<std::array<uint32_t, 4>, image::kSectionCount> extras{};
   std::array<std::string, image::kSectionCount> names;  // as stored, padding removed
-  std::array<Bytes, image::kSectionCount> slack;  // bytes after a section's last element
+  std::array<Bytes, image::kSectionCount> slack;        // bytes after a section's last element
 
   RawSection import, klass, struc, palette;
   std::array<std::vector<image::ProgramItem>, 3> items;  // GLOBAL, LOCAL, PROGRAM

@@ -53,10 +53,10 @@ struct SourceItem {
   int line = 0;
   int32_t id = 0;
   bool disabled = false;
-  std::string ref;                 // name of the declaration the item uses (PROGRAM)
-  std::optional<TextValue> name;   // the item's own name
-  Value value;                     // initial value of a declaration
-  int32_t body = -1;               // function definitions: the PROGRAM root of the body
+  std::string ref;                // name of the declaration the item uses (PROGRAM)
+  std::optional<TextValue> name;  // the item's own name
+  Value value;                    // initial value of a declaration
+  int32_t body = -1;              // function definitions: the PROGRAM root of the body
   Overrides overrides;
   std::vector<SourceItem> children;
   std::string note;  // printed as a comment after the item (not read back)

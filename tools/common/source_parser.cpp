@@ -97,7 +97,9 @@ bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) |
 
 // Whether s, at i, starts a number: a digit, or a sign or point before one.
 bool number_starts(const std::string& s, size_t i) {
-  auto digit = [&](size_t k) { return k < s.size() && std::isdigit(static_cast<unsigned char>(s[k])); };
+  auto digit = [&](size_t k) {
+    return k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]));
+  };
   if (digit(i)) return true;
   if (i < s.size() && s[i] == '.') return digit(i + 1);
   if (i < s.size() && (s[i] == '-' || s[i] == '+'))
@@ -140,8 +142,10 @@ class Lexer {
         out.push_back({Tok::kId, s.substr(i + 1, close - i - 1), {}});
         i = close + 1;
       } else {
-        static const std::map<char, Tok> kSingle = {{'{', Tok::kLBrace}, {'}', Tok::kRBrace},
-                                                    {'=', Tok::kEquals}, {'!', Tok::kBang},
+        static const std::map<char, Tok> kSingle = {{'{', Tok::kLBrace},
+                                                    {'}', Tok::kRBrace},
+                                                    {'=', Tok::kEquals},
+                                                    {'!', Tok::kBang},
                                                     {':', Tok::kColon}};
         auto it = kSingle.find(c);
         if (it == kSingle.end()) error(std::string("unexpected character '") + c + "'");
@@ -171,11 +175,21 @@ class Lexer {
       }
       if (++i >= s.size()) error("a quoted text is not closed");
       switch (s[i]) {
-        case 'n': add(false, '\n'); break;
-        case 't': add(false, '\t'); break;
-        case 'r': add(false, '\r'); break;
-        case '"': add(false, '"'); break;
-        case '\\': add(false, '\\'); break;
+        case 'n':
+          add(false, '\n');
+          break;
+        case 't':
+          add(false, '\t');
+          break;
+        case 'r':
+          add(false, '\r');
+          break;
+        case '"':
+          add(false, '"');
+          break;
+        case '\\':
+          add(false, '\\');
+          break;
         case 'x': {
           if (i + 2 >= s.size() || !std::isxdigit(static_cast<unsigned char>(s[i + 1])) ||
               !std::isxdigit(static_cast<unsigned char>(s[i + 2])))
@@ -184,7 +198,8 @@ class Lexer {
           i += 2;
           break;
         }
-        default: error(std::string("unknown escape \\") + s[i]);
+        default:
+          error(std::string("unknown escape \\") + s[i]);
       }
     }
     ++i;
@@ -250,10 +265,14 @@ class Parser {
 
   static std::string describe(const Token& t) {
     switch (t.kind) {
-      case Tok::kString: return "quoted text";
-      case Tok::kAt: return "@" + t.text;
-      case Tok::kId: return "[" + t.text + "]";
-      default: return t.text;
+      case Tok::kString:
+        return "quoted text";
+      case Tok::kAt:
+        return "@" + t.text;
+      case Tok::kId:
+        return "[" + t.text + "]";
+      default:
+        return t.text;
     }
   }
 
@@ -311,7 +330,8 @@ class Parser {
         std::from_chars(prefix.text.data() + 5, prefix.text.data() + prefix.text.size(), b).ptr ==
             prefix.text.data() + prefix.text.size() &&
         prefix.text.size() > 5) {
-      if (b >= p_.languages.size()) error(line, "there is no language block " + prefix.text.substr(5));
+      if (b >= p_.languages.size())
+        error(line, "there is no language block " + prefix.text.substr(5));
       return static_cast<int>(b);
     }
     int32_t lang = prefix.kind == Tok::kNumber ? static_cast<int32_t>(integer(line, prefix.text))
@@ -324,9 +344,8 @@ class Parser {
   }
 
   bool at_text(const Cursor& c) const {
-    return c.is(Tok::kString) ||
-           ((c.is(Tok::kWord) || c.is(Tok::kNumber)) && c.is(Tok::kColon, 1) &&
-            c.is(Tok::kString, 2));
+    return c.is(Tok::kString) || ((c.is(Tok::kWord) || c.is(Tok::kNumber)) &&
+                                  c.is(Tok::kColon, 1) && c.is(Tok::kString, 2));
   }
 
   // "default" lang:"..." ...; the unprefixed text belongs to the first block.
@@ -457,14 +476,16 @@ class Parser {
       return r;
     }
     switch (section) {
-      case image::kReal: return RealValue{real_bits(c)};
+      case image::kReal:
+        return RealValue{real_bits(c)};
       case image::kBool: {
         if (c.is_word("true") || c.is_word("false")) return LogicValue{next(c, "").text == "true"};
         int64_t v = integer_token(c, "true, false or a byte");
         if (v < 0 || v > 255) error(*c.line, "a logic value is true, false or 0 to 255");
         return LogicValue{static_cast<uint8_t>(v)};
       }
-      case image::kText: return text_value(c);
+      case image::kText:
+        return text_value(c);
       default:
         // Only one-line forms fit in place: the lines below belong to the item.
         if (!c.is_word("file") && !(section == image::kPicture && c.is_word("fill")))
@@ -515,6 +536,7 @@ class Parser {
       } else if (c.is(Tok::kEquals)) {
         ++c.i;
         if (section == image::kProgram) error(line, "values are given in declarations only");
+        if (!std::holds_alternative<std::monostate>(item.value)) error(line, "a second value");
         item.value = value(c, item.id);
       } else if (at_text(c)) {
         if (own_names && !item.name)
@@ -600,8 +622,8 @@ class Parser {
     } else if (form.kind == Tok::kWord && form.text == "file") {
       top_first = file_bytes(owner, c);
       if (top_first.size() != count)
-        error(owner, "the file holds " + std::to_string(top_first.size()) +
-                         " bytes, not the " + std::to_string(count) + " palette indices expected");
+        error(owner, "the file holds " + std::to_string(top_first.size()) + " bytes, not the " +
+                         std::to_string(count) + " palette indices expected");
     } else if (form.kind == Tok::kWord && form.text == "pixels") {
       top_first = hex(owner);
       if (owner.children.size() != static_cast<size_t>(height) || top_first.size() != count)
@@ -904,7 +926,7 @@ class Parser {
       }
     } else {
       static const std::map<std::string, int32_t> kMedia = {
-          {"icons", image::kPicture}, {"maps", image::kMap},     {"pictures", image::kBackgrnd},
+          {"icons", image::kPicture},  {"maps", image::kMap},     {"pictures", image::kBackgrnd},
           {"sprites", image::kSprite}, {"sounds", image::kSound}, {"music", image::kMusic}};
       auto it = kMedia.find(k);
       if (it == kMedia.end()) error(line, "unknown keyword '" + k + "'");

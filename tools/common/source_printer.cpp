@@ -156,7 +156,9 @@ class Printer {
   void pixels(int indent, std::string prefix, const Bytes& record, int32_t width, int32_t height) {
     Bytes bottom_first;
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    bool plain = width > 0 && height > 0 && count <= (1u << 28) &&
+    // A stream cannot yield more than 22 pixels per 6 bits; larger sizes are
+    // not worth decoding.
+    bool plain = width > 0 && height > 0 && count <= record.size() * 32 + 32 &&
                  decode_pixels(record, width, count, bottom_first) &&
                  encode_pixels(bottom_first, width) == record;
     if (!plain) {
@@ -171,8 +173,9 @@ class Printer {
     }
     line(indent, prefix + "pixels");
     for (int32_t y = height - 1; y >= 0; --y)
-      hex_lines(out_, Bytes(bottom_first.begin() + static_cast<size_t>(y) * width,
-                            bottom_first.begin() + static_cast<size_t>(y + 1) * width),
+      hex_lines(out_,
+                Bytes(bottom_first.begin() + static_cast<size_t>(y) * width,
+                      bottom_first.begin() + static_cast<size_t>(y + 1) * width),
                 indent + 2);
   }
 
@@ -209,7 +212,8 @@ class Printer {
       line(0, "maps");
       for (const auto& e : p_.maps) {
         const MapRecord& m = e.record;
-        std::string head = label(e.label) + std::to_string(m.width) + " " + std::to_string(m.height);
+        std::string head =
+            label(e.label) + std::to_string(m.width) + " " + std::to_string(m.height);
         bool uniform = std::all_of(m.cells.begin(), m.cells.end(),
                                    [&](const auto& c) { return c == m.cells[0]; });
         if (uniform) {
@@ -241,8 +245,9 @@ class Printer {
       line(0, "sounds");
       for (const auto& e : p_.sounds) {
         const SoundRecord& s = e.record;
-        line(2, label(e.label) + "rate=" + std::to_string(s.rate) + " tag=" + std::to_string(s.tag) +
-                    " channels=" + std::to_string(s.channels) + " bits=" + std::to_string(s.bits));
+        line(2, label(e.label) + "rate=" + std::to_string(s.rate) +
+                    " tag=" + std::to_string(s.tag) + " channels=" + std::to_string(s.channels) +
+                    " bits=" + std::to_string(s.bits));
         hex_lines(out_, s.data, 4);
       }
     }
@@ -287,8 +292,7 @@ class Printer {
       if (p_.sections[slot].empty()) continue;
       out_ += '\n';
       line(0, slot == 1 ? "local" : "program");
-      for (const SourceItem& item : p_.sections[slot])
-        print_item(item, kItemSections[slot], 2);
+      for (const SourceItem& item : p_.sections[slot]) print_item(item, kItemSections[slot], 2);
     }
   }
 
@@ -325,8 +329,8 @@ class Printer {
       if (!own_names && is_word(item.ref))
         t += " " + item.ref;
       else
-        brace("ref=" + quote_text(item.ref, p_.languages.empty() ? 1252
-                                                                 : p_.languages[0].code_page));
+        brace("ref=" +
+              quote_text(item.ref, p_.languages.empty() ? 1252 : p_.languages[0].code_page));
     }
     if (inline_children(item, section))
       for (const SourceItem& c : item.children)

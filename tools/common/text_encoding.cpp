@@ -48,11 +48,21 @@ bool from_utf8(int32_t code_page, const std::string& utf8, std::string& bytes) {
 
 void append_escaped(std::string& out, uint8_t c) {
   switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\n': out += "\\n"; return;
-    case '\t': out += "\\t"; return;
-    case '\r': out += "\\r"; return;
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
   }
   if (c < 0x20 || c == 0x7F || c >= 0x80) {
     char hex[5];
@@ -86,9 +96,9 @@ int32_t language_code_page(int32_t id) {
 std::string quote_text(const std::string& bytes, int32_t code_page) {
   std::string out = "\"";
   std::string utf8, back;
-  bool readable = all_ascii(bytes) ||
-                  (to_utf8(code_page, bytes, utf8) && from_utf8(code_page, utf8, back) &&
-                   back == bytes && utf8.find("\xEF\xBF\xBD") == std::string::npos);
+  bool readable =
+      all_ascii(bytes) || (to_utf8(code_page, bytes, utf8) && from_utf8(code_page, utf8, back) &&
+                           back == bytes && utf8.find("\xEF\xBF\xBD") == std::string::npos);
   if (readable && !all_ascii(bytes)) {
     // Characters of the page, with the controls escaped.
     for (char c : utf8) {
