@@ -1,7 +1,9 @@
 -- Recursive Fibonacci through a function: the same algorithm as fib.vsrc.
 local function fib(n)
-  local r = n
-  if 1 < n then
+  local r
+  if n == 0 or n == 1 then
+    r = n
+  else
     r = fib(n - 1) + fib(n - 2)
   end
   return r

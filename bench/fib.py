@@ -1,7 +1,8 @@
 # Recursive Fibonacci through a function: the same algorithm as fib.vsrc.
 def fib(n):
-    r = n
-    if 1 < n:
+    if n == 0 or n == 1:
+        r = n
+    else:
         r = fib(n - 1) + fib(n - 2)
     return r
 

@@ -1,9 +1,16 @@
 # Summing a list through an automatic index: the same algorithm as
-# list_sum.vsrc (a list of 1000 numbers, each 1 .. 1000, summed 10000 times
-# with the index advancing by itself and wrapping at the end).
+# list_sum.vsrc (a list of 1000 numbers filled with 1 .. 1000, then summed
+# ten thousand times over with the index advancing and wrapping by itself).
 size = 1000
-e = [float(k + 1) for k in range(size)]
+e = [0.0] * size
 index = 0
+k = 0.0
+for _ in range(size):
+    k = k + 1
+    e[index] = k
+    index = index + 1
+    if index >= size:
+        index = 0
 s = 0.0
 for _ in range(size * 10000):
     s = s + e[index]
