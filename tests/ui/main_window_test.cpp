@@ -8,6 +8,7 @@
 #include "core/image.h"
 #include "main_window_fixture.h"
 #include "platform/event_loop.h"
+#include "system/console.h"
 #include "values/globals.h"
 
 namespace {
@@ -39,6 +40,18 @@ TEST_F(MainWindowTest, ShowsOnceAndHidesAgain) {
   EXPECT_FALSE(platform::window_visible(main_window()));
   main_window_hide();
   EXPECT_FALSE(platform::window_visible(main_window()));
+}
+
+TEST_F(MainWindowTest, ConsoleModeHidesTheWindowUntilItEnds) {
+  main_window_show();
+  console_toggle();
+  EXPECT_TRUE(g_console.mode);
+  EXPECT_FALSE(g_main_window.shown);
+  EXPECT_FALSE(platform::window_visible(main_window()));
+  console_toggle();
+  EXPECT_TRUE(g_main_window.shown);
+  EXPECT_TRUE(platform::window_visible(main_window()));
+  g_console = ConsoleState{};
 }
 
 TEST_F(MainWindowTest, LayoutFollowsTheWindow) {
