@@ -470,4 +470,20 @@ TEST_F(NumericTest, DomainEntriesWithoutAHandlerCompileToNothing) {
   }
 }
 
+long double joystick_probe() { return exec::run_number() * 2 + 1; }
+
+// Once a domain supplies a handler, an entry with an optional parameter
+// passes the first child when there is one and the default otherwise.
+TEST_F(NumericTest, OptionalDomainParameterFallsBackToItsDefault) {
+  constexpr int32_t kJoystickX = 585;
+  ASSERT_NE(numeric_domain_entry(kJoystickX), nullptr);
+  static exec::Translation supplied = *numeric_domain_entry(kJoystickX);
+  supplied.handler = exec::any(joystick_probe);
+  exec::add_translations({&supplied, 1});
+  EXPECT_EQ(evaluate(F(kJoystickX)), 1);
+  EXPECT_EQ(evaluate(F(kJoystickX, {N(5)})), 11);
+  // A child that does not compile counts as absent.
+  EXPECT_EQ(evaluate(F(kJoystickX, {F(39)})), 1);
+}
+
 }  // namespace
