@@ -126,7 +126,8 @@ TEST(Builder, ScrambledImagesStoreTextsAsTheConstantMinusEachByte) {
     uint8_t a = text[12], z = text[13];
     EXPECT_EQ(a, scrambled ? static_cast<uint8_t>(image::kTextScramble - 'A') : 'A');
     EXPECT_EQ(z, scrambled ? static_cast<uint8_t>(image::kTextScramble - 'z') : 'z');
-    EXPECT_EQ(checked.entries[image::kText].extra[1], 1u);
+    uint32_t blocks = checked.entries[image::kText].extra[1];  // a packed field
+    EXPECT_EQ(blocks, 1u);
   }
 }
 

@@ -30,9 +30,9 @@ void chunk(Bytes& b, const char* id, const Bytes& body) {
 }
 
 // A WAVE file with a format chunk (extra bytes after the 16-byte core when
-// given) and a data chunk; `before` chunks come first.
+// given) and a data chunk, optionally after an odd-sized chunk.
 Bytes wave(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& extra,
-           const Bytes& samples, bool odd_chunk_first = false) {
+           const Bytes& samples, bool odd_chunk_first = false, bool data_chunk = true) {
   Bytes fmt;
   put16(fmt, tag);
   put16(fmt, channels);
@@ -47,7 +47,7 @@ Bytes wave(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, const 
   Bytes body = {'W', 'A', 'V', 'E'};
   if (odd_chunk_first) chunk(body, "LIST", {1, 2, 3});
   chunk(body, "fmt ", fmt);
-  chunk(body, "data", samples);
+  if (data_chunk) chunk(body, "data", samples);
   Bytes file = {'R', 'I', 'F', 'F'};
   put32(file, static_cast<uint32_t>(body.size()));
   file.insert(file.end(), body.begin(), body.end());
@@ -95,8 +95,7 @@ TEST(WavImport, RejectsWhatIsNoUsableWave) {
     Bytes file;
     const char* message;
   };
-  Bytes no_data = wave(1, 1, 8000, 8, {}, {});
-  no_data.resize(no_data.size() - 8);  // drop the (empty) data chunk
+  Bytes no_data = wave(1, 1, 8000, 8, {}, {}, false, false);
   const Bad bad[] = {
       {Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, "not a RIFF WAVE"},
       {no_data, "no data chunk"},
