@@ -26,8 +26,8 @@ void register_numeric_translations();
 
 // The numeric members of other domains (walkers, maps, files, windows ...):
 // the compiler entry of each, giving its parameters, with the handler its
-// domain's module supplies. Until a handler is filled in, the entry is not
-// registered and the item compiles to nothing. nullptr for identifiers that
-// are not such members.
+// domain's module supplies (named in the entry's line in numeric_domain.cpp).
+// Until a handler is filled in, the entry is not registered and the item
+// compiles to nothing. nullptr for identifiers that are not such members.
 const exec::Translation* numeric_domain_entry(int32_t id);
 std::span<const exec::Translation> numeric_domain_entries();

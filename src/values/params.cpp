@@ -49,9 +49,7 @@ int32_t to_wrapped_int(long double value) {
 int32_t to_coord(double cells) { return round_extended_to_int(cells * 32.0L); }
 int32_t to_coord64(double cells) { return round_extended_to_int(cells * 64.0L); }
 int32_t to_ms(double seconds) { return round_extended_to_int(seconds * 1000.0L); }
-int32_t to_ticks(double seconds) {
-  return round_extended_to_int(static_cast<long double>(seconds) * kTicksPerSecond);
-}
+int32_t to_ticks(double seconds) { return round_extended_to_int(seconds * exec::kTicksPerSecond); }
 
 uint8_t to_colour_part(double fraction) {
   long double part = std::nearbyint(fraction * 255.0L);

@@ -42,8 +42,7 @@ int32_t to_coord(double cells);
 int32_t to_coord64(double cells);
 // Seconds to milliseconds.
 int32_t to_ms(double seconds);
-// Seconds to nominal timer ticks of 55 ms.
-constexpr double kTicksPerSecond = 18.20648;
+// Seconds to nominal timer ticks of 55 ms (exec::kTicksPerSecond a second).
 int32_t to_ticks(double seconds);
 // A colour component given from 0 to 1 as a byte; clamped to 0 ... 255.
 uint8_t to_colour_part(double fraction);
