@@ -215,8 +215,11 @@ bool new_region() {
   return false;
 }
 
+// The paths below are rare; kept out of line, they leave the common paths of
+// allocate and free short and free of register saves.
+
 // Commits a page for the class; it becomes the class's spare empty page.
-bool new_page(int size_class) {
+[[gnu::noinline]] bool new_page(int size_class) {
   if (!g.started && !start()) return false;
   if (!g.free_pages && !new_region()) return false;
   const Link descriptor = g.free_pages;
@@ -238,7 +241,7 @@ bool new_page(int size_class) {
 
 // Decommits an empty page; a region left without committed pages becomes the
 // spare empty region, releasing the previous one.
-void release_page(Link descriptor) {
+[[gnu::noinline]] void release_page(Link descriptor) {
   PageDescriptor* d = descriptor_at(descriptor);
   SizeClass& c = g.classes[d->size_class];
   const uint32_t block_size = block_size_of(d->size_class);
@@ -257,6 +260,13 @@ void release_page(Link descriptor) {
   }
 }
 
+// The last block of the page was freed: the page becomes the class's spare,
+// and an older spare is released.
+[[gnu::noinline]] void page_emptied(SizeClass& c, Link descriptor) {
+  if (c.spare_page) release_page(c.spare_page);
+  c.spare_page = descriptor;
+}
+
 [[noreturn]] void out_of_memory() {
   // Building the message may allocate again; a second failure ends at once.
   static bool reporting = false;
@@ -272,7 +282,7 @@ void release_page(Link descriptor) {
   shutdown(253);
 }
 
-void* heap_allocate(std::ptrdiff_t n) {
+[[gnu::noinline]] void* heap_allocate(std::ptrdiff_t n) {
   // The heap works without regions, but the allocator must count as started
   // for its blocks to be freed.
   if (!g.started) start();
@@ -282,6 +292,8 @@ void* heap_allocate(std::ptrdiff_t n) {
   sanitizer::poison(block + n, size - static_cast<std::size_t>(n));
   return block;
 }
+
+[[gnu::noinline]] void heap_free(void* block) { heap::free(block); }
 
 [[noreturn]] void report_bad_free(const void* block) {
   std::fprintf(stderr, "vorlin: free of block %p that is not in use\n", block);
@@ -326,7 +338,7 @@ void* allocate(std::ptrdiff_t n) {
 void free(void* block) {
   Link link;
   if (!in_region(block, link)) {
-    if (block && !g.destroyed) heap::free(block);
+    if (block && !g.destroyed) heap_free(block);
     return;
   }
   PageDescriptor* d = live_block(link);
@@ -335,10 +347,7 @@ void free(void* block) {
   if (sanitizer::kActive && sanitizer::poisoned(block)) report_bad_free(block);
   sanitizer::poison(block, block_size_of(d->size_class));
   list_push(c.head, link);
-  if (--d->in_use == 0) {
-    if (c.spare_page) release_page(c.spare_page);
-    c.spare_page = descriptor_of(link);
-  }
+  if (--d->in_use == 0) page_emptied(c, descriptor_of(link));
 }
 
 void* reallocate(void* block, std::ptrdiff_t n) {
