@@ -162,6 +162,35 @@ TEST(MemoryOutOfMemory, ShowsTheMessageOfTheCurrentLanguageAndExits253) {
   }
 }
 
+TEST(MemoryOutOfMemory, AClassWithoutANewRegionFallsBackToTheHeap) {
+#ifdef VORLIN_ASAN
+  // As above: the address-space limit cannot work under AddressSanitizer.
+  GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
+#endif
+  const ChildResult result = run_in_child([] {
+    ASSERT_TRUE(mem::start());
+    // Too little address space for another region, enough for the heap.
+    const rlimit limit{address_space_in_use() + (768u << 10), RLIM_INFINITY};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    const int32_t regions = mem::statistics().regions;
+    // One page per block: the regions' free pages run out first.
+    void* block = nullptr;
+    for (int i = 0; i < 100000; ++i) {
+      block = mem::allocate(4096);
+      if (!mem::block_info(block).small) break;
+    }
+    const mem::BlockInfo info = mem::block_info(block);
+    EXPECT_FALSE(info.small);
+    EXPECT_EQ(info.size, 4096);
+    EXPECT_EQ(mem::statistics().regions, regions);
+    std::memset(block, 5, 4096);
+    const std::ptrdiff_t heap_blocks = mem::statistics().heap_blocks;
+    mem::free(block);
+    EXPECT_EQ(mem::statistics().heap_blocks, heap_blocks - 1);
+  });
+  EXPECT_EQ(exit_code(result), 0) << result.error_output;
+}
+
 TEST(MessageBox, WithoutADisplayWritesTitleAndMessageToStandardError) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   struct Case {
