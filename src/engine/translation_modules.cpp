@@ -12,6 +12,7 @@
 #include "system/command_line.h"
 #include "system/console.h"
 #include "ui/main_window.h"
+#include "values/date_time.h"
 #include "values/numeric.h"
 
 namespace exec {
@@ -28,6 +29,7 @@ void register_builtin_translations() {
   register_command_line_translations();
   register_main_window_translations();
   register_numeric_translations();
+  register_date_time_translations();
 }
 
 }  // namespace exec

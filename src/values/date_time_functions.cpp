@@ -1,0 +1,159 @@
+// The date and time functions of programs, the clock command and their
+// translations.
+#include <algorithm>
+#include <initializer_list>
+
+#include "engine/exec.h"
+#include "values/date_time.h"
+#include "values/numeric.h"
+#include "values/params.h"
+#include "values/text.h"
+
+namespace {
+
+constexpr ResultKind kNumber = ResultKind::kNumber;
+constexpr int32_t kClockDatetimeId = 484;
+
+// The date-time parameter taken apart into the shared record.
+const DateParts& take_apart() {
+  g_date_parts = filetime_to_parts(filetime_param());
+  return g_date_parts;
+}
+
+long double clock_datetime_function() { return datetime_from_filetime(filetime_local_now()); }
+
+long double date_to_utc_function() {
+  return datetime_from_filetime(filetime_local_to_utc(static_cast<int64_t>(filetime_param())));
+}
+
+long double date_to_local_function() {
+  return datetime_from_filetime(filetime_utc_to_local(static_cast<int64_t>(filetime_param())));
+}
+
+// Parts out of range are clamped; a day the month does not have is 0,
+// except that the 31st falls back to the month's last day.
+long double date_make_function() {
+  DateParts parts{};
+  parts.year = std::clamp(int_param(), 1601, 9999);
+  parts.month = std::clamp(int_param(), 1, 12);
+  parts.day = std::clamp(int_param(), 1, 31);
+  parts.hour = std::clamp(int_param(), 0, 23);
+  parts.minute = std::clamp(int_param(), 0, 59);
+  parts.second = std::clamp(int_param(), 0, 59);
+  parts.millisecond = std::clamp(int_param(), 0, 999);
+  uint64_t units;
+  bool made = filetime_from_parts(parts, units);
+  if (!made && parts.day == 31) {
+    for (int32_t last_day : {30, 29, 28}) {
+      parts.day = last_day;
+      made = filetime_from_parts(parts, units);
+      if (made) break;
+    }
+  }
+  return made ? datetime_from_filetime(static_cast<int64_t>(units)) : 0.0L;
+}
+
+template <int32_t DateParts::*field>
+long double date_part_function() {
+  return take_apart().*field;
+}
+
+void date_text_dmy_function(Text& result) {
+  const DateParts& parts = take_apart();
+  text_clear(result);
+  text_append_2digits_space(result, parts.day);
+  text_append_char(result, '.');
+  text_append_2digits(result, parts.month);
+  text_append_char(result, '.');
+  text_append_4digits(result, parts.year);
+}
+
+void date_text_mdy_function(Text& result) {
+  const DateParts& parts = take_apart();
+  text_clear(result);
+  text_append_2digits_space(result, parts.month);
+  text_append_char(result, '/');
+  text_append_2digits(result, parts.day);
+  text_append_char(result, '/');
+  text_append_4digits(result, parts.year);
+}
+
+void date_text_ymd_function(Text& result) {
+  const DateParts& parts = take_apart();
+  text_clear(result);
+  text_append_4digits(result, parts.year);
+  text_append_char(result, '-');
+  text_append_2digits(result, parts.month);
+  text_append_char(result, '-');
+  text_append_2digits(result, parts.day);
+}
+
+void append_minutes_seconds(Text& result, const DateParts& parts) {
+  text_append_char(result, ':');
+  text_append_2digits(result, parts.minute);
+  text_append_char(result, ':');
+  text_append_2digits(result, parts.second);
+}
+
+void date_text_hms_function(Text& result) {
+  const DateParts& parts = take_apart();
+  text_clear(result);
+  text_append_2digits_space(result, parts.hour);
+  append_minutes_seconds(result, parts);
+}
+
+// Midnight and noon are 12; "a" marks the hours before noon.
+void date_text_hms12_function(Text& result) {
+  const DateParts& parts = take_apart();
+  int32_t hour = parts.hour % 12;
+  text_clear(result);
+  text_append_2digits_space(result, hour == 0 ? 12 : hour);
+  append_minutes_seconds(result, parts);
+  text_append_char(result, parts.hour < 12 ? 'a' : 'p');
+}
+
+void clock_datetime_command() { datetime_set_clock(exec::double_param()); }
+
+template <typename F>
+exec::Translation text_of_date(int32_t id, F handler) {
+  return exec::params(id, ResultKind::kText, handler, exec::one_child<kNumber>());
+}
+
+const exec::Translation kTable[] = {
+    text_of_date(503, date_text_dmy_function),
+    text_of_date(504, date_text_mdy_function),
+    text_of_date(505, date_text_ymd_function),
+    text_of_date(506, date_text_hms_function),
+    text_of_date(507, date_text_hms12_function),
+    exec::params(kClockDatetimeId, ResultKind::kCommand, clock_datetime_command,
+                 exec::one_child<kNumber>()),
+};
+
+// The numeric functions take their parameters from the entries the numeric
+// module keeps for the members of other domains; only the handler is ours.
+exec::Translation numeric_entry(int32_t id, NumberHandler handler) {
+  exec::Translation entry = *numeric_domain_entry(id);
+  entry.handler = exec::any(handler);
+  return entry;
+}
+
+}  // namespace
+
+void register_date_time_translations() {
+  static const exec::Translation kNumericTable[] = {
+      numeric_entry(kClockDatetimeId, clock_datetime_function),
+      numeric_entry(485, date_to_utc_function),
+      numeric_entry(486, date_to_local_function),
+      numeric_entry(487, date_make_function),
+      numeric_entry(495, date_part_function<&DateParts::year>),
+      numeric_entry(496, date_part_function<&DateParts::month>),
+      numeric_entry(497, date_part_function<&DateParts::day>),
+      numeric_entry(498, date_part_function<&DateParts::weekday>),
+      numeric_entry(499, date_part_function<&DateParts::hour>),
+      numeric_entry(500, date_part_function<&DateParts::minute>),
+      numeric_entry(501, date_part_function<&DateParts::second>),
+      numeric_entry(502, date_part_function<&DateParts::millisecond>),
+  };
+  exec::add_translations(kNumericTable);
+  exec::add_translations(kTable);
+}

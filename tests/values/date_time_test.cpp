@@ -1,0 +1,498 @@
+// Dates and times: the calendar against the C library's, the functions of
+// programs compiled from small item trees and run as the engine runs them,
+// and the time zone conversions under fixed zones.
+#include "values/date_time.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/image_format.h"
+#include "core/language.h"
+#include "core/process_constants.h"
+#include "engine/compiler.h"
+#include "engine/exec.h"
+#include "values/number_text.h"
+#include "values/text.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Date-time values of midnight UTC on some days, worked out from Unix times.
+constexpr double k1970_01_01 = 11644473600;
+constexpr double k2024_03_05 = 13354070400;
+constexpr double k2024_02_29 = 13353638400;
+constexpr double k2023_02_28 = 13322016000;
+constexpr double k2023_04_30 = 13327286400;
+constexpr double k1601_12_01 = 28857600;
+constexpr double kHour = 3600;
+
+// ---- A small compiler fixture --------------------------------------------
+
+// An identifier outside the vocabulary standing for a number constant of
+// the test, by data_index.
+constexpr int32_t kConstant = 1010;
+
+std::vector<double> g_constants;
+
+bool constant_rule(int32_t item) {
+  compiler::append_number(g_constants[compiler::item(item).data_index]);
+  return true;
+}
+
+const exec::Translation kTestConstants[] = {
+    exec::custom(kConstant, ResultKind::kNumber, constant_rule),
+};
+
+struct Node {
+  int32_t id;
+  std::vector<Node> children;
+  int32_t data_index = -1;
+};
+
+Node N(double value) {
+  g_constants.push_back(value);
+  return {kConstant, {}, static_cast<int32_t>(g_constants.size() - 1)};
+}
+Node F(int32_t id, std::vector<Node> children = {}) { return {id, std::move(children)}; }
+
+// date_make with its parts in their slots; parts left NaN are left out.
+Node make(double year, double month = kNaN, double day = kNaN, double hour = kNaN,
+          double minute = kNaN, double second = kNaN, double msec = kNaN) {
+  Node n = F(487);
+  const double parts[] = {year, month, day, hour, minute, second, msec};
+  for (int32_t i = 0; i < 7; ++i)
+    if (!std::isnan(parts[i])) n.children.push_back(F(488 + i, {N(parts[i])}));
+  return n;
+}
+
+// Compiles a tree under a kind as the body of a function in PROGRAM.
+class Compiled {
+ public:
+  Compiled(ResultKind kind, Node expression) {
+    flatten(F(47, {std::move(expression)}), 0);
+    for (size_t i = 0; i < items_.size(); ++i) {
+      for (size_t j = i + 1; j < items_.size() && depth_[j] >= depth_[i]; ++j) {
+        if (depth_[j] == depth_[i]) {
+          items_[i].flags |= image::kHasNext;
+          break;
+        }
+      }
+      if (i + 1 < items_.size() && depth_[i + 1] == depth_[i] + 1)
+        items_[i].flags |= image::kHasChildren;
+    }
+    info_.resize(items_.size() + 1);
+    compiler::ItemSection program{items_.data(), info_.data(), static_cast<int32_t>(items_.size())};
+    compiler::ItemSection empty;
+    compiler::tree_pass(program);
+    compiler::compile_program(empty, empty, program);
+    exec::add_translations(kTestConstants);
+    start_ = compiler::code_size();
+    compiled_ = compiler::compile(kind, 1);
+  }
+
+  bool compiled() const { return compiled_; }
+
+  // Runs the compiled items, which must consume every item.
+  template <typename F>
+  void run(F run_item) const {
+    exec::ep = exec::code + start_;
+    run_item();
+    EXPECT_EQ(exec::ep, exec::code + compiler::code_size());
+  }
+
+ private:
+  void flatten(const Node& node, int depth) {
+    items_.push_back(image::ProgramItem{0, 0, -1, -1, node.data_index, -1, -1, node.id});
+    depth_.push_back(depth);
+    for (const Node& c : node.children) flatten(c, depth + 1);
+  }
+
+  std::vector<image::ProgramItem> items_;
+  std::vector<int> depth_;
+  std::vector<compiler::ItemInfo> info_;
+  int32_t start_ = 0;
+  bool compiled_ = false;
+};
+
+// The result as a program stores it.
+double number(Node expression) {
+  Compiled c(ResultKind::kNumber, std::move(expression));
+  EXPECT_TRUE(c.compiled());
+  double result = kNaN;
+  if (c.compiled()) c.run([&] { result = static_cast<double>(exec::run_number()); });
+  return result;
+}
+
+std::string text(Node expression) {
+  Compiled c(ResultKind::kText, std::move(expression));
+  EXPECT_TRUE(c.compiled());
+  std::string result = "(not compiled)";
+  if (c.compiled()) {
+    c.run([&] {
+      Text t = TextBlock::empty_block();
+      exec::run_value(t);
+      result.assign(text_chars(t), static_cast<size_t>(text_length(t)));
+      text_release(t);
+    });
+  }
+  return result;
+}
+
+// Sets TZ for the life of the object, then restores it; tzset makes the C
+// library's own state follow.
+class ZoneScope {
+ public:
+  explicit ZoneScope(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old, had_ = true;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneScope() {
+    if (had_)
+      setenv("TZ", old_.c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
+
+class DateTimeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    set_floating_point_mode();
+    exec::register_builtin_translations();
+  }
+  void SetUp() override { select_language(kEnglishRow); }
+  void TearDown() override { select_language(kEnglishRow); }
+};
+
+DateParts parts_of(int32_t year, int32_t month, int32_t day, int32_t hour = 0, int32_t minute = 0,
+                   int32_t second = 0, int32_t millisecond = 0) {
+  return {year, month, 0, day, hour, minute, second, millisecond};
+}
+
+std::string show(const DateParts& p) {
+  char buffer[80];
+  std::snprintf(buffer, sizeof buffer, "%d-%02d-%02d (%d) %02d:%02d:%02d.%03d", p.year, p.month,
+                p.day, p.weekday, p.hour, p.minute, p.second, p.millisecond);
+  return buffer;
+}
+
+// ---- Calendar ------------------------------------------------------------
+
+// Every 13th day from 1601 to 9999 against the C library's own calendar:
+// date, weekday, and back to the same file time.
+TEST_F(DateTimeTest, CalendarAgreesWithTheCLibraryFrom1601To9999) {
+  const int64_t last_day = 3'074'323;  // 9999-12-31, days since 1601-01-01
+  for (int64_t day = 0; day <= last_day; day += day < 2000 ? 1 : 13) {
+    int64_t seconds = day * 86400 + 45296;  // 12:34:56
+    time_t unix_time = static_cast<time_t>(seconds - kUnixEpochSeconds);
+    tm expected{};
+    ASSERT_NE(gmtime_r(&unix_time, &expected), nullptr);
+    uint64_t units = static_cast<uint64_t>(seconds) * 10'000'000 + 7'891'234;
+    DateParts p = filetime_to_parts(units);
+    ASSERT_EQ(show(p), show({expected.tm_year + 1900, expected.tm_mon + 1, expected.tm_wday,
+                             expected.tm_mday, 12, 34, 56, 789}))
+        << "day " << day;
+    uint64_t back = 0;
+    ASSERT_TRUE(filetime_from_parts(p, back));
+    ASSERT_EQ(back, units - 1'234) << show(p);  // below a millisecond is dropped
+  }
+}
+
+TEST_F(DateTimeTest, PartsOutOfRangeMakeNoFileTime) {
+  struct Case {
+    DateParts parts;
+    bool valid;
+  };
+  const Case cases[] = {
+      {parts_of(1601, 1, 1), true},
+      {parts_of(1600, 12, 31), false},
+      {parts_of(2000, 2, 29), true},  // divisible by 400
+      {parts_of(1900, 2, 29), false},
+      {parts_of(2100, 2, 29), false},
+      {parts_of(2024, 2, 29), true},
+      {parts_of(2023, 2, 29), false},
+      {parts_of(2023, 4, 31), false},
+      {parts_of(2023, 6, 31), false},
+      {parts_of(2023, 7, 31), true},
+      {parts_of(2023, 12, 31, 23, 59, 59, 999), true},
+      {parts_of(2023, 0, 1), false},
+      {parts_of(2023, 13, 1), false},
+      {parts_of(2023, 1, 0), false},
+      {parts_of(2023, 1, 1, 24), false},
+      {parts_of(2023, 1, 1, 0, 60), false},
+      {parts_of(2023, 1, 1, 0, 0, 60), false},
+      {parts_of(2023, 1, 1, 0, 0, 0, 1000), false},
+      {parts_of(2023, 1, 1, -1), false},
+      {parts_of(30827, 12, 31, 23, 59, 59, 999), true},
+      {parts_of(30828, 1, 1), false},
+  };
+  for (const Case& c : cases) {
+    uint64_t units = 0;
+    EXPECT_EQ(filetime_from_parts(c.parts, units), c.valid) << show(c.parts);
+  }
+}
+
+TEST_F(DateTimeTest, EndsOfTheFileTimeRange) {
+  EXPECT_EQ(show(filetime_to_parts(0)), "1601-01-01 (1) 00:00:00.000");
+  EXPECT_EQ(show(filetime_to_parts(INT64_MAX)), "30828-09-14 (4) 02:48:05.477");
+  EXPECT_EQ(show(filetime_to_parts(116'444'736'000'000'000)), "1970-01-01 (4) 00:00:00.000");
+}
+
+// ---- Making dates --------------------------------------------------------
+
+TEST_F(DateTimeTest, DateMakeClampsPartsAndFallsBackFromThe31st) {
+  struct Case {
+    Node tree;
+    double expected;
+  };
+  std::vector<Case> cases = {
+      {make(2024, 3, 5), k2024_03_05},
+      {make(2024, 2, 31), k2024_02_29},
+      {make(2023, 2, 31), k2023_02_28},
+      {make(2023, 2, 30), 0},
+      {make(2023, 2, 29), 0},
+      {make(2023, 4, 31), k2023_04_30},
+      {make(1500, 13, 0), k1601_12_01},
+      {make(1500), 0},
+      {make(kNaN), 0},                    // no slot: every part at its default
+      {make(10000, 1, 1), 265015238400},  // 9999-01-01
+      {make(1e12, 1, 1), 0},              // too large for 32 bits: indefinite, the least
+      {make(2024, 3, 5, 25, -1, 60, 1000), k2024_03_05 + 23 * kHour + 59 + 0.999},
+      {make(2024, 3, 5, 9, 7, 5, 250), k2024_03_05 + 9 * kHour + 7 * 60 + 5.25},
+      {make(2024, 3, 4.5), k2024_03_05 - 86400},  // parts round ties to even
+      {make(2024, 3, 5.5), k2024_03_05 + 86400},
+      {make(2024, 3, 5, kNaN, kNaN, 30), k2024_03_05 + 30},
+      {make(2024, 3, 5, 12, 0, 0, kNaN), k2024_03_05 + 12 * kHour},
+  };
+  for (Case& c : cases) {
+    std::string slots;
+    for (const Node& s : c.tree.children)
+      slots += std::to_string(g_constants[s.children[0].data_index]) + " ";
+    EXPECT_EQ(number(std::move(c.tree)), c.expected) << slots;
+  }
+  // A NaN part is the integer-indefinite value, clamped to the least.
+  EXPECT_EQ(number(F(487, {F(488, {N(2024)}), F(489, {N(kNaN)}), F(490, {N(5)})})),
+            13348886400);  // 2024-01-05
+}
+
+// ---- Taking dates apart --------------------------------------------------
+
+TEST_F(DateTimeTest, PartsOfADate) {
+  double value = k2024_03_05 + 13 * kHour + 4 * 60 + 9.25;
+  struct Case {
+    int32_t id;
+    double value;
+    double expected;
+  };
+  const Case cases[] = {
+      {495, value, 2024},    {496, value, 3},      {497, value, 5}, {498, value, 2},  // Tuesday
+      {499, value, 13},      {500, value, 4},      {501, value, 9}, {502, value, 250},
+      {495, 0, 1601},        {498, 0, 1},         // 1601-01-01 was a Monday
+      {495, -5, 1601},                            // negative values are taken as 0
+      {499, -5, 0},          {495, 1e300, 1601},  // beyond 64 bits: the indefinite value, negative
+      {495, kNaN, 1601},     {502, 0.9999, 999},  // milliseconds are truncated
+      {502, 0.99999999, 0},                       // ... after rounding to 100 ns
+      {501, 0.99999999, 1},  {495, 9.2e11, 30754},  // beyond 9999 as the file time gives it
+      {498, k1970_01_01, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(number(F(c.id, {N(c.value)})), c.expected) << c.id << " of " << c.value;
+  }
+}
+
+TEST_F(DateTimeTest, TakingApartRewritesTheSharedRecord) {
+  number(F(495, {N(k2024_03_05 + 1.5)}));
+  EXPECT_EQ(show(g_date_parts), "2024-03-05 (2) 00:00:01.500");
+  number(F(502, {N(0)}));
+  EXPECT_EQ(show(g_date_parts), "1601-01-01 (1) 00:00:00.000");
+}
+
+// ---- Texts ---------------------------------------------------------------
+
+struct TextCase {
+  int32_t id;
+  double value;
+  const char* expected;
+};
+
+const TextCase kTextCases[] = {
+    {503, k2024_03_05, " 5.03.2024"},
+    {504, k2024_03_05, " 3/05/2024"},
+    {505, k2024_03_05, "2024-03-05"},
+    {503, k2023_04_30, "30.04.2023"},
+    {504, k2023_04_30 + 214 * 86400, "11/30/2023"},
+    {505, 0, "1601-01-01"},
+    {505, 9.2e11, "9999-08-23"},  // four digits at most
+    {506, 9 * kHour + 7 * 60 + 5, " 9:07:05"},
+    {506, 23 * kHour + 59 * 60 + 59.9, "23:59:59"},
+    {506, 0, " 0:00:00"},
+    {507, 30 * 60, "12:30:00a"},
+    {507, 12 * kHour + 5 * 60, "12:05:00p"},
+    {507, 13 * kHour, " 1:00:00p"},
+    {507, 11 * kHour + 59 * 60 + 59, "11:59:59a"},
+    {507, 23 * kHour + 1, "11:00:01p"},
+    {507, 9 * kHour + 7 * 60 + 5, " 9:07:05a"},
+};
+
+void expect_texts() {
+  for (const TextCase& c : kTextCases)
+    EXPECT_EQ(text(F(c.id, {N(c.value)})), c.expected) << c.id << " of " << c.value;
+}
+
+TEST_F(DateTimeTest, DateAndTimeTexts) { expect_texts(); }
+
+// The texts are built of digits and fixed separators, the same in every
+// language, while numbers take the language's decimal separator.
+TEST_F(DateTimeTest, DateAndTimeTextsInAnotherLanguage) {
+  select_language(language_row_of_id(7));  // German
+  ASSERT_EQ(g_language.decimal_separator, ',');
+  expect_texts();
+  select_language(language_row_of_id(5));  // Czech, code page 1250
+  expect_texts();
+}
+
+TEST_F(DateTimeTest, FunctionsWithoutTheirDateDoNotCompile) {
+  for (int32_t id : {485, 486, 495, 498, 502}) {
+    Compiled c(ResultKind::kNumber, F(id));
+    EXPECT_FALSE(c.compiled()) << id;
+  }
+  for (int32_t id : {503, 507}) {
+    Compiled c(ResultKind::kText, F(id));
+    EXPECT_FALSE(c.compiled()) << id;
+  }
+}
+
+// ---- Time zones ----------------------------------------------------------
+
+struct ZoneCase {
+  double local;
+  double utc;
+};
+
+void expect_zone(const char* zone, const std::vector<ZoneCase>& cases) {
+  ZoneScope scope(zone);
+  for (const ZoneCase& c : cases) {
+    EXPECT_EQ(number(F(485, {N(c.local)})), c.utc) << zone << " local " << c.local;
+    EXPECT_EQ(number(F(486, {N(c.utc)})), c.local) << zone << " utc " << c.utc;
+  }
+}
+
+TEST_F(DateTimeTest, LocalAndUniversalTimeFollowTheZoneRulesOfTheDate) {
+  ASSERT_EQ(access("/usr/share/zoneinfo/Europe/Prague", R_OK), 0) << "tzdata is missing";
+  const double jan = k2024_03_05 - 50 * 86400 + 12 * kHour;
+  const double jul = k2024_03_05 + 132 * 86400 + 12 * kHour;
+  expect_zone("Europe/Prague", {
+                                   {jan, jan - kHour},
+                                   {jul, jul - 2 * kHour},
+                                   {jul + 0.25, jul - 2 * kHour + 0.25},  // fractions pass through
+                                   {k1970_01_01, k1970_01_01 - kHour},
+                                   {k1601_12_01, k1601_12_01 - 3464},  // local mean time, +0:57:44
+                               });
+  expect_zone("America/New_York", {
+                                      {jan, jan + 5 * kHour},
+                                      {jul, jul + 4 * kHour},
+                                  });
+  expect_zone("UTC", {{jan, jan}, {jul, jul}, {0, 0}});
+}
+
+TEST_F(DateTimeTest, SummerTimeStartsAndEndsAtTheZonesInstants) {
+  ZoneScope scope("Europe/Prague");
+  const double change = 13356316800 + kHour;                       // 2024-03-31 01:00 UTC
+  EXPECT_EQ(number(F(486, {N(change - 1)})), change - 1 + kHour);  // 01:59:59 CET
+  EXPECT_EQ(number(F(486, {N(change)})), change + 2 * kHour);      // 03:00:00 CEST
+  const double back = 13374460800 + kHour;                         // 2024-10-27 01:00 UTC
+  EXPECT_EQ(number(F(486, {N(back - 1)})), back - 1 + 2 * kHour);  // 02:59:59 CEST
+  EXPECT_EQ(number(F(486, {N(back)})), back + kHour);              // 02:00:00 CET
+  // The skipped hour has a universal time near it; the repeated hour gives
+  // one of its two instants.
+  double skipped = number(F(485, {N(change + 1.5 * kHour)}));  // 02:30 local
+  EXPECT_LE(std::abs(skipped - change), kHour);
+  double repeated = number(F(485, {N(back + 1.5 * kHour)}));  // 02:30 local
+  EXPECT_TRUE(repeated == back - 0.5 * kHour || repeated == back + 0.5 * kHour) << repeated;
+}
+
+TEST_F(DateTimeTest, AChangedZoneIsSeenAtTheNextConversion) {
+  const double jan = k2024_03_05 - 50 * 86400;
+  ZoneScope prague("Europe/Prague");
+  EXPECT_EQ(number(F(486, {N(jan)})), jan + kHour);
+  {
+    ZoneScope tokyo("Asia/Tokyo");
+    EXPECT_EQ(number(F(486, {N(jan)})), jan + 9 * kHour);
+  }
+  EXPECT_EQ(number(F(486, {N(jan)})), jan + kHour);
+}
+
+TEST_F(DateTimeTest, UnixTimesAreUniversalAndDateTimesLocal) {
+  ZoneScope scope("Europe/Prague");
+  timespec epoch{0, 0};
+  EXPECT_EQ(static_cast<double>(datetime_from_unix(epoch)), k1970_01_01 + kHour);
+  timespec summer{1709596800 + 132 * 86400, 123'456'789};
+  EXPECT_EQ(filetime_from_unix(summer),
+            (static_cast<int64_t>(summer.tv_sec) + kUnixEpochSeconds) * 10'000'000 + 1'234'567);
+  long double local = datetime_from_unix(summer);
+  EXPECT_DOUBLE_EQ(static_cast<double>(local), k2024_03_05 + 132 * 86400 + 2 * kHour + 0.1234567);
+  timespec back = datetime_to_unix(static_cast<double>(local));
+  EXPECT_EQ(back.tv_sec, summer.tv_sec);
+  EXPECT_NEAR(back.tv_nsec, 123'456'700, 1000);  // a double holds about 2 us here
+  // Before 1970 and a negative value, taken as 1601-01-01 local.
+  timespec early = datetime_to_unix(-1);
+  EXPECT_EQ(early.tv_sec, -kUnixEpochSeconds - 3464);
+  EXPECT_EQ(early.tv_nsec, 0);
+  EXPECT_EQ(filetime_to_unix(-1).tv_sec, -kUnixEpochSeconds - 1);
+  EXPECT_EQ(filetime_to_unix(-1).tv_nsec, 999'999'900);
+}
+
+// ---- The clock -----------------------------------------------------------
+
+TEST_F(DateTimeTest, ClockGivesTheLocalTimeToTheMillisecond) {
+  ZoneScope scope("Asia/Tokyo");  // no summer time
+  double before = static_cast<double>(std::time(nullptr));
+  double value = number(F(484));
+  double after = static_cast<double>(std::time(nullptr));
+  double local_unix = value - k1970_01_01 - 9 * kHour;
+  EXPECT_GE(local_unix, before);
+  EXPECT_LT(local_unix, after + 1);
+  double ms = (value - std::floor(value)) * 1000;
+  EXPECT_NEAR(ms, std::round(ms), 1e-3);
+}
+
+std::vector<timespec> g_clock_settings;
+void record_clock(const timespec& utc) { g_clock_settings.push_back(utc); }
+
+TEST_F(DateTimeTest, ClockCommandSetsTheUniversalTimeOfTheLocalValue) {
+  ClockSetter saved = g_clock_setter;
+  g_clock_setter = record_clock;
+  g_clock_settings.clear();
+  {
+    ZoneScope scope("Europe/Prague");
+    Compiled c(ResultKind::kCommand, F(484, {make(2024, 3, 5, 9, 7, 5, 250)}));
+    ASSERT_TRUE(c.compiled());
+    c.run(exec::run_command);
+    Compiled negative(ResultKind::kCommand, F(484, {N(-100)}));
+    negative.run(exec::run_command);
+    // Without a date there is nothing to set.
+    EXPECT_FALSE(Compiled(ResultKind::kCommand, F(484)).compiled());
+  }
+  g_clock_setter = saved;
+  ASSERT_EQ(g_clock_settings.size(), 2u);
+  EXPECT_EQ(g_clock_settings[0].tv_sec, 1709596800 + 8 * 3600 + 7 * 60 + 5);
+  EXPECT_EQ(g_clock_settings[0].tv_nsec, 250'000'000);
+  EXPECT_EQ(g_clock_settings[1].tv_sec, -kUnixEpochSeconds - 3464);
+  EXPECT_EQ(show(g_date_parts), "1601-01-01 (1) 00:00:00.000");
+}
+
+}  // namespace
