@@ -1,6 +1,7 @@
 // vorlin-dump: prints a program image in the source format of vorlin-build,
 // or lists its sections.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "common/builder.h"
@@ -14,10 +15,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vorlin-dump IMAGE [--sections] [-o OUT]\n"
-    "  IMAGE       a raw image (.vor) or an executable that carries one\n"
-    "  --sections  list the sections with their counts and sizes instead\n"
-    "  -o OUT      write to OUT instead of standard output\n";
+    "usage: vorlin-dump IMAGE [--sections] [-o OUT] [--media DIR]\n"
+    "  IMAGE        a raw image (.vor) or an executable that carries one\n"
+    "  --sections   list the sections with their counts and sizes instead\n"
+    "  -o OUT       write to OUT instead of standard output\n"
+    "  --media DIR  write sounds as WAV and music as MIDI files into DIR\n";
 
 void list_sections(const tools::Bytes& image, std::string& out) {
   char line[160];
@@ -39,10 +41,44 @@ void list_sections(const tools::Bytes& image, std::string& out) {
   }
 }
 
+// Writes the sounds and the music as files and makes the dump name them,
+// relative to the folder of the dump.
+bool export_media(tools::SourceProgram& program, const std::string& dir, const std::string& dump,
+                  std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create " + dir + ": " + ec.message();
+    return false;
+  }
+  fs::path base = fs::absolute(fs::path(dump).parent_path());
+  auto save = [&](const std::string& name, const tools::Bytes& bytes, std::string& file) {
+    fs::path path = fs::path(dir) / name;
+    if (!tools::write_file(path.string(), bytes, false, error)) return false;
+    file = fs::relative(fs::absolute(path), base).string();
+    return true;
+  };
+  for (size_t i = 0; i < program.sounds.size(); ++i) {
+    tools::Bytes wav;
+    if (tools::export_wav(program.sounds[i].record, wav) &&
+        !save("sound-" + std::to_string(i) + ".wav", wav, program.sounds[i].file))
+      return false;
+  }
+  for (size_t i = 0; i < program.music.size(); ++i) {
+    tools::Bytes midi;
+    if (tools::import_midi(program.music[i].record, midi, error) &&
+        !save("music-" + std::to_string(i) + ".mid", midi, program.music[i].file))
+      return false;
+  }
+  error.clear();
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string input, output;
+  std::string input, output, media;
   bool sections = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -50,6 +86,8 @@ int main(int argc, char** argv) {
       sections = true;
     } else if (arg == "-o" && i + 1 < argc) {
       output = argv[++i];
+    } else if (arg == "--media" && i + 1 < argc) {
+      media = argv[++i];
     } else if (arg == "-h" || arg == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -78,10 +116,16 @@ int main(int argc, char** argv) {
   } else {
     std::vector<std::string> notes;
     tools::SourceProgram program = tools::decompile(model, notes);
+    // Media files are named relative to the dump, which is read from there.
+    std::string dump_path = output.empty() ? "./standard-output" : output;
+    if (!media.empty() && !export_media(program, media, dump_path, error)) {
+      std::fprintf(stderr, "vorlin-dump: %s\n", error.c_str());
+      return 1;
+    }
     text = tools::print_source(program);
     // Building the dump must give the image back; say so when it does not.
     try {
-      tools::SourceProgram again = tools::parse_source(text, input);
+      tools::SourceProgram again = tools::parse_source(text, dump_path);
       if (tools::write_image(tools::build_image(again)) != image)
         notes.push_back("building this dump gives a different image");
     } catch (const tools::SourceError& e) {

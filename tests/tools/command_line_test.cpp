@@ -101,6 +101,35 @@ TEST_F(CommandLine, ExeCopiesTheRunTimeAndCarriesTheImage) {
   EXPECT_EQ(run(kTools + "vorlin-dump " + dir_ + "/p").status, 0);
 }
 
+TEST_F(CommandLine, DumpWritesMediaFilesThatBuildBack) {
+  // 8-bit mono PCM, three samples, and a MIDI header.
+  std::string wav(
+      "RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1F\0\0\x40\x1F\0\0\x01\0\x08\0"
+      "data\x03\0\0\0\x80\xC0\x40\0",
+      48);
+  file("beep.wav", wav);
+  file("tune.mid", std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60", 14));
+  std::string src = file("p.vsrc",
+                         "languages en\nglobal\n  sound s = file \"beep.wav\"\n"
+                         "  music m = file \"tune.mid\"\n");
+  ASSERT_EQ(run(kTools + "vorlin-build " + src).status, 0);
+  std::string out = dir_ + "/dump/p.vsrc";
+  std::system(("mkdir -p " + dir_ + "/dump").c_str());
+  Outcome r =
+      run(kTools + "vorlin-dump " + dir_ + "/p.vor -o " + out + " --media " + dir_ + "/dump/media");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "");
+  Bytes text, a, b;
+  std::string error;
+  ASSERT_TRUE(read_file(out, text, error));
+  EXPECT_NE(std::string(text.begin(), text.end()).find("file \"media/sound-0.wav\""),
+            std::string::npos);
+  ASSERT_EQ(run(kTools + "vorlin-build " + out + " -o " + dir_ + "/again.vor").status, 0);
+  ASSERT_TRUE(read_file(dir_ + "/p.vor", a, error));
+  ASSERT_TRUE(read_file(dir_ + "/again.vor", b, error));
+  EXPECT_EQ(a, b);
+}
+
 TEST_F(CommandLine, DumpRefusesBadFilesWithOneLine) {
   std::string junk = file("junk.vor", std::string(600, 'x'));
   Outcome r = run(kTools + "vorlin-dump " + junk);

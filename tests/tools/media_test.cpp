@@ -110,6 +110,28 @@ TEST(WavImport, RejectsWhatIsNoUsableWave) {
   }
 }
 
+TEST(WavExport, FilesImportBackToTheSameRecord) {
+  Bytes extra(32, 0xAB), samples = {9, 8, 7};
+  SoundRecord adpcm, pcm, back;
+  std::string error;
+  ASSERT_TRUE(import_wav(wave(2, 1, 22050, 4, extra, samples), adpcm, error));
+  ASSERT_TRUE(import_wav(wave(1, 2, 44100, 16, {}, {1, 2, 3, 4}), pcm, error));
+  for (const SoundRecord& s : {adpcm, pcm}) {
+    Bytes file;
+    ASSERT_TRUE(export_wav(s, file));
+    ASSERT_TRUE(import_wav(file, back, error)) << error;
+    EXPECT_EQ(back.data, s.data);
+    EXPECT_EQ(back.tag, s.tag);
+    EXPECT_EQ(back.rate, s.rate);
+  }
+  // A compressed record whose header disagrees with its fields has no file.
+  adpcm.rate = 8000;
+  Bytes file;
+  EXPECT_FALSE(export_wav(adpcm, file));
+  adpcm.data.resize(10);
+  EXPECT_FALSE(export_wav(adpcm, file));
+}
+
 TEST(MidiImport, KeepsTheFileAndChecksItsHeader) {
   Bytes mid = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96};
   Bytes music;

@@ -82,7 +82,7 @@ class Decompiler {
     keep(image::kStruc, m_.struc);
     keep(image::kPalette, m_.palette);
     auto media = [](auto& out, const auto& records) {
-      for (const auto& r : records) out.push_back({std::string(), r});
+      for (const auto& r : records) out.push_back({std::string(), r, std::string()});
     };
     media(p_.icons, m_.icons);
     media(p_.maps, m_.maps);

@@ -107,6 +107,50 @@ bool import_wav(const Bytes& file, SoundRecord& sound, std::string& error) {
   return true;
 }
 
+bool export_wav(const SoundRecord& sound, Bytes& file) {
+  Bytes fmt, data;
+  auto put16 = [](Bytes& b, uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  if (sound.tag == kFormatPcm) {
+    uint32_t align = sound.channels * sound.bits / 8u;
+    uint32_t rate = static_cast<uint32_t>(sound.rate);
+    put16(fmt, kFormatPcm);
+    put16(fmt, sound.channels);
+    put16(fmt, rate);
+    put16(fmt, rate >> 16);
+    put16(fmt, rate * align);
+    put16(fmt, (rate * align) >> 16);
+    put16(fmt, align);
+    put16(fmt, sound.bits);
+    data = sound.data;
+  } else {
+    if (sound.data.size() < kWaveFormatSize) return false;
+    size_t header = kWaveFormatSize + u16(sound.data.data() + 16);
+    if (header > sound.data.size()) return false;
+    fmt.assign(sound.data.begin(), sound.data.begin() + static_cast<std::ptrdiff_t>(header));
+    data.assign(sound.data.begin() + static_cast<std::ptrdiff_t>(header), sound.data.end());
+  }
+  file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  auto chunk = [&](const char* id, const Bytes& body) {
+    file.insert(file.end(), id, id + 4);
+    put16(file, static_cast<uint32_t>(body.size()));
+    put16(file, static_cast<uint32_t>(body.size() >> 16));
+    file.insert(file.end(), body.begin(), body.end());
+    if (body.size() & 1) file.push_back(0);
+  };
+  chunk("fmt ", fmt);
+  chunk("data", data);
+  uint32_t riff = static_cast<uint32_t>(file.size() - 8);
+  for (int i = 0; i < 4; ++i) file[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
+  // The record's own fields must be the ones the file's header gives back.
+  SoundRecord back;
+  std::string error;
+  return import_wav(file, back, error) && back.rate == sound.rate && back.tag == sound.tag &&
+         back.channels == sound.channels && back.bits == sound.bits && back.data == sound.data;
+}
+
 bool import_midi(const Bytes& file, Bytes& music, std::string& error) {
   if (file.size() < 14 || std::memcmp(file.data(), "MThd", 4) != 0) {
     error = "not a standard MIDI file (no MThd header)";

@@ -63,11 +63,12 @@ struct SourceItem {
 };
 
 // Media entries carry an optional label so that declarations and map cells
-// can name them.
+// can name them, and the file they were read from, if any, as written.
 template <typename T>
 struct Labelled {
   std::string label;
   T record;
+  std::string file;
 };
 
 struct SourceProgram {

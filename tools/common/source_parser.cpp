@@ -600,6 +600,7 @@ class Parser {
     if (t.kind != Tok::kString) error(line, "expected a file name in quotes");
     std::string path;
     for (const TextPiece& piece : t.pieces) path += piece.data;
+    last_file_ = path;
     if (path.empty() || path[0] != '/') path = dir_ + path;
     Bytes bytes;
     std::string err;
@@ -687,7 +688,7 @@ class Parser {
     switch (section) {
       case image::kPicture: {
         Bytes icon = pixels(line, c, 32, 32);
-        p_.icons.push_back({lbl, icon});
+        p_.icons.push_back({lbl, icon, {}});
         return static_cast<int32_t>(p_.icons.size() - 1);
       }
       case image::kBackgrnd: {
@@ -695,7 +696,7 @@ class Parser {
         pic.width = static_cast<int32_t>(integer_token(c, "a width"));
         pic.height = static_cast<int32_t>(integer_token(c, "a height"));
         pic.data = pixels(line, c, pic.width, pic.height);
-        p_.pictures.push_back({lbl, pic});
+        p_.pictures.push_back({lbl, pic, {}});
         return static_cast<int32_t>(p_.pictures.size() - 1);
       }
       case image::kMap: {
@@ -720,7 +721,7 @@ class Parser {
             expect_end(rc);
           }
         }
-        p_.maps.push_back({lbl, map});
+        p_.maps.push_back({lbl, map, {}});
         return static_cast<int32_t>(p_.maps.size() - 1);
       }
       case image::kSprite: {
@@ -753,11 +754,12 @@ class Parser {
           ++fc.i;
           sp.pictures.push_back(pixels(*frame, fc, sp.width, sp.height));
         }
-        p_.sprites.push_back({lbl, sp});
+        p_.sprites.push_back({lbl, sp, {}});
         return static_cast<int32_t>(p_.sprites.size() - 1);
       }
       case image::kSound: {
         SoundRecord snd;
+        last_file_.clear();
         if (c.is_word("file")) {
           ++c.i;
           std::string err;
@@ -773,11 +775,12 @@ class Parser {
           if (!k.empty()) error(line, "unknown sound key '" + k.begin()->first + "'");
           snd.data = hex(line);
         }
-        p_.sounds.push_back({lbl, snd});
+        p_.sounds.push_back({lbl, snd, last_file_});
         return static_cast<int32_t>(p_.sounds.size() - 1);
       }
       case image::kMusic: {
         Bytes music;
+        last_file_.clear();
         const Token& form = next(c, "file or data");
         if (form.kind == Tok::kWord && form.text == "file") {
           std::string err;
@@ -788,7 +791,7 @@ class Parser {
           error(line, "expected file or data");
         }
         expect_end(c);
-        p_.music.push_back({lbl, music});
+        p_.music.push_back({lbl, music, last_file_});
         return static_cast<int32_t>(p_.music.size() - 1);
       }
     }
@@ -970,6 +973,7 @@ class Parser {
   std::string dir_;
   bool languages_given_ = false;
   bool inline_value_ = false;  // a media value written in a declaration
+  std::string last_file_;      // the media file named last, as written
 };
 
 }  // namespace

@@ -245,6 +245,10 @@ class Printer {
       line(0, "sounds");
       for (const auto& e : p_.sounds) {
         const SoundRecord& s = e.record;
+        if (!e.file.empty()) {
+          line(2, label(e.label) + "file " + quote_text(e.file, 65001));
+          continue;
+        }
         line(2, label(e.label) + "rate=" + std::to_string(s.rate) +
                     " tag=" + std::to_string(s.tag) + " channels=" + std::to_string(s.channels) +
                     " bits=" + std::to_string(s.bits));
@@ -254,6 +258,10 @@ class Printer {
     if (!p_.music.empty()) {
       line(0, "music");
       for (const auto& e : p_.music) {
+        if (!e.file.empty()) {
+          line(2, label(e.label) + "file " + quote_text(e.file, 65001));
+          continue;
+        }
         line(2, label(e.label) + "data");
         hex_lines(out_, e.record, 4);
       }
