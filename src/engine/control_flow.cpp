@@ -155,7 +155,14 @@ inline void run_case_branch(int32_t n, Match&& matches) {
 void case_number() {
   int32_t n = exec::self().data1;
   double selector = exec::double_param();
-  run_case_branch(n, [&] { return exec::run_number() == static_cast<long double>(selector); });
+  run_case_branch(n, [&] {
+    // A stored value is a double, for which comparing as doubles is the same
+    // as comparing at extended precision.
+    ExecItem* q = exec::ep++;
+    double stored;
+    if (exec::stored_number(q, stored)) return stored == selector;
+    return exec::handler_as<NumberHandler>(q)() == static_cast<long double>(selector);
+  });
 }
 
 void case_logic() {

@@ -154,10 +154,30 @@ inline void run_command() {
 long double number_constant();
 long double global_number();
 long double local_number();
+
+// The commonest number items, a constant and a global or local variable,
+// are performed in place exactly as their handlers would, without the call:
+// stored_number sets value and returns true for them.
+inline bool stored_number(const ExecItem* q, double& value) {
+  if (q->handler == reinterpret_cast<AnyHandler>(number_constant)) {
+    std::memcpy(&value, &q->data1, sizeof value);
+    return true;
+  }
+  if (q->handler == reinterpret_cast<AnyHandler>(global_number)) {
+    value = g_numbers.data[q->data1];
+    return true;
+  }
+  if (q->handler == reinterpret_cast<AnyHandler>(local_number)) {
+    value = g_numbers.get(g_numbers.count - q->data1);
+    return true;
+  }
+  return false;
+}
+
 inline long double run_number() {
   ExecItem* q = ep++;
-  // The commonest number items, a constant and a global or local variable,
-  // are performed here exactly as their handlers would, without the call.
+  // Written out rather than through stored_number, so that a stored double
+  // is loaded straight into extended precision.
   if (q->handler == reinterpret_cast<AnyHandler>(number_constant)) {
     double value;
     std::memcpy(&value, &q->data1, sizeof value);
@@ -168,6 +188,15 @@ inline long double run_number() {
     return g_numbers.get(g_numbers.count - q->data1);
   }
   return handler_as<NumberHandler>(q)();
+}
+
+// The next item as a number stored as a double; a stored number needs no
+// rounding, so it never passes through extended precision.
+inline double double_param() {
+  ExecItem* q = ep++;
+  double value;
+  if (stored_number(q, value)) return value;
+  return static_cast<double>(handler_as<NumberHandler>(q)());
 }
 inline uint8_t run_logic() {
   ExecItem* q = ep++;
@@ -196,10 +225,9 @@ inline int32_t round_to_int(double value) {
   return static_cast<int32_t>(r);
 }
 
-// Parameter conversions the engine uses: the next item as a number, stored
-// as a double, then converted (scaled values round from the extended
-// product).
-inline double double_param() { return static_cast<double>(run_number()); }
+// Parameter conversions the engine uses: the next item as a number stored
+// as a double (double_param), then converted; scaled values round from the
+// extended product.
 inline int32_t int_param() { return round_to_int(double_param()); }
 constexpr long double kTicksPerSecond = 18.20648L;
 inline int32_t tick_param() {

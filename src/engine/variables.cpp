@@ -118,18 +118,22 @@ void assign_handler() {
     ListDescriptor* d = descriptor_of<F>(item);
     i = d ? d->index : 0;
   }
-  typename Kind<K>::T value = Kind<K>::take();
-  int32_t position;
-  if constexpr (F == kGlobal) {
-    position = item.data1;
-  } else if constexpr (F == kGlobalList) {
-    position = item.data1 + i;
-  } else if constexpr (F == kLocal) {
-    position = noted_count - item.data1;
+  auto position = [&] {
+    if constexpr (F == kGlobal) return item.data1;
+    if constexpr (F == kGlobalList) return item.data1 + i;
+    if constexpr (F == kLocal) return noted_count - item.data1;
+    return noted_count - item.data1 + i;
+  };
+  if constexpr (K == ResultKind::kNumber) {
+    // Rounded to a double straight into the element.
+    long double value = exec::run_number();
+    int32_t p = position();
+    if (static_cast<uint32_t>(p) < static_cast<uint32_t>(b.count))
+      b.data[p] = static_cast<double>(value);
   } else {
-    position = noted_count - item.data1 + i;
+    typename Kind<K>::T value = Kind<K>::take();
+    store<K>(position(), value);
   }
-  store<K>(position, value);
   if constexpr (F == kGlobalList || F == kLocalList) {
     if (ListDescriptor* d = descriptor_of<F>(item)) advance_list_index(*d);
   }
