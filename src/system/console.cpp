@@ -1,13 +1,11 @@
 #include "system/console.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "core/memory.h"
 #include "engine/exec.h"
@@ -34,38 +32,35 @@ InputBuffer g_input;
 
 int standard_stream(int fd) { return fcntl(fd, F_GETFD) != -1 ? fd : -1; }
 
-bool signal_pending(int signal) {
-  sigset_t pending;
-  sigpending(&pending);
-  return sigismember(&pending, signal) == 1;
+void ignore_signal(int) {}
+
+// A reader that has gone away must not end the process: a write to it then
+// fails with EPIPE instead. A handler that does nothing serves better than
+// ignoring the signal, since programs that the run-time starts get the
+// default back (a caught signal does not survive exec, an ignored one does).
+// A disposition other than the default is left as it is.
+void survive_closed_readers() {
+  struct sigaction current;
+  if (sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction handler = {};
+  handler.sa_handler = ignore_signal;
+  handler.sa_flags = SA_RESTART;
+  sigemptyset(&handler.sa_mask);
+  sigaction(SIGPIPE, &handler, nullptr);
 }
 
-// Writes all bytes, ignoring failures. A reader that has gone away must not
-// end the process: SIGPIPE is held back during the write and a signal that
-// the write raised is taken again.
+// Writes all bytes, ignoring failures.
 void write_all(int fd, const char* bytes, int32_t n) {
-  if (fd < 0 || n <= 0) return;
-  sigset_t pipe_signal, previous;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
-  bool was_pending = signal_pending(SIGPIPE);
-  bool broken = false;
+  if (fd < 0) return;
   while (n > 0) {
     ssize_t written = ::write(fd, bytes, static_cast<size_t>(n));
     if (written < 0) {
       if (errno == EINTR) continue;
-      broken = errno == EPIPE;
-      break;
+      return;
     }
     bytes += written;
     n -= static_cast<int32_t>(written);
   }
-  if (broken && !was_pending) {
-    timespec no_wait{};
-    sigtimedwait(&pipe_signal, nullptr, &no_wait);
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 // Length of the next line in the buffer, reading more when it holds no
@@ -139,6 +134,7 @@ void console_toggle() {
     console.error = standard_stream(STDERR_FILENO);
     console.streams_known = true;
   }
+  survive_closed_readers();
   console_set_title();
 }
 
