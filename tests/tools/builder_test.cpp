@@ -40,7 +40,8 @@ TEST(Builder, TreeFlagsFollowTheIndentation) {
   ASSERT_EQ(m.items[2].size(), 7u);
   const uint32_t kC = image::kHasChildren, kN = image::kHasNext, kD = image::kDisabled,
                  kI = image::kInDisabled;
-  const uint32_t global_flags[] = {kN, kN, kC | kN, kC | kN, kC, 0, 0, kC, 0};
+  // Top-level items have no parent, so no has_next.
+  const uint32_t global_flags[] = {0, 0, kC, kC | kN, kC, 0, 0, kC, 0};
   for (int k = 0; k < 9; ++k) EXPECT_EQ(item(m, kGlobal, k).flags, global_flags[k]) << k;
   const uint32_t program_flags[] = {kC, kC | kN | kD, kC | kI, kI, kC | kN, 0, 0};
   for (int k = 0; k < 7; ++k) EXPECT_EQ(item(m, kProgram, k).flags, program_flags[k]) << k;

@@ -312,5 +312,31 @@ TEST(RoundTrip, ForeignImageComesBackExactly) {
   EXPECT_EQ(rebuild(image, &text), image) << text;
 }
 
+// An image whose writer marks top-level items has_next and leaves every
+// built-in ref_index 0 is described by two lines, not by fields on each item.
+TEST(RoundTrip, OtherWritersConventionsAreOneLineEach) {
+  ImageModel m = build_model(R"(languages en
+global
+  real a = 1
+  real b = 2
+function main
+  body
+    wait 1
+    wait 2
+)");
+  for (auto& section : m.items)
+    for (auto& it : section)
+      if (it.ref_section == 0) it.ref_index = 0;
+  m.items[0][0].flags |= image::kHasNext;  // GLOBAL holds two top-level items
+
+  m.import = import_section({});
+  Bytes image = write_image(m);
+  std::string text;
+  EXPECT_EQ(rebuild(image, &text), image) << text;
+  EXPECT_NE(text.find("\nchain_roots\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nbuiltin_ref 0\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("{"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace tools::testing

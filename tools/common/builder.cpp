@@ -445,7 +445,8 @@ class Builder {
           const char* name = identifier_name(f.out.function_id);
           names.push_back(name ? name : std::to_string(f.out.function_id));
         }
-        if (f.out.ref_section == 0 && !f.src->overrides.ref) f.out.ref_index = it->second;
+        if (f.out.ref_section == 0 && !f.src->overrides.ref)
+          f.out.ref_index = p_.builtin_ref.value_or(it->second);
       }
     m_.import = p_.raw[image::kImport] ? *p_.raw[image::kImport] : import_section(names);
   }
@@ -456,7 +457,7 @@ class Builder {
       for (size_t i = 0; i + 1 < siblings.size(); ++i)
         list[siblings[i]].out.flags |= image::kHasNext;
     };
-    mark_siblings(roots_[slot]);
+    if (p_.chain_roots) mark_siblings(roots_[slot]);
     for (Flat& f : list) {
       if (!f.children.empty()) f.out.flags |= image::kHasChildren;
       if (f.src->disabled) f.out.flags |= image::kDisabled;

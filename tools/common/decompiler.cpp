@@ -57,6 +57,7 @@ class Decompiler {
         p_.sections[slot].push_back(make(slot, k, n));
     }
     pair_functions();
+    conventions();
     index_items();
     for (int slot = 0; slot < 3; ++slot)
       for (Where& w : where_[slot]) describe(w);
@@ -135,6 +136,32 @@ class Decompiler {
     }
     if (!paired) return;
     for (size_t i = 0; i < defs.size(); ++i) p_.sections[1][i].body = static_cast<int32_t>(i);
+  }
+
+  // Another writer's habits, when every item follows them: has_next on
+  // top-level items, one ref_index for all built-in items.
+  void conventions() {
+    bool chained = false, unchained = false;
+    for (int slot = 0; slot < 3; ++slot) {
+      std::vector<int> r = roots(slot);
+      for (size_t i = 0; i + 1 < r.size(); ++i)
+        (m_.items[slot][r[i]].flags & image::kHasNext ? chained : unchained) = true;
+    }
+    p_.chain_roots = chained && !unchained;
+    std::optional<int32_t> common;
+    bool same = true;
+    std::vector<int32_t> first_use;  // IMPORT positions as the builder gives them
+    for (int slot = 0; slot < 3; ++slot)
+      for (const image::ProgramItem& item : m_.items[slot]) {
+        auto at = std::find(first_use.begin(), first_use.end(), item.function_id);
+        int32_t position = static_cast<int32_t>(at - first_use.begin());
+        if (at == first_use.end()) first_use.push_back(item.function_id);
+        if (item.ref_section != 0) continue;
+        if (!common) common = item.ref_index;
+        same &= item.ref_index == *common;
+        positions_match_ &= item.ref_index == position;
+      }
+    if (common && same && !positions_match_) p_.builtin_ref = common;
   }
 
   const std::string* text_bytes(int32_t index) const {
@@ -341,6 +368,7 @@ class Decompiler {
   std::array<ItemTree, 3> trees_;
   std::array<std::vector<Where>, 3> where_;
   bool explicit_reals_ = false, explicit_bools_ = false, explicit_texts_ = false;
+  bool positions_match_ = true;
 };
 
 }  // namespace

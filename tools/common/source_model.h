@@ -86,6 +86,12 @@ struct SourceProgram {
 
   std::vector<LanguageBlock> languages = {LanguageBlock{}};
 
+  // Conventions of other image writers, so that their images need no
+  // per-item fields: top-level items marked has_next when a sibling follows,
+  // and one ref_index for every built-in item instead of its IMPORT position.
+  bool chain_roots = false;
+  std::optional<int32_t> builtin_ref;
+
   // Data written as numbered entries; values written in place follow them.
   std::vector<uint64_t> reals;
   std::vector<TextValue> texts;

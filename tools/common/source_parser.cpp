@@ -846,6 +846,14 @@ class Parser {
       p_.scrambled = m.text == "REL";
       expect_end(c);
       no_children();
+    } else if (k == "chain_roots") {
+      p_.chain_roots = true;
+      expect_end(c);
+      no_children();
+    } else if (k == "builtin_ref") {
+      p_.builtin_ref = static_cast<int32_t>(integer_token(c, "a number"));
+      expect_end(c);
+      no_children();
     } else if (k == "editor" || k == "reserved" || k == "entries") {
       int64_t v = integer_token(c, "a number");
       if (k == "editor") p_.editor_version = static_cast<uint16_t>(v);

@@ -121,6 +121,8 @@ class Printer {
       if (l.code_page != language_code_page(l.id)) langs += ":" + std::to_string(l.code_page);
     }
     line(0, langs);
+    if (p_.chain_roots) line(0, "chain_roots");
+    if (p_.builtin_ref) line(0, "builtin_ref " + std::to_string(*p_.builtin_ref));
     for (int s = 0; s < image::kSectionCount; ++s) {
       const char* name = image::kSectionNames[s];
       if (p_.extras[s]) {
