@@ -1,0 +1,214 @@
+// The logic operators and comparisons, and their translation table.
+#include "values/logic.h"
+
+#include "engine/value_kinds.h"
+#include "values/domain_entries.h"
+#include "values/text.h"
+
+namespace {
+
+constexpr ResultKind kLogic = ResultKind::kLogic;
+constexpr ResultKind kNumber = ResultKind::kNumber;
+
+// Where the operands of an n-ary item end: the compiler gives the first
+// operand's first item the distance to the end of them all. Read on entry,
+// before any operand runs.
+ExecItem* operands_end() { return exec::ep + exec::ep->skip; }
+
+// ---- Logic operators -------------------------------------------------------
+
+// and stops at the first false operand, or at the first true one.
+template <bool kDeciding>
+uint8_t short_circuit() {
+  int32_t count = exec::self().data1 + 1;
+  ExecItem* end = operands_end();
+  while (count-- > 0) {
+    if ((exec::run_logic() != 0) == kDeciding) {
+      exec::ep = end;
+      return kDeciding;
+    }
+  }
+  return !kDeciding;
+}
+
+uint8_t logic_xor() {
+  int32_t count = exec::self().data1 + 1;
+  uint8_t odd = 0;
+  while (count-- > 0) odd ^= exec::run_logic() != 0;
+  return odd;
+}
+
+uint8_t logic_not() { return exec::run_logic() == 0; }
+
+// ---- Number comparisons ------------------------------------------------------
+//
+// Each relation says whether a pair (earlier, later) passes. An ordered
+// comparison with not-a-number is false, so the form of each test fixes how
+// not-a-number counts: passing for =, <= and <, failing for <>, >= and >.
+// With one operand x the pair is (x, 0). The earlier value is kept as a
+// double, the later one is compared as evaluated.
+
+struct Equal {  // every later operand equals the first
+  static constexpr bool kKeepsFirst = true;
+  static bool pass(long double earlier, long double later) {
+    return !(later < earlier) && !(later > earlier);
+  }
+};
+struct NotEqual {  // each operand differs from the one before it
+  static constexpr bool kKeepsFirst = false;
+  static bool pass(long double earlier, long double later) {
+    return later < earlier || later > earlier;
+  }
+};
+struct NonIncreasing {  // >=
+  static constexpr bool kKeepsFirst = false;
+  static bool pass(long double earlier, long double later) { return later <= earlier; }
+};
+struct NonDecreasing {  // <=
+  static constexpr bool kKeepsFirst = false;
+  static bool pass(long double earlier, long double later) { return !(later < earlier); }
+};
+struct Decreasing {  // >
+  static constexpr bool kKeepsFirst = false;
+  static bool pass(long double earlier, long double later) { return later < earlier; }
+};
+struct Increasing {  // <
+  static constexpr bool kKeepsFirst = false;
+  static bool pass(long double earlier, long double later) { return !(later <= earlier); }
+};
+
+template <typename Relation>
+uint8_t compare_numbers() {
+  int32_t more = exec::self().data1;
+  ExecItem* end = operands_end();
+  double kept = exec::double_param();
+  while (more-- > 0) {
+    long double value = exec::run_number();
+    if (!Relation::pass(kept, value)) {
+      exec::ep = end;
+      return 0;
+    }
+    if (!Relation::kKeepsFirst) kept = static_cast<double>(value);
+  }
+  return 1;
+}
+
+template <typename Relation>
+uint8_t compare_number_with_zero() {
+  return Relation::pass(exec::run_number(), 0.0L);
+}
+
+// ---- Comparisons of texts and handles ----------------------------------------
+//
+// Each operand is evaluated into a temporary of its kind and released when
+// it is no longer needed. A relation gives the test of a pair and the test of
+// a single operand.
+
+struct TextEqual {
+  static constexpr bool kKeepsFirst = true;
+  static bool pass(Text earlier, Text later) { return text_equal(earlier, later); }
+  static bool single(Text t) { return text_length(t) == 0; }
+};
+
+// Strictly descending by the collation of the user's locale.
+struct TextDescending {
+  static constexpr bool kKeepsFirst = false;
+  static bool pass(Text earlier, Text later) { return !text_less_or_equal(earlier, later); }
+  static bool single(Text t) { return text_length(t) != 0; }
+};
+
+// Handles compare by the block they refer to, sprites by their data block.
+template <typename Block>
+const void* block_of(Block* handle) {
+  return handle;
+}
+const void* block_of(const Sprite& sprite) { return sprite.data; }
+
+template <typename T>
+struct SameBlock {
+  static constexpr bool kKeepsFirst = true;
+  static bool pass(const T& earlier, const T& later) {
+    return block_of(earlier) == block_of(later);
+  }
+  static bool single(const T& value) {
+    return block_of(value) == block_of(ValueTraits<T>::empty());
+  }
+};
+
+template <ResultKind K, typename Relation>
+uint8_t compare_values() {
+  using Kind = engine::Kind<K>;
+  int32_t more = exec::self().data1;
+  ExecItem* end = operands_end();
+  typename Kind::T kept = Kind::take();
+  bool pass = true;
+  while (pass && more-- > 0) {
+    typename Kind::T value = Kind::take();
+    pass = Relation::pass(kept, value);
+    if (Relation::kKeepsFirst) {
+      Kind::release(value);
+    } else {
+      Kind::release(kept);
+      kept = value;
+    }
+  }
+  Kind::release(kept);
+  if (!pass) exec::ep = end;
+  return pass;
+}
+
+template <ResultKind K, typename Relation>
+uint8_t test_single_value() {
+  using Kind = engine::Kind<K>;
+  typename Kind::T value = Kind::take();
+  bool pass = Relation::single(value);
+  Kind::release(value);
+  return pass;
+}
+
+// ---- Translation table -------------------------------------------------------
+
+template <typename Relation>
+exec::Translation number_comparison(int32_t id) {
+  return exec::nary(id, kLogic, compare_numbers<Relation>, compare_number_with_zero<Relation>,
+                    kNumber);
+}
+
+template <ResultKind K, typename Relation>
+exec::Translation value_comparison(int32_t id) {
+  return exec::nary(id, kLogic, compare_values<K, Relation>, test_single_value<K, Relation>, K);
+}
+
+template <ResultKind K>
+exec::Translation identity_comparison(int32_t id) {
+  return value_comparison<K, SameBlock<typename engine::Kind<K>::T>>(id);
+}
+
+// true (65) and false (66) are constants of the engine's literal table.
+const exec::Translation kTable[] = {
+    exec::nary(35, kLogic, short_circuit<false>, exec::forward_logic, kLogic),  // and
+    exec::nary(36, kLogic, short_circuit<true>, exec::forward_logic, kLogic),   // or
+    exec::nary(37, kLogic, logic_xor, exec::forward_logic, kLogic),
+    exec::params(38, kLogic, logic_not, exec::one_child<kLogic>()),
+    number_comparison<Equal>(29),
+    number_comparison<NotEqual>(30),
+    number_comparison<NonIncreasing>(31),  // >=
+    number_comparison<NonDecreasing>(32),  // <=
+    number_comparison<Decreasing>(33),     // >
+    number_comparison<Increasing>(34),     // <
+    value_comparison<ResultKind::kText, TextEqual>(239),
+    value_comparison<ResultKind::kText, TextDescending>(288),
+    identity_comparison<ResultKind::kIcon>(240),
+    identity_comparison<ResultKind::kMap>(643),
+    identity_comparison<ResultKind::kPicture>(644),
+    identity_comparison<ResultKind::kSprite>(645),
+    identity_comparison<ResultKind::kSound>(646),
+    identity_comparison<ResultKind::kMusic>(647),
+};
+
+}  // namespace
+
+void register_logic_translations() {
+  exec::add_translations(kTable);
+  domain_entries::add_ready(logic_domain_entries());
+}
