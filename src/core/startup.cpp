@@ -17,6 +17,7 @@
 #include "engine/compiler.h"
 #include "engine/run_loop.h"
 #include "system/command_line.h"
+#include "system/files.h"
 #include "ui/main_window.h"
 #include "values/globals.h"
 
@@ -150,6 +151,7 @@ int vorlin_main(int argc, char** argv) {
   locate_image(request);
   load_program_image();
   compiler::compile_program(g_global_items, g_local_items, g_program_items);
+  files_start(request.image_path);
 
   if (!main_window_create()) shutdown(252);
   if (g_language.current_id != kEnglishId) activate_keyboard_layout();

@@ -11,6 +11,7 @@
 #include "engine/variables.h"
 #include "system/command_line.h"
 #include "system/console.h"
+#include "system/files.h"
 #include "ui/main_window.h"
 #include "values/date_time.h"
 #include "values/logic.h"
@@ -28,6 +29,7 @@ void register_builtin_translations() {
   engine::register_call_translations();
   engine::register_variable_translations();
   register_console_translations();
+  register_file_translations();
   register_command_line_translations();
   register_main_window_translations();
   register_numeric_translations();
