@@ -460,6 +460,10 @@ class Parser {
       item.id = static_cast<int32_t>(integer(line, next(c, "").text));
       return true;
     }
+    if (c.is(Tok::kWord) && identifier_by_name(c.peek()->text) >= 0) {
+      item.id = identifier_by_name(next(c, "").text);
+      return true;
+    }
     return false;
   }
 
@@ -521,6 +525,10 @@ class Parser {
       }
     }
     Cursor c = cursor(line, from);
+    if (preset < 0 && c.is(Tok::kBang)) {
+      item.disabled = true;
+      ++c.i;
+    }
     if (preset < 0 && !head(c, line, item, literal)) {
       const Token* t = c.peek();
       if (t && t->kind == Tok::kWord) error(line, "unknown identifier '" + t->text + "'");

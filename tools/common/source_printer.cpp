@@ -186,6 +186,10 @@ class Printer {
   }
 
   void data_blocks() {
+    if (!p_.reals.empty() || !p_.texts.empty() || !p_.bools.empty() || !p_.icons.empty() ||
+        !p_.pictures.empty() || !p_.maps.empty() || !p_.sprites.empty() || !p_.sounds.empty() ||
+        !p_.music.empty())
+      out_ += '\n';
     if (!p_.reals.empty()) {
       line(0, "reals");
       for (uint64_t r : p_.reals) line(2, format_real(r));
