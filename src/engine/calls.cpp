@@ -63,9 +63,21 @@ void pop_descriptors() { g_lists.drop_last(exec::self().data1); }
 
 // Runs a frame header (prologue or epilogue) at ep in place: the call
 // handlers always find their own run_frame items there.
+// Number locals, the commonest, are pushed and dropped in place.
 inline void run_frame_at_ep() {
   ExecItem* header = exec::ep++;
-  for (int32_t remaining = header->data1; remaining >= 0; --remaining) exec::run_command();
+  for (int32_t remaining = header->data1; remaining >= 0; --remaining) {
+    ExecItem* q = exec::ep;
+    if (q->handler == exec::any(pop_locals<ResultKind::kNumber>)) {
+      exec::ep = q + 1;
+      g_numbers.drop_last(q->data1);
+    } else if (q->handler == exec::any(push_initial<ResultKind::kNumber>)) {
+      exec::ep = q + 1;
+      g_numbers.add_copy_of(q->data1);
+    } else {
+      exec::run_command();
+    }
+  }
 }
 
 // Runs the prologue (the next item) and, budget permitting, the body at
@@ -95,6 +107,19 @@ long double call_number() {
   const ExecItem& item = exec::self();
   int32_t offset = item.data2;
   ExecItem* epilogue = enter_and_run(item.data1);
+  // A function whose locals are all numbers has an epilogue of one pop,
+  // done here so that the result goes from its element to the caller
+  // without being held across a call.
+  const ExecItem* pop = epilogue + 1;
+  if (epilogue->data1 == 0 && pop->handler == exec::any(pop_locals<ResultKind::kNumber>)) {
+    int32_t position = g_numbers.count - offset;
+    long double result = static_cast<uint32_t>(position) < static_cast<uint32_t>(g_numbers.count)
+                             ? g_numbers.data[position]
+                             : 0.0;
+    g_numbers.drop_last(pop->data1);
+    exec::ep = epilogue + 2;
+    return result;
+  }
   double result = g_numbers.get(g_numbers.count - offset);
   leave(epilogue);
   return result;
