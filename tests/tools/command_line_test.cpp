@@ -130,6 +130,18 @@ TEST_F(CommandLine, DumpWritesMediaFilesThatBuildBack) {
   EXPECT_EQ(a, b);
 }
 
+// The real run-time as the carrier: running the executable runs the program.
+TEST_F(CommandLine, StandaloneExecutableRunsItsProgram) {
+  std::string src = file("seven.vsrc",
+                         "languages en\nglobal\n  function main\nfunction main\n"
+                         "  oparam\n    return_code\n  body\n    return_code 7\n");
+  ASSERT_EQ(
+      run(kTools + "vorlin-build " + src + " --exe --runtime " + VORLIN_BINARY_DIR + "/src/vorlin")
+          .status,
+      0);
+  EXPECT_EQ(run("QT_QPA_PLATFORM=offscreen " + dir_ + "/seven --headless").status, 7);
+}
+
 TEST_F(CommandLine, DumpRefusesBadFilesWithOneLine) {
   std::string junk = file("junk.vor", std::string(600, 'x'));
   Outcome r = run(kTools + "vorlin-dump " + junk);
