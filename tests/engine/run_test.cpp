@@ -376,6 +376,38 @@ TEST(Calls, SelfCallReusesTheCurrentFrame) {
   EXPECT_EQ(p.number("x"), 5.0);
 }
 
+// A text function and a logic function: their results are handed back
+// through the caller's handle and as a byte, and the text locals of every
+// frame are released again.
+TEST(Calls, TextAndLogicResults) {
+  Program p;
+  p.global(Program::text_var("a", "abc"));
+  p.global(Program::text_var("b", ""));
+  p.global(Program::text_var("c", "x"));
+  p.global(Program::var(ids::kLogic, "flag"));
+  p.function("main", {}, {});
+  p.function("echo", {Program::text_var("t", "")}, {Program::text_var("r", "unset")});
+  p.function("yes", {}, {Program::var(ids::kLogic, "y", 1)});
+  p.body("main",
+         {p.set("b", p.call("echo", {{"t", p.ref("a")}})),
+          p.set("c", p.call("echo", {{"t", p.call("echo")}})), p.set("flag", p.call("yes"))});
+  p.body("echo", {p.set("r", p.ref("t"))});
+  p.body("yes", {});
+  p.compile();
+  int32_t texts = g_texts.count;
+  p.run();
+  auto text_of = [&](const char* label) {
+    return g_texts.get(p.global_section().info[p.index_of(label)].data_index);
+  };
+  // The result is the argument's block itself, shared by reference.
+  EXPECT_EQ(text_of("b"), text_of("a"));
+  EXPECT_EQ(text_of("a")->refs, 2);
+  // echo() without an argument returns its parameter's initial value.
+  EXPECT_TRUE(text_equal_chars(text_of("c"), ""));
+  EXPECT_EQ(g_logic.get(p.global_section().info[p.index_of("flag")].data_index), 1);
+  EXPECT_EQ(g_texts.count, texts);
+}
+
 // ---- Variables and lists -------------------------------------------------
 
 TEST(Lists, AutomaticIndexWrapsAround) {
