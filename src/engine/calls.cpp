@@ -242,7 +242,8 @@ int32_t argument_for(int32_t call, int32_t local_index) {
   if (call < 0) return -1;
   for (int32_t c = compiler::first_child(call); c >= 0; c = compiler::next_sibling(c)) {
     const image::ProgramItem& arg = compiler::item(c);
-    if (arg.ref_section == image::kLocal && arg.ref_index == local_index) {
+    if (arg.ref_section == image::kLocal && arg.ref_index == local_index &&
+        compiler::has_children(c)) {
       return compiler::first_child(c);
     }
   }
@@ -343,7 +344,9 @@ bool call_rule(int32_t index) {
     const ItemSection& global = compiler::global_section();
     if (it.ref_index < 0 || it.ref_index >= global.count) return false;
     const image::ProgramItem& declaration = global.items[it.ref_index];
-    if (declaration.data_section != image::kLocal) return false;
+    if (declaration.function_id != ids::kFunction || declaration.data_section != image::kLocal) {
+      return false;
+    }
     int32_t definition = declaration.data_index;
     int32_t body = body_of_definition(definition);
     if (body < 0) return false;
