@@ -170,5 +170,20 @@ function add
   EXPECT_EQ(item(m, kLocal, 2).data_index, 4);   // add's body is the second root
 }
 
+TEST(Builder, ItemsNameTheirOwnIconByLabel) {
+  ImageModel m = build_model(R"(languages en
+icons
+  red: fill 2
+  green: fill 80
+function main
+  body
+    console_out
+      colour_const {icon=green}
+)");
+  EXPECT_EQ(item(m, kProgram, 2).function_id, 301);
+  EXPECT_EQ(item(m, kProgram, 2).icon_index, 1);
+  EXPECT_EQ(item(m, kProgram, 1).icon_index, -1);
+}
+
 }  // namespace
 }  // namespace tools::testing

@@ -191,6 +191,7 @@ global
   sprite runner = @walker
   sound click = @click
   music tune = @0
+  real tint = 0 {icon=dots}
   picture blank
   sound silence
 )"},

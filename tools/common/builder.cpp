@@ -306,6 +306,11 @@ class Builder {
     image::ProgramItem& out = f.out;
     out.function_id = s.id;
     out.icon_index = s.overrides.icon.value_or(-1);
+    if (!s.overrides.icon_label.empty()) {
+      out.icon_index = find_label(p_.icons, s.overrides.icon_label);
+      if (out.icon_index < 0 && !lenient_)
+        error(s, "no icon is labelled '" + s.overrides.icon_label + "'");
+    }
     int self = static_cast<int>(&f - flat_[slot].data());
     bool def_root = slot == 1 && f.parent < 0 && s.id == id::kFunction;
     if (s.overrides.name) {

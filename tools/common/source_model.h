@@ -45,8 +45,9 @@ struct Overrides {
   std::optional<std::array<int32_t, 2>> ref;   // ref_section, ref_index
   std::optional<std::array<int32_t, 2>> data;  // data_section, data_index
   std::optional<int32_t> icon;
+  std::string icon_label;  // the icon by the label of its data entry
   std::optional<int32_t> name;
-  bool empty() const { return !flags && !ref && !data && !icon && !name; }
+  bool empty() const { return !flags && !ref && !data && !icon && icon_label.empty() && !name; }
 };
 
 struct SourceItem {

@@ -427,7 +427,10 @@ class Parser {
       } else if (key.text == "data") {
         o.data = pair("data");
       } else if (key.text == "icon") {
-        o.icon = static_cast<int32_t>(integer_token(c, "icon"));
+        if (c.is(Tok::kWord))
+          o.icon_label = next(c, "").text;
+        else
+          o.icon = static_cast<int32_t>(integer_token(c, "icon"));
       } else if (key.text == "name") {
         if (at_text(c))
           item.name = text_value(c);
