@@ -25,9 +25,11 @@ long double random_step();
 void register_numeric_translations();
 
 // The numeric members of other domains (walkers, maps, files, windows ...):
-// the compiler entry of each, giving its parameters, with the handler its
-// domain's module supplies (named in the entry's line in numeric_domain.cpp).
-// Until a handler is filled in, the entry is not registered and the item
-// compiles to nothing. nullptr for identifiers that are not such members.
+// the compiler entry of each, giving its parameters. A domain's module
+// supplies the handler, either by registering a copy of the entry with its
+// handler set or by naming the handler in the entry's line in
+// numeric_domain.cpp. An entry here without a handler is never registered,
+// so until its domain supplies one the item compiles to nothing. nullptr
+// for identifiers that are not such members.
 const exec::Translation* numeric_domain_entry(int32_t id);
 std::span<const exec::Translation> numeric_domain_entries();

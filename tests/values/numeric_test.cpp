@@ -470,6 +470,29 @@ TEST_F(NumericTest, DomainEntriesWithoutAHandlerCompileToNothing) {
   }
 }
 
+TEST_F(NumericTest, KeyCodeConstantsByName) {
+  struct Key {
+    const char* name;
+    double code;
+  };
+  const Key keys[] = {
+      {"vk_f1", 112},      {"vk_f12", 123},       {"vk_a", 65},        {"vk_z", 90},
+      {"vk_num0", 96},     {"vk_num9", 105},      {"vk_num_dot", 110}, {"vk_num_plus", 107},
+      {"vk_num_div", 111}, {"vk_num_enter", 173}, {"vk_numlock", 144}, {"vk_1", 49},
+      {"vk_0", 48},        {"vk_grave", 192},     {"vk_slash", 191},   {"vk_esc", 27},
+      {"vk_menu", 93},     {"vk_left", 37},       {"vk_right", 39},    {"vk_up", 38},
+      {"vk_pgdn", 34},     {"vk_print", 42},      {"vk_pause", 19},    {"vk_shift", 16},
+      {"vk_alt", 18},      {"vk_space", 32}};
+  for (const Key& key : keys) {
+    int32_t id = identifier_by_name(key.name);
+    ASSERT_GE(id, 0) << key.name;
+    Compiled c(F(id));
+    ASSERT_TRUE(c.compiled()) << key.name;
+    EXPECT_EQ(c.items(), 1) << key.name;  // a constant item, no handler call
+    EXPECT_EQ(c.run(), key.code) << key.name;
+  }
+}
+
 long double joystick_probe() { return exec::run_number() * 2 + 1; }
 
 // Once a domain supplies a handler, an entry with an optional parameter
