@@ -249,6 +249,7 @@ namespace {
 
 void set_name(Text& target, Text name) {
   files_close();
+  if (!target) text_init(target);
   text_assign(target, name);
   text_trim_left(target);
   text_trim_right(target);

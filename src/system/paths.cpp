@@ -29,6 +29,8 @@ struct DriveTable {
 
 DriveTable g_drives;
 
+void load_drives();
+
 int32_t drive_index(char letter) {
   unsigned char c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(letter)));
   return c >= 'A' && c <= 'Z' ? c - 'A' : -1;
@@ -59,9 +61,12 @@ void store_root(int32_t index, const char* root, int32_t n) {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Reads the [drives] section of a settings file: "X: = /root" or "X=/root";
-// an empty value removes the drive. Other sections and lines are ignored.
+}  // namespace
+
+// Lines "X: = /root" or "X=/root"; an empty value removes the drive. Other
+// sections, comments and lines that are not of this form are ignored.
 void read_drive_settings(const char* path) {
+  load_drives();
   std::FILE* file = std::fopen(path, "r");
   if (!file) return;
   bool in_drives = false;
@@ -91,6 +96,8 @@ void read_drive_settings(const char* path) {
   }
   std::fclose(file);
 }
+
+namespace {
 
 // The user's settings file or data directory below an XDG base directory.
 bool xdg_path(const char* variable, const char* fallback, const char* tail, char* out,
@@ -169,7 +176,8 @@ void normalise(char* path) {
     int32_t n = static_cast<int32_t>(p - start);
     if (n == 0 || (n == 1 && start[0] == '.')) continue;
     if (n == 2 && start[0] == '.' && start[1] == '.') {
-      while (length > 0 && path[length] != '/') --length;
+      while (length > 0 && path[length - 1] != '/') --length;
+      if (length > 0) --length;
       continue;
     }
     path[length++] = '/';

@@ -73,6 +73,10 @@ char current_drive();
 // by start-up options. The settings file is read before the first change.
 void set_drive_root(char letter, const char* linux_root);
 
+// Reads the [drives] section of a settings file over the current roots
+// (the settings files are read once, before the first use of a drive).
+void read_drive_settings(const char* path);
+
 // Finds an existing entry of the directory dir (Linux, UTF-8) whose name
 // equals name (n bytes, UTF-8) ignoring letter case in the current code
 // page, preferring the exact name; writes the entry's name into out. False
