@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/compiler.h"
+#include "values/domain_entries.h"
 #include "values/numeric_handlers.h"
 
 namespace {
@@ -121,7 +122,5 @@ const std::array<exec::Translation, kKeyConstantCount> kKeyTable = key_constants
 void register_numeric_translations() {
   exec::add_translations(kTable);
   exec::add_translations(kKeyTable);
-  for (const exec::Translation& entry : numeric_domain_entries()) {
-    if (entry.handler != nullptr) exec::add_translations({&entry, 1});
-  }
+  domain_entries::add_ready(numeric_domain_entries());
 }

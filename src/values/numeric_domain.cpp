@@ -1,14 +1,15 @@
 // Compiler entries of the numeric functions that belong to other domains.
 // Each entry fixes the parameters the compiler gives the item; the handler
-// comes from the domain's own module and is filled in here. An entry whose
-// handler is still missing is not registered, so its items compile to
-// nothing and their parents fall back to their defaults.
+// comes from the domain's own module, named here or set in a copy of the
+// entry that the module registers. An entry whose handler is still missing
+// is not registered, so its items compile to nothing and their parents fall
+// back to their defaults.
 //
 // Not listed: the sprite properties (sprite_x ...), which are references to
 // sprite variables and compile by the variable rules; colour_const, a
 // constant the compiler takes from the item's own icon; return_code, whose
 // module registers it with its command form.
-#include "engine/compiler.h"
+#include "values/domain_entries.h"
 #include "values/numeric.h"
 
 namespace {
@@ -17,50 +18,33 @@ constexpr ResultKind kNumber = ResultKind::kNumber;
 constexpr ResultKind kText = ResultKind::kText;
 
 // The handler of an entry whose domain has not supplied one yet.
-constexpr NumberHandler kPending = nullptr;
+constexpr AnyHandler kPending = nullptr;
 
 // No parameters: the domain's state alone.
-exec::Translation leaf(int32_t id, NumberHandler handler = kPending) {
-  return exec::leaf(id, kNumber, handler);
+exec::Translation leaf(int32_t id, AnyHandler handler = kPending) {
+  return domain_entries::leaf(id, kNumber, handler);
 }
 
 // One required parameter: the first child under kind.
 template <ResultKind K>
-exec::Translation child(int32_t id, NumberHandler handler = kPending) {
-  return exec::params(id, kNumber, handler, exec::one_child<K>());
+exec::Translation child(int32_t id, AnyHandler handler = kPending) {
+  return domain_entries::child<K>(id, kNumber, handler);
 }
 
 // Named parameters, each with its default.
 exec::Translation slots(int32_t id, std::span<const exec::Param> params,
-                        NumberHandler handler = kPending) {
-  return exec::params(id, kNumber, handler, params);
+                        AnyHandler handler = kPending) {
+  return domain_entries::slots(id, kNumber, params, handler);
 }
 
-// One optional parameter: the first child under its kind when it has one
-// that compiles, else the kind's default (number default, empty value, the
-// board map for maps). The rule finds its handler and parameter through the
-// item's own registered entry.
-bool optional_child_rule(int32_t item) {
-  const exec::Translation* entry =
-      exec::find_translation(compiler::item(item).function_id, kNumber);
-  const exec::Param& param = entry->params[0];
-  compiler::append(entry->handler);
-  int32_t first = compiler::first_child(item);
-  if (first < 0 || !compiler::compile(param.kind, first))
-    compiler::append_default(param.kind, param.number_default);
-  return true;
-}
+// One optional parameter: the first child when it has one that compiles,
+// else the kind's default (number 0, the empty picture, the board map).
+template <ResultKind K>
+inline constexpr exec::Param kOptional = exec::child(K);
 
 template <ResultKind K>
-inline constexpr exec::Param kOptional[] = {exec::child(K)};
-
-template <ResultKind K>
-exec::Translation optional(int32_t id, NumberHandler handler = kPending) {
-  exec::Translation t = exec::custom(id, kNumber, optional_child_rule);
-  t.handler = exec::any(handler);
-  t.params = kOptional<K>;
-  t.param_count = 1;
-  return t;
+exec::Translation optional(int32_t id, AnyHandler handler = kPending) {
+  return domain_entries::optional(id, kNumber, kOptional<K>, handler);
 }
 
 constexpr exec::Param kMapCellParams[] = {
@@ -242,7 +226,5 @@ const exec::Translation kDomain[] = {
 std::span<const exec::Translation> numeric_domain_entries() { return kDomain; }
 
 const exec::Translation* numeric_domain_entry(int32_t id) {
-  for (const exec::Translation& entry : kDomain)
-    if (entry.id == id) return &entry;
-  return nullptr;
+  return domain_entries::find(kDomain, id);
 }
