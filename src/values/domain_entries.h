@@ -10,6 +10,8 @@
 
 #include "engine/exec.h"
 
+// The rules of optional parameters serve value results (number, logic, text
+// ...), not commands.
 namespace domain_entries {
 
 // No parameters: the domain's state alone.
