@@ -936,7 +936,9 @@ class Parser {
       expect_end(c);
       for (const auto& e : line.children) {
         Cursor ec = cursor(*e);
-        p_.bools.push_back(std::get<LogicValue>(value(ec, id::kLogic)).byte);
+        Value v = value(ec, id::kLogic);
+        if (!std::holds_alternative<LogicValue>(v)) error(*e, "expected true, false or a byte");
+        p_.bools.push_back(std::get<LogicValue>(v).byte);
         expect_end(ec);
       }
     } else if (k == "texts") {
