@@ -319,6 +319,39 @@ TEST_F(TextComparisons, StopAtTheFirstFailure) {
   EXPECT_EQ(expression::g_probe_runs, 2 + 1);
 }
 
+// ---- Mixed kinds -------------------------------------------------------------
+
+// An operand that cannot supply the operator's kind is not compiled and
+// takes no part: it is neither converted nor counted as a default value.
+TEST(MixedKinds, OperandsOfAnotherKindAreLeftOut) {
+  struct Case {
+    const char* what;
+    int32_t op;
+    std::vector<const char*> operands;  // "'...'" a text literal, else a number
+    bool expected;
+  } cases[] = {
+      {"= 1 'x' 1", kEqual, {"1", "'x'", "1"}, true},  // not 1 = 0 = 1
+      {"< 1 'x' 2", kLess, {"1", "'x'", "2"}, true},
+      {"text_eq '' 7", kTextEq, {"''", "7"}, true},  // not "" = "7"
+      {"text_gt 'b' 7 'a'", kTextGt, {"'b'", "7", "'a'"}, true},
+      {"and T 0", kAnd, {"true", "0"}, true},  // not true and false
+      {"or 1 F", kOr, {"1", "false"}, false},
+  };
+  for (const Case& c : cases) {
+    Evaluation e;
+    std::vector<Item> operands;
+    for (std::string o : c.operands) {
+      if (o == "true" || o == "false")
+        operands.push_back(o == "true" ? t() : f());
+      else if (o.front() == '\'')
+        operands.push_back(e.literal(o.substr(1, o.size() - 2)));
+      else
+        operands.push_back(num(o.c_str()));
+    }
+    EXPECT_EQ(e.logic(I(c.op, std::move(operands))), c.expected) << c.what;
+  }
+}
+
 // ---- Identity of handles ----------------------------------------------------
 
 TEST(IdentityComparisons, SameBlockNotSameContent) {
