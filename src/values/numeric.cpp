@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "engine/compiler.h"
 #include "values/domain_entries.h"
 #include "values/numeric_handlers.h"
 
@@ -16,12 +15,7 @@ constexpr ResultKind kNumber = ResultKind::kNumber;
 
 // random with a first child scales the generator's fraction by it; without
 // one (or when it does not compile) it is the fraction itself.
-bool random_rule(int32_t item) {
-  if (compiler::first_child_param(kNumber, exec::any(numeric::random_scaled), 0, 0, item))
-    return true;
-  compiler::append(numeric::random_unit);
-  return true;
-}
+constexpr exec::Param kRandomRange = exec::child(kNumber);
 
 constexpr exec::Param kTextPosParams[] = {
     exec::slot(ResultKind::kText, 293),  // pattern
@@ -63,7 +57,8 @@ const exec::Translation kTable[] = {
     number_of_number(101, numeric::absolute),
     number_of_number(102, numeric::square_root),
     number_of_number(103, numeric::factorial),
-    exec::custom(104, kNumber, random_rule),
+    domain_entries::with_or_without(104, kNumber, kRandomRange, exec::any(numeric::random_scaled),
+                                    exec::any(numeric::random_unit)),
     number_of_number(106, numeric::to_radians),
     number_of_number(107, numeric::to_degrees),
     number_of_number(108, numeric::log10),
