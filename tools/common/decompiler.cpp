@@ -1,6 +1,7 @@
 #include "common/decompiler.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "common/builder.h"
 #include "common/source_parser.h"
@@ -62,6 +63,7 @@ class Decompiler {
     for (int slot = 0; slot < 3; ++slot)
       for (Where& w : where_[slot]) describe(w);
     converge();
+    label_media();
     return std::move(p_);
   }
 
@@ -285,6 +287,60 @@ class Decompiler {
         if (section == image::kText && s.overrides.name && text_in_range(*s.overrides.name))
           s.note = "name " + format_text(p_, text_value(*s.overrides.name));
       }
+  }
+
+  // Media entries take the name of the first declaration that holds them as
+  // their label, so that declarations read "sound beep = @beep".
+  void label_media() {
+    for (int slot = 0; slot < 2; ++slot)
+      for (Where& w : where_[slot]) {
+        SourceItem& s = *w.item;
+        auto* ref = std::get_if<PoolRef>(&s.value);
+        int32_t section = value_section(s.id);
+        if (!ref || !s.name || s.name->per_block.empty() || section < image::kPicture) continue;
+        const std::string& name = s.name->per_block[0];
+        if (!is_label(name)) continue;
+        switch (section) {
+          case image::kPicture:
+            give_label(p_.icons, *ref, name);
+            break;
+          case image::kMap:
+            give_label(p_.maps, *ref, name);
+            break;
+          case image::kBackgrnd:
+            give_label(p_.pictures, *ref, name);
+            break;
+          case image::kSprite:
+            give_label(p_.sprites, *ref, name);
+            break;
+          case image::kSound:
+            give_label(p_.sounds, *ref, name);
+            break;
+          case image::kMusic:
+            give_label(p_.music, *ref, name);
+            break;
+        }
+      }
+  }
+
+  static bool is_label(const std::string& s) {
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    if (s.rfind("block", 0) == 0) return false;  // would read as a language block
+    for (char c : s)
+      if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+  }
+
+  template <typename T>
+  static void give_label(std::vector<Labelled<T>>& entries, PoolRef& ref, const std::string& name) {
+    if (ref.index < 0 || ref.index >= static_cast<int32_t>(entries.size())) return;
+    std::string& label = entries[ref.index].label;
+    if (label.empty()) {
+      for (const auto& e : entries)
+        if (e.label == name) return;  // taken by another entry
+      label = name;
+    }
+    ref = PoolRef{-1, label};
   }
 
   // Builds the program and writes down what the builder did differently,
