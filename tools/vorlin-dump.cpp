@@ -105,15 +105,17 @@ int main(int argc, char** argv) {
   tools::Bytes file, image;
   tools::ImageModel model;
   std::string error;
-  if (!tools::read_file(input, file, error) || !tools::image_in_file(file, image, error) ||
-      !tools::read_image(image.data(), image.size(), model, error)) {
+  if (!tools::read_file(input, file, error) || !tools::image_in_file(file, image, error)) {
     std::fprintf(stderr, "vorlin-dump: %s: %s\n", input.c_str(), error.c_str());
     return 1;
   }
+  bool readable = tools::read_image(image.data(), image.size(), model, error);
   std::string text;
   if (sections) {
-    list_sections(image, text);
-  } else {
+    // The table of a damaged image is still worth seeing, when it is there.
+    if (image.size() >= image::kStandardDataOffset && (readable || error.rfind("section ", 0) == 0))
+      list_sections(image, text);
+  } else if (readable) {
     std::vector<std::string> notes;
     tools::SourceProgram program = tools::decompile(model, notes);
     // Media files are named relative to the dump, which is read from there.
@@ -134,10 +136,16 @@ int main(int argc, char** argv) {
     for (const std::string& note : notes)
       std::fprintf(stderr, "vorlin-dump: %s: note: %s\n", input.c_str(), note.c_str());
   }
+  std::string problem = readable ? std::string() : error;
   if (output.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
-  } else if (!tools::write_file(output, tools::Bytes(text.begin(), text.end()), false, error)) {
+  } else if ((readable || !text.empty()) &&
+             !tools::write_file(output, tools::Bytes(text.begin(), text.end()), false, error)) {
     std::fprintf(stderr, "vorlin-dump: %s\n", error.c_str());
+    return 1;
+  }
+  if (!readable) {
+    std::fprintf(stderr, "vorlin-dump: %s: %s\n", input.c_str(), problem.c_str());
     return 1;
   }
   return 0;
