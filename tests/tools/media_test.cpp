@@ -1,14 +1,13 @@
 // Media from files: WAV files as sound records, MIDI files as music records,
-// palette indices through the image codec.
+// raw palette indices as icon records.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
 
+#include "board/image_codec.h"
 #include "common/media_import.h"
-#include "common/pixel_codec.h"
 #include "tools_fixture.h"
 
 namespace tools::testing {
@@ -188,51 +187,12 @@ global
   // Files give the top row first; the image stores the bottom row first.
   Bytes pixels;
   ASSERT_EQ(m.icons.size(), 1u);
-  ASSERT_TRUE(decode_pixels(m.icons[0], 32, 1024, pixels));
+  ASSERT_TRUE(image_codec::decode_exactly(m.icons[0], 32, 1024, pixels));
   EXPECT_EQ(pixels[0], 31);
   EXPECT_EQ(pixels[1023], 0);
   // The dump writes the media in place and builds back the same image.
   Bytes image = write_image(m);
   EXPECT_EQ(rebuild(image), image);
-}
-
-TEST(PixelCodec, EncodingThenDecodingGivesTheBytesBack) {
-  std::mt19937 random(7);
-  for (int32_t width : {1, 2, 5, 32, 64}) {
-    for (size_t count : {size_t{1}, size_t{2}, size_t{31}, size_t{1024}, size_t{3000}}) {
-      for (int palette : {2, 4, 256}) {
-        Bytes in(count);
-        for (auto& b : in) b = static_cast<uint8_t>(random() % palette);
-        Bytes out;
-        ASSERT_TRUE(decode_pixels(encode_pixels(in, width), width, count, out));
-        EXPECT_EQ(out, in) << "width " << width << " count " << count;
-      }
-    }
-  }
-}
-
-TEST(PixelCodec, SmallCasesHaveTheirExpectedSize) {
-  // One pixel: one literal code in a word, then the literal.
-  EXPECT_EQ(encode_pixels({42}, 1), (Bytes{0, 0, 42}));
-  // A one-colour icon: a literal, then runs of 22 repeats (46 of them), one
-  // of 7 and one of 4: 1 + 48 x 6 bits in 19 words, plus the literal byte.
-  Bytes icon = encode_pixels(Bytes(1024, 9), 32);
-  EXPECT_EQ(icon.size(), 19 * 2 + 1u);
-  Bytes out;
-  ASSERT_TRUE(decode_pixels(icon, 32, 1024, out));
-  EXPECT_EQ(out, Bytes(1024, 9));
-  // Rows that repeat the row above are copied from it.
-  Bytes rows(64 * 8);
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i % 64 * 3);
-  EXPECT_LT(encode_pixels(rows, 64).size(), 100u);
-}
-
-TEST(PixelCodec, TruncatedStreamsFailToDecode) {
-  Bytes in(500);
-  for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 7);
-  Bytes stream = encode_pixels(in, 20), out;
-  for (size_t n = 0; n < stream.size(); ++n)
-    EXPECT_FALSE(decode_pixels(Bytes(stream.begin(), stream.begin() + n), 20, in.size(), out)) << n;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "common/pixel_codec.h"
+#include "board/image_codec.h"
 #include "common/source_parser.h"
 #include "engine/identifiers.h"
 
@@ -60,7 +60,7 @@ int32_t literal_char_id(char c) {
   return -1;
 }
 
-Bytes empty_icon_record() { return encode_pixels(Bytes(32 * 32, 0), 32); }
+Bytes empty_icon_record() { return image_codec::encode(Bytes(32 * 32, 0), 32); }
 
 SpriteRecord default_sprite_record() {
   SpriteRecord sp;

@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
+#include "board/image_codec.h"
 #include "common/media_import.h"
-#include "common/pixel_codec.h"
 #include "common/text_encoding.h"
 #include "engine/identifiers.h"
 
@@ -654,7 +654,7 @@ class Parser {
     for (int32_t y = 0; y < height; ++y)
       std::copy_n(top_first.begin() + static_cast<size_t>(height - 1 - y) * width, width,
                   bottom_first.begin() + static_cast<size_t>(y) * width);
-    return encode_pixels(bottom_first, width);
+    return image_codec::encode(bottom_first, width);
   }
 
   std::string label(Cursor& c) {

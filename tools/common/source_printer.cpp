@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/pixel_codec.h"
+#include "board/image_codec.h"
 #include "common/text_encoding.h"
 #include "engine/identifiers.h"
 
@@ -161,8 +161,8 @@ class Printer {
     // A stream cannot yield more than 22 pixels per 6 bits; larger sizes are
     // not worth decoding.
     bool plain = width > 0 && height > 0 && count <= record.size() * 32 + 32 &&
-                 decode_pixels(record, width, count, bottom_first) &&
-                 encode_pixels(bottom_first, width) == record;
+                 image_codec::decode_exactly(record, width, count, bottom_first) &&
+                 image_codec::encode(bottom_first, width) == record;
     if (!plain) {
       line(indent, prefix + "data");
       hex_lines(out_, record, indent + 2);
