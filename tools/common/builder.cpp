@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "board/image_codec.h"
 #include "common/source_parser.h"
@@ -356,12 +357,18 @@ class Builder {
     return -1;
   }
 
-  int find_global(const std::string& name, bool functions_only) const {
-    for (int r : roots_[0]) {
-      int k = find_in(0, r, name, functions_only);
-      if (k >= 0) return k;
-    }
-    return -1;
+  // The first GLOBAL item of a name (of a function declaration, with
+  // functions_only), from indexes made once the names are known.
+  int find_global(const std::string& name, bool functions_only) {
+    if (global_names_.empty() && !flat_[0].empty())
+      for (int k = 0; k < static_cast<int>(flat_[0].size()); ++k)
+        if (const std::string* n = item_name(0, k)) {
+          global_names_.emplace(*n, k);
+          if (flat_[0][k].src->id == id::kFunction) global_functions_.emplace(*n, k);
+        }
+    const auto& index = functions_only ? global_functions_ : global_names_;
+    auto it = index.find(name);
+    return it == index.end() ? -1 : it->second;
   }
 
   int top_of(int slot, int k) const {
@@ -489,6 +496,7 @@ class Builder {
   ImageModel m_;
   std::array<std::vector<Flat>, 3> flat_;
   std::array<std::vector<int>, 3> roots_;
+  std::unordered_map<std::string, int> global_names_, global_functions_;
   std::vector<int> def_link_;     // GLOBAL function declaration -> LOCAL definition
   std::vector<int> decl_of_def_;  // LOCAL definition -> its first declaration
 };
