@@ -9,8 +9,10 @@
 #include "engine/exec.h"
 #include "engine/literals.h"
 #include "engine/variables.h"
+#include "system/aliases.h"
 #include "system/command_line.h"
 #include "system/console.h"
+#include "system/external_programs.h"
 #include "system/files.h"
 #include "ui/main_window.h"
 #include "values/date_time.h"
@@ -31,6 +33,8 @@ void register_builtin_translations() {
   register_console_translations();
   register_file_translations();
   register_command_line_translations();
+  register_external_program_translations();
+  register_alias_translations();
   register_main_window_translations();
   register_numeric_translations();
   register_logic_translations();

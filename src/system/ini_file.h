@@ -1,0 +1,70 @@
+// Settings files in the Windows INI form: "[section]" lines, then
+// "key=value" lines, comments starting with ";".
+//
+// Reading follows what programs written for Windows expect of such files:
+// * lines end in CR LF, LF or CR; spaces and tabs around a line, a section
+//   name, a key and a value do not count;
+// * section names and keys are compared ignoring letter case (in the
+//   current code page); the first section of a name is the one used, and
+//   the first entry of a key in it;
+// * a value enclosed in a pair of double or single quotes loses them;
+// * a line without "=" inside a section is a key with an empty value;
+//   lines before the first section belong to no section.
+//
+// Writing changes only the line of the key: comments, spacing, other
+// entries and the file's line ends stay as they were. A new key goes after
+// the last entry of its section, a new section at the end of the file;
+// a new file gets CR LF line ends. The file is replaced as a whole (a new
+// file renamed over the old one), so an interrupted write leaves the old
+// contents. Names or values that could not be read back as written (line
+// breaks anywhere, "=" or a leading "[" or ";" in a key, "]" in a section
+// name, an empty key or section name) are refused.
+//
+// Texts are bytes as they stand (the current code page); paths are Linux
+// paths. Buffers come from the run-time allocator.
+#pragma once
+
+#include <cstdint>
+
+namespace ini {
+
+// The bytes of a settings file held in memory.
+struct Document {
+  char* bytes = nullptr;
+  int32_t size = 0;
+};
+
+// Reads a whole file; false, with the document empty, when it is missing
+// or cannot be read.
+bool load(const char* path, Document& document);
+
+void release(Document& document);
+
+// Finds the value of key in section: sets value and length (pointing into
+// the document, quotes removed) and returns true; false when the section or
+// the key is missing.
+bool find(const Document& document, const char* section, int32_t section_n, const char* key,
+          int32_t key_n, const char*& value, int32_t& length);
+
+// Sets key in section to value (value null: removes the key). False, with
+// the document unchanged, when a name or the value is refused. Removing a
+// missing key changes nothing and succeeds.
+bool edit(Document& document, const char* section, int32_t section_n, const char* key,
+          int32_t key_n, const char* value, int32_t value_n);
+
+// Writes the document as the whole file; false when it cannot.
+bool save(const char* path, const Document& document);
+
+// The value of key in section of the file at path into out (room bytes,
+// terminator included; longer values are cut). Returns the length, or -1
+// when the file, the section or the key is missing.
+int32_t read(const char* path, const char* section, int32_t section_n, const char* key,
+             int32_t key_n, char* out, int32_t room);
+
+// Sets (or, value null, removes) key in section of the file at path. A
+// missing file is made when a value is set. False on a refused name or value
+// and when the file cannot be read or written.
+bool write(const char* path, const char* section, int32_t section_n, const char* key, int32_t key_n,
+           const char* value, int32_t value_n);
+
+}  // namespace ini
