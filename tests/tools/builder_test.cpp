@@ -144,6 +144,12 @@ TEST(Builder, TextsAreStoredInTheirLanguagesCodePage) {
   EXPECT_EQ(m.languages[2].code_page, 1251);
 }
 
+TEST(Builder, SourcesMayStartWithAByteOrderMarkAndUseCrLf) {
+  ImageModel m = build_model("\xEF\xBB\xBFlanguages en\r\nglobal\r\n  real x = 1\r\n");
+  EXPECT_EQ(m.items[0].size(), 1u);
+  EXPECT_EQ(m.texts.at(0)[0], "x");
+}
+
 TEST(Builder, CallArgumentsNameTheCalleesParameters) {
   ImageModel m = build_model(R"(languages en
 global

@@ -1002,7 +1002,9 @@ class Parser {
 SourceProgram parse_source(const std::string& text, const std::string& file) {
   SourceProgram program;
   program.file = file;
-  auto lines = split_lines(text, file);
+  // Editors may start a UTF-8 file with a byte order mark.
+  const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+  auto lines = split_lines(bom ? text.substr(3) : text, file);
   Parser(program, file).run(lines);
   return program;
 }
