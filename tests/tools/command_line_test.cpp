@@ -139,7 +139,7 @@ TEST_F(CommandLine, StandaloneExecutableRunsItsProgram) {
       run(kTools + "vorlin-build " + src + " --exe --runtime " + VORLIN_BINARY_DIR + "/src/vorlin")
           .status,
       0);
-  EXPECT_EQ(run("QT_QPA_PLATFORM=offscreen " + dir_ + "/seven --headless").status, 7);
+  EXPECT_EQ(run("QT_QPA_PLATFORM=offscreen " + dir_ + "/seven").status, 7);
 }
 
 TEST_F(CommandLine, DumpRefusesBadFilesWithOneLine) {
