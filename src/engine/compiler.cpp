@@ -399,7 +399,7 @@ int32_t walk_operands(ResultKind kind, int32_t index, int32_t header) {
 
   int32_t current = first_child(index);
   while (current >= 0) {
-    while (item(current).function_id == ids::kGroup && has_children(current)) {
+    while (item(current).function_id == ids::kGroup && first_child(current) >= 0) {
       if (group_count == group_capacity) {
         int32_t* grown = mem::allocate_array<int32_t>(group_capacity * 2);
         for (int32_t g = 0; g < group_count; ++g) grown[g] = groups[g];
@@ -408,7 +408,7 @@ int32_t walk_operands(ResultKind kind, int32_t index, int32_t header) {
         group_capacity *= 2;
       }
       groups[group_count++] = current;
-      current = current + 1;
+      current = first_child(current);
     }
     int32_t start = code_size();
     if (compile(kind, current)) {

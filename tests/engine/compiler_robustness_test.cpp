@@ -1,0 +1,109 @@
+// The compiler on item sections that no building tool would write: random
+// flags, identifiers, references and data indexes. It must neither fail nor
+// read outside its sections, and the code it produces must keep every jump
+// inside the code array.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "core/image_format.h"
+#include "engine/calls.h"
+#include "engine/compiler.h"
+#include "program_fixture.h"
+
+namespace {
+
+// Identifiers worth mixing: the structural ones, the variables, list
+// settings, calls and a few of the expression families.
+constexpr int32_t kIds[] = {
+    0,  1,  2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17, 24, 27,
+    28, 29, 34,  39,  40,  41,  43,  44,  45,  46,  47,  48,  49,  51,  53,  54,  56,  63, 64, 65,
+    66, 73, 122, 244, 245, 246, 247, 248, 250, 253, 255, 256, 257, 285, 402, 477, 636, 999};
+
+struct RandomSection {
+  std::vector<image::ProgramItem> items;
+  std::vector<compiler::ItemInfo> info;
+
+  compiler::ItemSection section() {
+    info.assign(items.size() + 1, compiler::ItemInfo{});
+    compiler::ItemSection s;
+    s.items = items.data();
+    s.info = info.data();
+    s.count = static_cast<int32_t>(items.size());
+    return s;
+  }
+};
+
+RandomSection random_section(std::mt19937& rng, int32_t count, int32_t buffer_size) {
+  RandomSection r;
+  auto pick = [&](int32_t lo, int32_t hi) {
+    return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    image::ProgramItem it{};
+    uint32_t flags = 0;
+    if (pick(0, 2) > 0) flags |= image::kHasChildren;
+    if (pick(0, 2) > 0) flags |= image::kHasNext;
+    if (pick(0, 15) == 0) flags |= image::kDisabled;
+    if (pick(0, 15) == 0) flags |= image::kInDisabled;
+    it.flags = flags;
+    it.ref_section = pick(0, 4);
+    it.ref_index = pick(-2, count + 2);
+    it.data_section = pick(-1, 5);
+    it.data_index = pick(-2, buffer_size + 2);
+    it.icon_index = -1;
+    it.name_index = pick(-2, buffer_size + 2);
+    it.function_id = kIds[pick(0, static_cast<int32_t>(std::size(kIds)) - 1)];
+    r.items.push_back(it);
+  }
+  return r;
+}
+
+TEST(CompilerRobustness, RandomSectionsCompileWithJumpsInsideTheCode) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    fixture::Program::reset_buffers();
+    fixture::register_test_handlers();
+    std::mt19937 rng(seed);
+    constexpr int32_t kBuffer = 8;
+    for (int32_t i = 0; i < kBuffer; ++i) {
+      g_numbers.add(i);
+      g_logic.add(static_cast<uint8_t>(i & 1));
+      Text t = text_from_chars("3");
+      g_texts.add(t);
+      text_release(t);
+    }
+    RandomSection global = random_section(rng, 20, kBuffer);
+    RandomSection local = random_section(rng, 30, kBuffer);
+    RandomSection program = random_section(rng, 60, kBuffer);
+    compiler::ItemSection g = global.section(), l = local.section(), p = program.section();
+    compiler::tree_pass(g);
+    compiler::list_pass(g, true);
+    compiler::sprite_property_pass(g);
+    compiler::tree_pass(l);
+    compiler::list_pass(l, false);
+    compiler::local_offset_pass(l);
+    compiler::sprite_property_pass(l);
+    compiler::tree_pass(p);
+    compiler::compile_program(g, l, p);
+
+    ASSERT_LE(compiler::main_call_index, exec::code_count) << seed;
+    for (int32_t i = 0; i < exec::code_count; ++i) {
+      const ExecItem& e = exec::code[i];
+      ASSERT_NE(e.handler, nullptr) << seed;
+      ASSERT_GE(e.skip, 0) << "seed " << seed << " item " << i;
+      ASSERT_LE(i + e.skip, exec::code_count) << "seed " << seed << " item " << i;
+      if (engine::is_call_handler(e.handler)) {
+        ASSERT_GE(e.data1, 0) << seed;
+        ASSERT_LT(e.data1, exec::code_count) << seed;
+      }
+    }
+    for (int32_t i = 0; i < p.count; ++i) {
+      ASSERT_GE(p.info[i].size, 1);
+      ASSERT_LE(i + p.info[i].size, p.count);
+    }
+  }
+  fixture::Program::reset_buffers();
+}
+
+}  // namespace
