@@ -20,6 +20,26 @@ long double fold_operands(Step step) {
   return result;
 }
 
+// The quotient step of divide: 1 when the two values compare equal or
+// either is not-a-number.
+long double divide_step(long double dividend, long double divisor) {
+  // Unordered values (not-a-number) count as equal, as an x87 comparison
+  // reports them.
+  if (!(dividend < divisor) && !(dividend > divisor)) return 1.0L;
+  return dividend / divisor;
+}
+
+// 171! overflows to plus infinity; negative arguments mirror the table with
+// the sign of (-1)^m.
+long double factorial_of(int32_t n) {
+  constexpr int32_t kLast = kFactorialCount - 1;
+  if (n >= 0) return g_factorials[n > kLast ? kLast : n];
+  int64_t m = -static_cast<int64_t>(n);
+  if (m > kLast - 1) return -static_cast<long double>(g_factorials[kLast]);
+  long double value = g_factorials[m];
+  return m % 2 != 0 ? -value : value;
+}
+
 }  // namespace
 
 long double add() {
@@ -34,13 +54,6 @@ long double negate() { return -exec::run_number(); }
 
 long double multiply() {
   return fold_operands([](long double a, long double b) { return a * b; });
-}
-
-long double divide_step(long double dividend, long double divisor) {
-  // Unordered values (not-a-number) count as equal, as an x87 comparison
-  // reports them.
-  if (!(dividend < divisor) && !(dividend > divisor)) return 1.0L;
-  return dividend / divisor;
 }
 
 long double divide() { return fold_operands(divide_step); }
@@ -75,17 +88,6 @@ long double square() {
 long double increment() { return exec::run_number() + 1.0L; }
 
 long double decrement() { return exec::run_number() - 1.0L; }
-
-// 171! overflows to plus infinity; negative arguments mirror the table with
-// the sign of (-1)^m.
-long double factorial_of(int32_t n) {
-  constexpr int32_t kLast = kFactorialCount - 1;
-  if (n >= 0) return g_factorials[n > kLast ? kLast : n];
-  int64_t m = -static_cast<int64_t>(n);
-  if (m > kLast - 1) return -static_cast<long double>(g_factorials[kLast]);
-  long double value = g_factorials[m];
-  return m % 2 != 0 ? -value : value;
-}
 
 long double factorial() { return factorial_of(int_param()); }
 

@@ -18,10 +18,6 @@ long double reciprocal();  // / with one operand
 long double remainder();
 long double power();
 
-// The quotient step of divide: 1 when the two values compare equal or
-// either is not-a-number.
-long double divide_step(long double dividend, long double divisor);
-
 // Functions of the first child (numeric_arithmetic.cpp).
 long double integer_part();
 long double fraction_part();
@@ -30,7 +26,6 @@ long double square();
 long double increment();
 long double decrement();
 long double factorial();
-long double factorial_of(int32_t n);
 
 // x87 mathematics (numeric_maths.cpp).
 long double sine();
@@ -47,16 +42,6 @@ long double to_degrees();
 long double log10();
 long double ln();
 long double exp();
-
-// The x87 operations themselves, on a value.
-long double x87_sin(long double x);
-long double x87_cos(long double x);
-long double x87_tan(long double x);
-long double x87_atan2(long double y, long double x);
-long double x87_sqrt(long double x);
-long double x87_log10(long double x);
-long double x87_ln(long double x);
-long double x87_exp(long double x);
 
 // Random numbers (numeric_random.cpp): random_step, and a times random_step
 // with a evaluated first.

@@ -49,8 +49,6 @@ long double x87_scale(long double x, long double e) {
   return r;
 }
 
-}  // namespace
-
 long double x87_sin(long double x) {
   if (!reducible(x)) return kNaN;
   long double r;
@@ -110,6 +108,8 @@ long double x87_exp(long double x) {
   long double whole = x87_round(t);
   return x87_scale(x87_2xm1(t - whole) + 1.0L, whole);
 }
+
+}  // namespace
 
 long double sine() { return x87_sin(exec::run_number()); }
 long double cosine() { return x87_cos(exec::run_number()); }
