@@ -105,7 +105,7 @@ function twice
         2
 )"},
     {"literals",
-     R"(languages en
+     R"(languages en cs
 global
   function main
 function main
@@ -121,6 +121,13 @@ function main
     [17]
     "" {icon=4}
     12 {name=3}
+    text_eq "ab" "ab"
+    text_eq "a" cs:"b" "c"
+    text_eq "a"
+      cs:"b"
+    text_eq
+      cs:"only"
+      cs:"only"
 )"},
     {"media",
      R"(languages en

@@ -355,6 +355,8 @@ class Parser {
     std::vector<bool> given(p_.languages.size());
     bool any = false;
     while (at_text(c)) {
+      // A second unprefixed text starts the next text: "a" "b" are two.
+      if (any && c.is(Tok::kString)) break;
       int block = 0;
       if (!c.is(Tok::kString)) {
         block = block_of_prefix(*c.line, *c.peek());

@@ -313,8 +313,14 @@ class Printer {
   bool inline_children(const SourceItem& item, int section) const {
     if (item.children.empty() || item.children.size() > kMaxInlineChildren) return false;
     bool texts = section == image::kProgram && !named_head(item.id);
-    for (const SourceItem& c : item.children)
+    for (size_t i = 0; i < item.children.size(); ++i) {
+      const SourceItem& c = item.children[i];
       if (!simple_literal(c, texts)) return false;
+      // A text that starts with a language prefix would join the text before.
+      if (i > 0 && text_literal(c) && !c.name->per_block.empty() && c.name->per_block[0].empty() &&
+          text_literal(item.children[i - 1]))
+        return false;
+    }
     return true;
   }
 
