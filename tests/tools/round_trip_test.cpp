@@ -2,6 +2,9 @@
 // image byte for byte, and the dump of a plain source reads like it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "common/media_import.h"
 #include "tools_fixture.h"
 
 namespace tools::testing {
@@ -254,6 +257,27 @@ TEST_P(RoundTrip, DumpBuildsTheSameImage) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, RoundTrip, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every program of the project's examples and program tests comes back from
+// its dump unchanged.
+TEST(RoundTrip, TheProjectsProgramsComeBack) {
+  namespace fs = std::filesystem;
+  int programs = 0;
+  for (const char* folder : {"/examples", "/tests/programs"}) {
+    fs::path dir = fs::path(VORLIN_SOURCE_DIR) / (folder + 1);
+    if (!fs::is_directory(dir)) continue;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().extension() != ".vsrc") continue;
+      Bytes source;
+      std::string error;
+      ASSERT_TRUE(read_file(entry.path().string(), source, error)) << error;
+      Bytes image = build_bytes(std::string(source.begin(), source.end()), entry.path().string());
+      EXPECT_EQ(rebuild(image), image) << entry.path();
+      ++programs;
+    }
+  }
+  EXPECT_GT(programs, 0);
+}
 
 // A source written the way the dumper writes reads back unchanged.
 TEST(RoundTrip, DumpOfAPlainSourceIsTheSource) {
