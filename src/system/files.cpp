@@ -211,7 +211,23 @@ void file_write_block(const void* source, int32_t n) {
   publish();
 }
 
-void file_write_byte(uint8_t value) { file_write_block(&value, 1); }
+void file_write_byte(uint8_t value) {
+  // The common case, a byte inside or right after the pending range of an
+  // open file, without the general loop.
+  FileState& f = g_files;
+  WriteFile& w = f.write;
+  int32_t d = w.position - w.offset;
+  if (w.fd < 0 || w.pending == 0 || d < 0 || d > w.pending || d >= kFileBufferSize) {
+    file_write_block(&value, 1);
+    return;
+  }
+  f.idle = kFileIdleTicks;
+  w.buffer[d] = value;
+  publish();
+  if (d == w.pending) w.pending = d + 1;
+  ++w.position;
+  publish();
+}
 
 void file_write_word(uint16_t value) {
   uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
