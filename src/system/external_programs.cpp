@@ -1,6 +1,7 @@
 #include "system/external_programs.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -134,6 +135,32 @@ bool ends_in_exe(const char* name, int32_t n) {
 bool find_program(const char* name, int32_t n, char* out, int32_t room) {
   return find_spelling(name, n, out, room) ||
          (ends_in_exe(name, n) && find_spelling(name, n - 4, out, room));
+}
+
+// The commands of the Windows command interpreter. On Windows they are
+// never programs, so a command starting with one always reached the
+// interpreter, with its redirections and pipes; some have namesakes among
+// Linux programs ("echo", "dir"), which must not take the text past the
+// shell.
+constexpr const char* kInterpreterCommands[] = {
+    "assoc", "break",  "call",  "chdir",    "cls",      "color",  "copy",  "date",  "del",
+    "dir",   "echo",   "erase", "exit",     "for",      "ftype",  "goto",  "if",    "md",
+    "mkdir", "move",   "path",  "pause",    "popd",     "prompt", "pushd", "rd",    "rem",
+    "ren",   "rename", "rmdir", "set",      "shift",    "start",  "time",  "title", "type",
+    "ver",   "verify", "vol",   "endlocal", "setlocal", "mklink"};
+
+// True when the command starts with the name of an interpreter command,
+// ended as the interpreter ends it.
+bool interpreter_command(const char* command, int32_t n) {
+  int32_t length = 0;
+  while (length < n && ((command[length] | 0x20) >= 'a' && (command[length] | 0x20) <= 'z'))
+    ++length;
+  if (length < n && !blank(command[length]) && !std::strchr("./(", command[length])) return false;
+  for (const char* name : kInterpreterCommands)
+    if (static_cast<int32_t>(std::strlen(name)) == length &&
+        strncasecmp(name, command, length) == 0)
+      return true;
+  return false;
 }
 
 // Splits off the program name of a command (UTF-8) and finds its file:
@@ -283,6 +310,7 @@ bool run_process(const char* path, char* const argv[], bool wait, int32_t& resul
 bool run_program(const char* command, int32_t n, bool wait, int32_t& result) {
   char path[paths::kRoom];
   int32_t rest;
+  if (interpreter_command(command, n)) return false;
   if (!find_command_program(command, n, path, sizeof path, rest)) return false;
   CommandWords words = command_split(command + rest, n - rest);
   char** argv = static_cast<char**>(mem::allocate((words.count + 2) * sizeof(char*)));

@@ -9,6 +9,9 @@
 //   before a program is looked for: no program could change the run-time's
 //   own directory, and a Linux "cd" program (some systems have one) would
 //   otherwise be started in vain.
+// * a command that starts with a command of the Windows interpreter ("echo",
+//   "dir", "copy" ...) goes to the shell (below) even when a Linux program
+//   has that name, so that its redirections and pipes work as they did;
 // * otherwise, when the first word names a program, it is started with the
 //   rest of the line split into arguments by the Windows quoting rules
 //   (command_split); no shell sees the text.
