@@ -20,6 +20,7 @@
 #include "system/files.h"
 #include "ui/main_window.h"
 #include "values/globals.h"
+#include "values/numeric.h"
 
 RunOptions g_run_options;
 
@@ -142,6 +143,7 @@ int vorlin_main(int argc, char** argv) {
 
   if (!mem::start()) shutdown(253);
   g_random_seed = random_seed_now();
+  random_set_seed(g_random_seed);
   set_floating_point_mode();
   if (!palette_start()) shutdown(251);
   build_factorials();
