@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "board/image_codec.h"
 #include "core/image.h"
 #include "tools_fixture.h"
 
@@ -174,6 +175,19 @@ function add
   EXPECT_EQ(item(m, kProgram, 2).ref_index, 5);  // the argument for add's b
   EXPECT_EQ(item(m, kProgram, 3).ref_index, 1);  // inside it, main's own x
   EXPECT_EQ(item(m, kLocal, 2).data_index, 4);   // add's body is the second root
+}
+
+TEST(Builder, PicturesCanBeDrawnWithCharacters) {
+  ImageModel m = build_model(R"(languages en
+pictures
+  3 2 chars ".=0" "o=80" "x=223"
+    .ox
+    xx.
+)");
+  Bytes pixels;
+  ASSERT_EQ(m.pictures.size(), 1u);
+  ASSERT_TRUE(image_codec::decode_exactly(m.pictures[0].data, 3, 6, pixels));
+  EXPECT_EQ(pixels, (Bytes{223, 223, 0, 0, 80, 223}));  // bottom row first
 }
 
 TEST(Builder, ItemsNameTheirOwnIconByLabel) {

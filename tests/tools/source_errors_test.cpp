@@ -41,6 +41,8 @@ const Fault kFaults[] = {
     {"global\n  text t = \"\\q\"\n", 2, "unknown escape"},
     {"languages en\nlanguages cs\n", 2, "a second languages line"},
     {"maps\n  2 2\n    0 0\n", 2, "needs 2 rows"},
+    {"pictures\n  2 1 chars \"a=1\"\n    ab\n", 3, "'b' is not in the legend"},
+    {"pictures\n  2 1 chars \"a=x\"\n    aa\n", 2, "a legend entry is"},
     {"languages en cs\nglobal\n  text t = cs:\"a\" cs:\"b\"\n", 3, "given twice"},
     {"global\n  real x {icon=stone}\n", 2, "no icon is labelled 'stone'"},
     {"sprites\n  phases=2\n    frame fill 1\n", 2, "needs 2 frame lines"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -621,12 +622,43 @@ class Parser {
     return bytes;
   }
 
+  // Pixels drawn as characters: "C=INDEX" legend texts on the entry's line,
+  // then one line of `width` characters per row, top row first.
+  Bytes char_rows(const Line& owner, Cursor& c, int32_t width, int32_t height) {
+    int legend[256];
+    std::fill(std::begin(legend), std::end(legend), -1);
+    while (c.is(Tok::kString)) {
+      std::string entry;
+      for (const TextPiece& piece : next(c, "").pieces) entry += piece.data;
+      int64_t v = -1;
+      if (entry.size() >= 3 && entry[1] == '=') v = std::atoll(entry.c_str() + 2);
+      if (v < 0 || v > 255 || entry[0] == ' ' ||
+          entry.find_first_not_of("0123456789", 2) != std::string::npos)
+        error(owner, "a legend entry is \"C=INDEX\" with one character and a palette index");
+      legend[static_cast<uint8_t>(entry[0])] = static_cast<int>(v);
+    }
+    if (owner.children.size() != static_cast<size_t>(height))
+      error(owner, "chars needs " + std::to_string(height) + " lines of " + std::to_string(width) +
+                       " characters");
+    Bytes out;
+    for (const auto& row : owner.children) {
+      if (row->text.size() != static_cast<size_t>(width) || !row->children.empty())
+        error(*row, "a row of " + std::to_string(width) + " characters is expected");
+      for (char ch : row->text) {
+        if (legend[static_cast<uint8_t>(ch)] < 0)
+          error(*row, std::string("'") + ch + "' is not in the legend");
+        out.push_back(static_cast<uint8_t>(legend[static_cast<uint8_t>(ch)]));
+      }
+    }
+    return out;
+  }
+
   // Rows of palette indices, top row first in the source, bottom row first in
   // the image.
   Bytes pixels(const Line& owner, Cursor& c, int32_t width, int32_t height) {
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     Bytes top_first;
-    const Token& form = next(c, "fill, file, pixels or data");
+    const Token& form = next(c, "fill, file, pixels, chars or data");
     if (form.text != "data" && (width <= 0 || height <= 0 || count > (1u << 28)))
       error(owner, "pixels need a width and height of at least 1");
     if (form.kind == Tok::kWord && form.text == "fill") {
@@ -643,14 +675,16 @@ class Parser {
       if (owner.children.size() != static_cast<size_t>(height) || top_first.size() != count)
         error(owner, "pixels needs " + std::to_string(height) + " lines of " +
                          std::to_string(width) + " hex bytes");
+    } else if (form.kind == Tok::kWord && form.text == "chars") {
+      top_first = char_rows(owner, c, width, height);
     } else if (form.kind == Tok::kWord && form.text == "data") {
       expect_end(c);
       return hex(owner);  // codec bytes as they stand
     } else {
-      error(owner, "expected fill, file, pixels or data");
+      error(owner, "expected fill, file, pixels, chars or data");
     }
     expect_end(c);
-    if (form.text != "pixels" && !inline_value_ && !owner.children.empty())
+    if (form.text != "pixels" && form.text != "chars" && !inline_value_ && !owner.children.empty())
       error(*owner.children[0], "unexpected lines below this entry");
     Bytes bottom_first(count);
     for (int32_t y = 0; y < height; ++y)
