@@ -1,7 +1,12 @@
-// Icon: the 32 x 32 image of which boards are built. An Icon value is a
-// handle to a reference-counted block. Icons loaded from the program image
-// keep their pixels compressed inside the image (state 4) until first use;
-// the reference bias of 2^30 keeps such blocks alive while they point there.
+// Icon: the 32 x 32 image of which boards are built, also the picture of
+// icon buttons and window icons and the source of mouse cursors. An Icon
+// value is a handle to a reference-counted block, shared by copying and
+// written only when unique.
+//
+// Icons loaded from the program image keep their pixels compressed inside
+// the image (state kStateCompressed) until first use; such a block starts
+// with the bias image::kBackedRefs on its count, so that it can never be
+// freed while it points into the image. Decompressing removes the bias.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +17,14 @@
 constexpr int32_t kIconSize = 32;
 constexpr int32_t kIconPixels = kIconSize * kIconSize;
 
-// Pixel states; 0 to 2 are set by the board drawing on first use.
+// Pixel states. 0 to 2 are found by icon_opacity() the first time the board
+// draws the icon; every change of pixels sets kStateUnclassified again.
 enum IconState : int32_t {
-  kStateOpaque = 0,
-  kStateMixed = 1,
-  kStateTransparent = 2,
+  kStateOpaque = 0,       // no transparent or shadow pixel
+  kStateMixed = 1,        // transparent or shadow pixels and colour pixels
+  kStateTransparent = 2,  // no colour pixel at all
   kStateUnclassified = 3,
-  kStateCompressed = 4,
+  kStateCompressed = 4,  // the pixels are still the record in the image
 };
 
 struct IconBlock {
@@ -32,7 +38,9 @@ struct IconBlock {
   const uint8_t* compressed;
   uint8_t pixels[kIconPixels];  // bottom row first; 0 transparent, 1 shadow
 
+  // The shared empty icon: state 3, no caches, all pixels transparent.
   static IconBlock* empty_block();
+  // Destroys the caches and frees the block.
   static void free_block(IconBlock* block);
 };
 
@@ -44,5 +52,63 @@ struct ValueTraits<Icon> : HandleTraits<IconBlock> {};
 // A new block (count 1, state 3, all pixels transparent).
 Icon icon_new();
 
-// A block over a PICTURE record's compressed bytes (count 2^30, state 4).
+// A block over a PICTURE record's codec bytes (count 2^30, state 4).
 Icon icon_from_image(const uint8_t* bytes, uint32_t size);
+
+// Decompresses a loaded icon in place on its first use: decodes the record
+// (line width 32) into the pixels, removes the count's bias and sets state 3.
+// A damaged record leaves the pixels it does not reach transparent. Every
+// reader of pixels calls it first; plain icons are left alone.
+void icon_ensure_plain(Icon icon);
+
+// The pixels, decompressed first when needed.
+inline const uint8_t* icon_pixels(Icon icon) {
+  icon_ensure_plain(icon);
+  return icon->pixels;
+}
+
+// The pixel at column x, row y (row 0 at the bottom); 0 outside the icon.
+uint8_t icon_pixel(Icon icon, int32_t x, int32_t y);
+
+// Prepares the handle's block to receive a complete new set of pixels: a
+// shared block loses the handle's reference and the handle gets a new block
+// (count 1, state 3, no caches, pixels not initialised); a unique block is
+// kept, with its caches dropped and state 3. Returns the pixels to write.
+uint8_t* icon_make_unique_for_overwrite(Icon& icon);
+
+// The opacity state (0, 1 or 2), classified on the first call after a
+// change of pixels and remembered in the block.
+int32_t icon_opacity(Icon icon);
+
+// Conversions to system objects. The platform layer supplies the makers;
+// the results are cached in the block and destroyed with it. Without makers
+// there are no system objects.
+
+// A 32 x 32 icon file of one 8-bit image (2,238 bytes): the standard
+// palette with entry 0 black, the pixels, and a mask of the transparent ones.
+constexpr int32_t kIconFileSize = 2238;
+void icon_file_image(Icon icon, uint8_t (&file)[kIconFileSize]);
+
+// The two planes of a monochrome 32 x 32 cursor, rows top first, the first
+// pixel of a byte in bit 7: mask bit 1 and colour bit 0 is transparent, 1
+// and 1 inverts the screen, 0 and 1 is white, 0 and 0 black.
+struct CursorImage {
+  uint8_t mask[128];
+  uint8_t colour[128];
+  int32_t hot_x;  // column
+  int32_t hot_y;  // row from the top
+};
+CursorImage icon_cursor_image(Icon icon);
+
+struct IconSystemMakers {
+  void* (*make_icon)(const uint8_t* file, int32_t size);  // null when none results
+  void (*destroy_icon)(void* icon);
+  void* (*make_cursor)(const CursorImage& image);  // null when none results
+  void (*destroy_cursor)(void* cursor);
+};
+void icon_set_system_makers(const IconSystemMakers& makers);
+
+// The cached system icon or cursor, made on the first call; null when it
+// cannot be made.
+void* icon_handle(Icon icon);
+void* icon_cursor_handle(Icon icon);

@@ -4,6 +4,7 @@
 // The list is explicit rather than built from static constructors because
 // the run-time is a static library, from which the linker would drop a
 // module that nothing else refers to.
+#include "board/icon_map_functions.h"
 #include "engine/calls.h"
 #include "engine/control_flow.h"
 #include "engine/exec.h"
@@ -40,6 +41,8 @@ void register_builtin_translations() {
   register_logic_translations();
   register_text_translations();
   register_date_time_translations();
+  register_icon_translations();
+  register_map_translations();
 }
 
 }  // namespace exec
