@@ -10,57 +10,6 @@
 
 namespace tools {
 
-int32_t value_section(int32_t function_id) {
-  switch (function_id) {
-    case id::kReal:
-    case 250:  // sprite_x
-    case 251:  // sprite_y
-    case 252:  // sprite_dir
-    case 636:  // sprite_phase
-    case 637:  // sprite_status
-    case 256:  // list_index
-    case 257:  // list_auto
-      return image::kReal;
-    case id::kLogic:
-    case 253:  // sprite_move
-    case 254:  // sprite_vis
-      return image::kBool;
-    case id::kText:
-      return image::kText;
-    case 0:
-    case id::kIcon:
-      return image::kPicture;
-    case id::kMap:
-      return image::kMap;
-    case id::kPicture:
-      return image::kBackgrnd;
-    case id::kSprite:
-      return image::kSprite;
-    case id::kSound:
-      return image::kSound;
-    case id::kMusic:
-      return image::kMusic;
-  }
-  return -1;
-}
-
-char literal_char(int32_t function_id) {
-  if (function_id >= id::kDigit0 && function_id <= id::kDigit0 + 9)
-    return static_cast<char>('0' + function_id - id::kDigit0);
-  if (function_id == id::kNumSign) return '-';
-  if (function_id == id::kNumPoint) return '.';
-  if (function_id == id::kNumExp) return 'E';
-  return 0;
-}
-
-int32_t literal_char_id(char c) {
-  if (c >= '0' && c <= '9') return id::kDigit0 + (c - '0');
-  if (c == '-') return id::kNumSign;
-  if (c == '.') return id::kNumPoint;
-  if (c == 'E') return id::kNumExp;
-  return -1;
-}
-
 Bytes empty_icon_record() { return image_codec::encode(Bytes(32 * 32, 0), 32); }
 
 SpriteRecord default_sprite_record() {
