@@ -53,4 +53,9 @@ int32_t literal_char_id(char c) {
   return -1;
 }
 
+bool named_head(int32_t function_id) {
+  return function_id == id::kGroup || function_id == id::kComment || function_id == id::kNum ||
+         function_id == id::kTextConst;
+}
+
 }  // namespace tools

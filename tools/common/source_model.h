@@ -134,6 +134,10 @@ constexpr int32_t kComment = 402;
 // declare no value.
 int32_t value_section(int32_t function_id);
 
+// Items whose first word or text is their own name in every section (in
+// bodies the first word of any other item names what it refers to).
+bool named_head(int32_t function_id);
+
 // The character a digit item stands for inside a numeric literal, 0 if none.
 char literal_char(int32_t function_id);
 int32_t literal_char_id(char c);

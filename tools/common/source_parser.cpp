@@ -213,11 +213,6 @@ class Lexer {
 
 // ---------------------------------------------------------------- parser
 
-bool named_head(int32_t function_id) {
-  return function_id == id::kGroup || function_id == id::kComment || function_id == id::kNum ||
-         function_id == id::kTextConst;
-}
-
 class Parser {
  public:
   Parser(SourceProgram& program, const std::string& file) : p_(program), file_(file) {

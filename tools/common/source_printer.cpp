@@ -23,11 +23,6 @@ bool is_word(const std::string& s) {
   return true;
 }
 
-bool named_head(int32_t function_id) {
-  return function_id == id::kGroup || function_id == id::kComment || function_id == id::kNum ||
-         function_id == id::kTextConst;
-}
-
 // The text of a num literal when it reads back as one number token.
 bool literal_text(const SourceItem& item, std::string& text) {
   if (item.id != id::kNum || item.name || !item.ref.empty() || item.children.empty() ||
