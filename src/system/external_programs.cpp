@@ -1,6 +1,7 @@
 #include "system/external_programs.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -254,6 +255,12 @@ bool start_process(const char* path, char* const argv[], bool detached, pid_t& p
     return false;
   }
   int limit = open_limit();
+  // Signals stay blocked from the fork to the exec, so that no handler of
+  // the run-time (the one that writes pending file bytes, say) runs in a
+  // copy of it.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
   pid_t child = fork();
   if (child == 0) {
     if (detached) {
@@ -269,6 +276,7 @@ bool start_process(const char* path, char* const argv[], bool detached, pid_t& p
     }
     exec_child(path, argv, keep, null_fd, report[1], limit);
   }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   close(report[1]);
   if (null_fd >= 0) close(null_fd);
   int error = 0;
