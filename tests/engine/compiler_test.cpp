@@ -157,6 +157,23 @@ TEST(CommandSequence, OnlyCommentsCompileToOneNoOperation) {
   EXPECT_EQ(compiler::main_call_index, 1);
 }
 
+// x = x * 10 + k for k = 1 .. 5, with 2 and 3 inside a group inside a group
+// and 4 after a comment: the digits come out in the written order.
+TEST(CommandSequence, NestedGroupsContributeTheirCommandsInPlace) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  auto step = [&](const char* k) {
+    return p.set("x", I(fixture::kAdd, {I(fixture::kMul, {p.ref("x"), num("10")}), num(k)}));
+  };
+  p.body("main",
+         {step("1"), I(ids::kGroup, {I(ids::kGroup, {step("2"), I(ids::kComment), step("3")})}),
+          I(ids::kGroup), I(ids::kComment), step("4"), I(ids::kGroup, {step("5")})});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 12345.0);
+}
+
 TEST(CompileProgram, WithoutAMainFunctionTheRunStartsAtZero) {
   Program p;
   p.global(Program::var(ids::kReal, "x"));
