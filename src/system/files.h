@@ -25,7 +25,7 @@ constexpr int32_t kFileReadBehind = 15360;
 constexpr int32_t kFileIdleTicks = 10;
 
 struct ReadFile {
-  Text name = nullptr;        // as the program set it, trimmed
+  Text name = nullptr;        // as the program set it, trimmed; null until first set
   int fd = -1;                // open descriptor, -1 when closed
   int32_t position = 0;       // offset of the next byte to read
   uint8_t* buffer = nullptr;  // kFileBufferSize bytes, allocated on first use
