@@ -102,9 +102,10 @@ class RunEndingTest : public ::testing::Test {
   }
 
   // Builds the source and runs it headless with the options; when signal is
-  // non-zero, sends it once the program says it is ready. Returns the wait
-  // status.
-  int run(const std::string& source, std::vector<std::string> options, int signal_number) {
+  // non-zero, sends it once the program says it is ready, after checking
+  // that the file then holds ready_content. Returns the wait status.
+  int run(const std::string& source, std::vector<std::string> options, int signal_number,
+          const std::string& ready_content = "") {
     std::string source_path = dir_.file("ending.vsrc", source);
     std::string image = dir_.at("ending.vor");
     std::string build = builder_ + " " + source_path + " -o " + image;
@@ -135,8 +136,7 @@ class RunEndingTest : public ::testing::Test {
       said.append(buffer, n);
     if (signal_number) {
       EXPECT_NE(said.find("ready\n"), std::string::npos);
-      // The bytes are still pending: only the signal's handler can write them.
-      EXPECT_EQ(dir_.read(saved()), "");
+      EXPECT_EQ(dir_.read(saved()), ready_content);
       kill(child, signal_number);
     }
     close(out[0]);
@@ -185,10 +185,27 @@ TEST_F(RunEndingTest, QuitMessageEndsTheRun) {
 TEST_F(RunEndingTest, TerminatedBySignals) {
   for (int signal_number : {SIGTERM, SIGINT}) {
     std::remove(saved().c_str());
-    int status = run(program(true), {}, signal_number);
+    // The bytes are still pending at "ready": only the signal's handler can
+    // write them.
+    int status = run(program(true), {}, signal_number, "");
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
     EXPECT_EQ(dir_.read(saved()), expected()) << signal_number;
   }
+}
+
+// The time tick counts the idle time down: ten ticks after the last access
+// the bytes are in the file while the program goes on.
+TEST_F(RunEndingTest, IdleTicksWriteWhileTheProgramRuns) {
+  std::string source = program(false) +
+                       "    wait 1\n"
+                       "    console_out \"ready\\n\"\n"
+                       "    while\n"
+                       "      while_cond\n"
+                       "        true\n"
+                       "      while_body\n"
+                       "        wait 1\n";
+  int status = run(source, {}, SIGTERM, expected());
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 }  // namespace
