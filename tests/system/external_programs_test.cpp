@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/language.h"
+#include "system/command_line.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/temp_dir.h"
@@ -117,6 +118,7 @@ TEST_F(ExternalPrograms, WaitingGivesTheExitCode) {
       {"q:/Exit7.sh ignored arguments", 7},
       {"killed.sh", 128 + SIGTERM},
       {"sh -c \"exit 9\"", 9},
+      {"SH.EXE -c \"exit 3\"", 3},  // from PATH, case ignored
       {"", 0},
       {"    ", 0},
   };
@@ -157,6 +159,20 @@ TEST_F(ExternalPrograms, ProgramNamesInWindowsForm) {
     EXPECT_EQ(TempDir::read(out), c.ran) << c.command;
   }
   EXPECT_EQ(cwd(), dir_.path());  // the shell's cd is its own
+}
+
+TEST_F(ExternalPrograms, BareNamesAreFoundBesideTheProgramFirst) {
+  dir_.make("Game");
+  dir_.make("Elsewhere");
+  script("Game/helper", "exit 21\n");
+  script("Elsewhere/helper", "exit 22\n");
+  ASSERT_EQ(chdir(dir_.at("Elsewhere").c_str()), 0);
+  EXPECT_EQ(run("helper"), 22);  // no program file yet: the current directory
+  Text saved = g_command_line.program_file;
+  g_command_line.program_file = text_from_chars("Q:\\GAME\\game.vor");
+  EXPECT_EQ(run("Helper.exe"), 21);
+  text_release(g_command_line.program_file);
+  g_command_line.program_file = saved;
 }
 
 TEST_F(ExternalPrograms, DirectoryAndDriveForms) {
