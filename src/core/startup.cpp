@@ -162,6 +162,14 @@ int vorlin_main(int argc, char** argv) {
 }
 
 void shutdown(int code) {
+  // Pending bytes of the write file reach it however the process ends (the
+  // out-of-memory exit included); should that close itself end in here
+  // again, the second pass goes straight on to the exit.
+  static bool closing_files = false;
+  if (!closing_files) {
+    closing_files = true;
+    files_close();
+  }
   mem::destroy();
   std::fflush(nullptr);
   _exit(code);

@@ -7,6 +7,7 @@
 
 #include "core/memory.h"
 #include "engine/exec.h"
+#include "system/paths.h"
 #include "system/utf8_text.h"
 
 CommandLineState g_command_line;
@@ -45,9 +46,11 @@ void append_word(Text& line, const char* word) {
   if (enclose) text_append_char(line, '"');
 }
 
+// The program's file as programs written for Windows expect it: the full
+// path in Windows form ("Z:\\home\\...").
 Text absolute_path(const char* path) {
   if (char* resolved = realpath(path, nullptr)) {
-    Text t = text_from_utf8(resolved);
+    Text t = paths::to_windows(resolved);
     std::free(resolved);  // realpath's own block
     return t;
   }

@@ -222,12 +222,6 @@ Text text_temp_file_name() {
   return text_from_chars(name);
 }
 
-Text text_current_directory() {
-  char name[PATH_MAX];
-  if (!getcwd(name, sizeof name)) return empty_text();
-  return text_from_chars(name);
-}
-
 // Queries.
 
 char text_char_at(Text t, int32_t position) {

@@ -49,7 +49,6 @@ Text text_from_hex8(uint32_t value);
 // Creates a new empty file "VOR..." in $TMPDIR (default /tmp) and gives its
 // full name; the empty text when it cannot be created.
 Text text_temp_file_name();
-Text text_current_directory();
 
 // Queries.
 inline int32_t text_length(Text t) { return t->length; }

@@ -60,7 +60,7 @@ TEST(CommandLine, ArgumentsComeBackAsTheirWords) {
     EXPECT_EQ(str(w), i < argc ? argv[i] : "") << i;
     text_release(w);
   }
-  EXPECT_EQ(str(g_command_line.program_file), "/");
+  EXPECT_EQ(str(g_command_line.program_file), "Z:\\");
 }
 
 TEST(CommandLine, IsInTheCurrentCodePage) {
@@ -70,12 +70,14 @@ TEST(CommandLine, IsInTheCurrentCodePage) {
   EXPECT_EQ(str(g_command_line.line), "prog caf\xE9 ?");
 }
 
-TEST(CommandLine, ProgramFileIsAbsolute) {
+TEST(CommandLine, ProgramFileIsAbsoluteInWindowsForm) {
   const char* argv[] = {"."};
   command_line_start(argv, 1, ".");
   std::string path = str(g_command_line.program_file);
-  ASSERT_FALSE(path.empty());
-  EXPECT_EQ(path[0], '/');
+  ASSERT_GE(path.size(), 3u);
+  EXPECT_TRUE(path[0] >= 'A' && path[0] <= 'Z') << path;
+  EXPECT_EQ(path.substr(1, 2), ":\\") << path;
+  EXPECT_EQ(path.find('/'), std::string::npos) << path;
 }
 
 TEST(ReturnCode, IsRoundedAndLimited) {

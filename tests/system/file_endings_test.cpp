@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/startup.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "temp_dir.h"
@@ -45,6 +46,24 @@ TEST(FileEndings, TheSignalHandlerWritesPendingBytesBeforeTheSignalEndsTheProces
     }
     EXPECT_EQ(dir.read(path), std::string(1000, 'p')) << signal_number;
   }
+}
+
+TEST(FileEndings, ShutdownWritesPendingBytesBeforeTheProcessEnds) {
+  test_support::TempDir dir;
+  std::string path = dir.at("Shutdown.bin");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Text name = text_from_chars(path.c_str());
+    file_set_write_name(name);
+    file_write_block("abc", 3);
+    shutdown(253);  // as the out-of-memory exit does
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 253);
+  EXPECT_EQ(dir.read(path), "abc");
 }
 
 // The run-time on a program that writes into its write file and then, if

@@ -391,12 +391,6 @@ TEST_F(TextTest, TempFileNameCreatesAFile) {
   unlink(second.str().c_str());
 }
 
-TEST_F(TextTest, CurrentDirectory) {
-  char expected[4096];
-  ASSERT_NE(getcwd(expected, sizeof expected), nullptr);
-  EXPECT_EQ(Held(text_current_directory()).str(), expected);
-}
-
 TEST_F(TextTest, CopyOut) {
   Held t(text_from_chars("a\0b", 3));
   char out[4] = {'x', 'x', 'x', 'x'};
