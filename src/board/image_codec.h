@@ -49,10 +49,13 @@ std::ptrdiff_t effective_line_width(int32_t line_width, std::ptrdiff_t size);
 DecodeResult decode(const uint8_t* input, std::ptrdiff_t input_size, int32_t line_width,
                     uint8_t* out, std::ptrdiff_t out_size);
 
-// The most bytes encode() writes for `size` input bytes: every literal costs
-// nine bits, every other code at most six bits for at least one byte.
+// The most bytes encode() writes for `size` input bytes. A literal costs a
+// byte and one bit of a 16-bit word, any other code at most six bits for at
+// least one byte; with L literals among the n bytes the output is at most
+// L + (6n - 5L + 15) / 8 bytes (the words rounded up), at most (9n + 15) / 8.
+// Below 5 bytes this is more than one and a half times the input.
 constexpr std::ptrdiff_t max_encoded_size(std::ptrdiff_t size) {
-  return size < 1 ? 0 : size + 2 * ((size + 15) / 16);
+  return size < 1 ? 0 : (9 * size + 15) / 8;
 }
 
 // Encodes data[0, size) with the given line width into out, which holds at

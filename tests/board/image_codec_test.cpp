@@ -259,12 +259,15 @@ TEST(ImageCodecRoundTrip, AnyBytesAnyLineWidth) {
   }
 }
 
-TEST(ImageCodecRoundTrip, WorstCaseSizeIsReached) {
-  // Bytes that share nothing with their neighbours are all literals.
-  Bytes in(64);
-  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 7 + 1);
-  EXPECT_EQ(static_cast<std::ptrdiff_t>(image_codec::encode(in, 64).size()),
-            image_codec::max_encoded_size(64));
+TEST(ImageCodecEncode, WorstCaseSizeIsReached) {
+  // Eleven literals and one two-back code need 17 bits: a second word for
+  // one bit, 15 bytes for 12.
+  const Bytes in = {0x3B, 0x03, 0xBB, 0x21, 0xD8, 0x7A, 0xFF, 0x01, 0xF5, 0xF4, 0x01, 0xF4};
+  EXPECT_EQ(image_codec::encode(in, 50).size(), 15u);
+  EXPECT_EQ(image_codec::max_encoded_size(12), 15);
+  // One byte takes three: a word and the literal.
+  EXPECT_EQ(image_codec::max_encoded_size(1), 3);
+  EXPECT_EQ(image_codec::max_encoded_size(0), 0);
 }
 
 TEST(ImageCodecDecodeExactly, RejectsShortAndLongStreams) {
