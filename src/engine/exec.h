@@ -23,6 +23,8 @@
 //     logic     uint8_t h()  0 / non-zero   run_logic()
 //     text, icon, map, picture, sprite, sound, music:
 //               void h(T& result)           run_value(result)
+//   Numbers are pulled with run_number() or double_param(), which perform
+//   constants and number variables in place instead of calling them.
 //   A value handler assigns its result into the caller's handle (new
 //   reference, previous value released); it never returns a handle of its
 //   own. The caller initialises the handle to the kind's empty value and
@@ -38,10 +40,10 @@
 // Writing a family of handlers
 // ----------------------------
 // A module translates its identifiers by a table of exec::Translation, one
-// entry per (identifier, result kind), built with the constexpr makers at the
-// end of this file (static const tables: handlers are stored through a cast,
-// so the tables are filled before main, not at compile time), and registers
-// it from a function of its own:
+// entry per (identifier, result kind), built with the makers at the end of
+// this file (static const tables: handlers are stored through a cast, so the
+// tables are filled before main, not at compile time), and registers it from
+// a function of its own:
 //
 //   namespace {
 //   long double add_handler() { ... }        // data1 = operands - 1
