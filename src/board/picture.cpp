@@ -115,3 +115,22 @@ void picture_apply_mask(Picture& picture, Picture mask) {
   }
   ValueTraits<Picture>::release(mask);
 }
+
+Picture picture_from_icon(Icon icon) {
+  Picture picture = picture_create(kIconSize, kIconSize);
+  std::memcpy(picture->pixels, icon_pixels(icon), kIconPixels);
+  return picture;
+}
+
+Picture picture_from_map(Map map) {
+  Picture picture = picture_create(map->width * kIconSize, map->height * kIconSize);
+  for (int32_t r = 0; r < map->height; ++r) {
+    for (int32_t c = 0; c < map->width; ++c) {
+      const uint8_t* icon = icon_pixels(map->cell(c, r).icon);
+      for (int32_t y = 0; y < kIconSize; ++y)
+        std::memcpy(picture->row(r * kIconSize + y) + c * kIconSize, icon + y * kIconSize,
+                    kIconSize);
+    }
+  }
+  return picture;
+}

@@ -5,6 +5,7 @@
 // the run-time is a static library, from which the linker would drop a
 // module that nothing else refers to.
 #include "board/icon_map_functions.h"
+#include "board/picture_functions.h"
 #include "engine/calls.h"
 #include "engine/control_flow.h"
 #include "engine/exec.h"
@@ -43,6 +44,7 @@ void register_builtin_translations() {
   register_date_time_translations();
   register_icon_translations();
   register_map_translations();
+  register_picture_translations();
 }
 
 }  // namespace exec

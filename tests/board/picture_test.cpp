@@ -11,8 +11,10 @@
 
 #include "board/image_codec.h"
 #include "board/palette.h"
+#include "board/picture_functions.h"
 #include "board/picture_resample.h"
 #include "core/image_format.h"
+#include "engine/program_fixture.h"
 
 namespace {
 
@@ -641,6 +643,129 @@ TEST_F(PictureTest, AnglesBeyondNumbers) {
   picture_rotate(picture, -1e300, false, false);
   EXPECT_GE(picture->width, 1);
   release(picture);
+}
+
+// ---- Icons and maps --------------------------------------------------------
+
+TEST_F(PictureTest, FromIconCopiesItsPixels) {
+  Icon icon = icon_new();
+  for (int32_t i = 0; i < kIconPixels; ++i) icon->pixels[i] = static_cast<uint8_t>(i % 222 + 2);
+  Picture picture = picture_from_icon(icon);
+  EXPECT_EQ(picture->width, 32);
+  EXPECT_EQ(picture->height, 32);
+  EXPECT_EQ(pixels_of(picture), Pixels(icon->pixels, icon->pixels + kIconPixels));
+  release(picture);
+  ValueTraits<Icon>::release(icon);
+}
+
+// Map row 0 lies at the bottom: the icon of cell (c, r) covers x = 32c ...
+// 32c + 31, y = 32r ... 32r + 31, with the icon's own bottom row at 32r.
+TEST_F(PictureTest, FromMapPlacesEachCellsIcon) {
+  Map map = map_create(3, 2);
+  for (int32_t r = 0; r < 2; ++r) {
+    for (int32_t c = 0; c < 3; ++c) {
+      Icon icon = icon_new();
+      std::fill(icon->pixels, icon->pixels + kIconPixels, static_cast<uint8_t>(10 * r + c + 2));
+      icon->pixels[0] = 200;  // the icon's bottom-left pixel
+      ValueTraits<Icon>::release(map->cell(c, r).icon);
+      map->cell(c, r).icon = icon;
+    }
+  }
+  Picture picture = picture_from_map(map);
+  ASSERT_EQ(picture->width, 96);
+  ASSERT_EQ(picture->height, 64);
+  for (int32_t r = 0; r < 2; ++r) {
+    for (int32_t c = 0; c < 3; ++c) {
+      EXPECT_EQ(at(picture, 32 * c, 32 * r), 200);
+      EXPECT_EQ(at(picture, 32 * c + 1, 32 * r), 10 * r + c + 2);
+      EXPECT_EQ(at(picture, 32 * c + 31, 32 * r + 31), 10 * r + c + 2);
+    }
+  }
+  release(picture);
+  ValueTraits<Map>::release(map);
+}
+
+// ---- Functions ----------------------------------------------------------------
+
+using fixture::I;
+using fixture::Item;
+using fixture::num;
+using fixture::slot;
+
+// picture_resize of a stored picture, run in a compiled program; sizes in
+// pixels are given as cells (pixels / 32, exact in binary).
+class ResizeFunction : public PictureTest {
+ protected:
+  ResizeFunction() { register_picture_translations(); }
+  ~ResizeFunction() override { g_pictures.destroy(); }
+
+  Pixels resize(Picture source, int32_t width, int32_t height, int32_t& new_width,
+                int32_t& new_height) {
+    fixture::Program p;
+    p.global(picture_var("source", source));
+    p.global(picture_var("result", PictureBlock::empty_block()));
+    p.function("main", {}, {});
+    p.body("main",
+           {p.set("result", I(692, {slot(691, {p.ref("source")}), slot(693, {num(width / 32.0)}),
+                                    slot(694, {num(height / 32.0)})}))});
+    p.compile();
+    p.run();
+    Picture result = g_pictures.get(p.global_section().info[p.index_of("result")].data_index);
+    new_width = result->width;
+    new_height = result->height;
+    return pixels_of(result);
+  }
+
+ private:
+  static Item picture_var(const std::string& label, Picture value) {
+    Item v = I(ids::kBackground);
+    v.label = label;
+    v.data_section = image::kBackgrnd;
+    v.data_index = g_pictures.add(value);
+    return v;
+  }
+};
+
+// A negative size mirrors: before enlarging, after reducing. Nearest pixel
+// sampling shows the order: 3 to 2 takes sources 0 and 1, 3 to 5 sources
+// 0, 0, 1, 1, 2.
+TEST_F(ResizeFunction, NegativeSizesMirrorBeforeEnlargingAndAfterReducing) {
+  struct Case {
+    const char* name;
+    int32_t width, height;  // of the source, pixels 2, 3, 4 along its length
+    int32_t to_width, to_height;
+    Pixels expected;
+  };
+  const Case cases[] = {
+      {"reduce x", 3, 1, -2, 1, {3, 2}},
+      {"enlarge x", 3, 1, -5, 1, {4, 4, 3, 3, 2}},
+      {"reduce y", 1, 3, 1, -2, {3, 2}},
+      {"enlarge y", 1, 3, 1, -5, {4, 4, 3, 3, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture source = numbered(c.width, c.height);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(resize(source, c.to_width, c.to_height, w, h), c.expected);
+    EXPECT_EQ(w, std::abs(c.to_width));
+    EXPECT_EQ(h, std::abs(c.to_height));
+    release(source);
+  }
+}
+
+// 64 x 32 to width -4 cells: the height follows as -64, so the picture is
+// mirrored both ways before it is doubled.
+TEST_F(ResizeFunction, ProportionalNegativeSize) {
+  Picture source = numbered(64, 32);
+  int32_t w = 0, h = 0;
+  const Pixels result = resize(source, -128, 2000000 * 32, w, h);
+  ASSERT_EQ(w, 128);
+  ASSERT_EQ(h, 64);
+  EXPECT_EQ(result[0], at(source, 63, 31));
+  EXPECT_EQ(result[1], at(source, 63, 31));
+  EXPECT_EQ(result[2], at(source, 62, 31));
+  EXPECT_EQ(result.back(), at(source, 0, 0));
+  release(source);
 }
 
 }  // namespace

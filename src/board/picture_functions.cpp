@@ -1,0 +1,225 @@
+#include "board/picture_functions.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "board/palette.h"
+#include "board/picture.h"
+#include "engine/exec.h"
+#include "engine/value_kinds.h"
+#include "values/domain_entries.h"
+#include "values/numeric.h"
+#include "values/params.h"
+
+namespace {
+
+constexpr ResultKind kPicture = ResultKind::kPicture;
+constexpr ResultKind kNumber = ResultKind::kNumber;
+constexpr ResultKind kLogic = ResultKind::kLogic;
+
+using PictureKind = engine::Kind<kPicture>;
+
+// A value parameter in a holder of its own.
+template <ResultKind K>
+struct Held {
+  typename engine::Kind<K>::T value = engine::Kind<K>::take();
+  ~Held() { engine::Kind<K>::release(value); }
+};
+
+void picture_blank(Picture& result) { picture_set_empty(result); }
+
+// The operations work on the picture parameter, evaluated into the result:
+// copy on write keeps any other holder of its block unchanged.
+void picture_mirror_x(Picture& result) {
+  exec::run_value(result);
+  picture_mirror_horizontal(result);
+}
+
+void picture_mirror_y(Picture& result) {
+  exec::run_value(result);
+  picture_mirror_vertical(result);
+}
+
+// A size in pixels from cells; beyond +-32,768 pixels it counts as absent.
+bool present(int32_t pixels) { return std::abs(static_cast<int64_t>(pixels)) <= kPictureMaxSize; }
+
+// A size computed to keep the proportions, within +-32,768.
+int32_t proportional(long double size) {
+  const long double rounded = std::nearbyint(size);
+  if (rounded > kPictureMaxSize) return kPictureMaxSize;
+  if (rounded < -kPictureMaxSize) return -kPictureMaxSize;
+  return static_cast<int32_t>(rounded);
+}
+
+// picture_resize: sizes in cells. An absent size follows the other one in
+// the picture's proportions; a negative size mirrors the picture in that
+// direction, before enlarging it (fewer pixels to move) or after reducing.
+// Every block has pixels, so only a size of 0 gives the empty picture.
+void picture_resize_function(Picture& result) {
+  exec::run_value(result);
+  int32_t w = coord_param();
+  int32_t h = coord_param();
+  const bool smooth = exec::run_logic();
+  const bool dither = exec::run_logic();
+  const bool has_w = present(w), has_h = present(h);
+  if (!has_w && !has_h) return;
+  const int32_t width = result->width, height = result->height;
+  if (!has_w) w = proportional(static_cast<long double>(h) / height * width);
+  if (!has_h) h = proportional(static_cast<long double>(height) * w / width);
+  if (w == 0 || h == 0) {
+    picture_set_empty(result);
+    return;
+  }
+  const bool wider = std::abs(w) > width, taller = std::abs(h) > height;
+  if (w < 0 && wider) picture_mirror_horizontal(result);
+  if (h < 0 && taller) picture_mirror_vertical(result);
+  picture_resize(result, std::abs(w), std::abs(h), smooth, dither);
+  if (w < 0 && !wider) picture_mirror_horizontal(result);
+  if (h < 0 && !taller) picture_mirror_vertical(result);
+}
+
+void picture_brightness_function(Picture& result) {
+  exec::run_value(result);
+  const double factor = exec::double_param();
+  const bool dither = exec::run_logic();
+  picture_brightness(result, factor, dither);
+}
+
+void picture_rotate_function(Picture& result) {
+  exec::run_value(result);
+  const double angle = exec::double_param();
+  const bool smooth = exec::run_logic();
+  const bool dither = exec::run_logic();
+  picture_rotate(result, angle, smooth, dither);
+}
+
+void picture_mask(Picture& result) {
+  exec::run_value(result);
+  Held<kPicture> mask;
+  picture_apply_mask(result, mask.value);
+}
+
+void map_picture(Picture& result) {
+  Held<ResultKind::kMap> map;
+  picture_replace(result, picture_from_map(map.value));
+}
+
+void icon_picture(Picture& result) {
+  Held<ResultKind::kIcon> icon;
+  picture_replace(result, picture_from_icon(icon.value));
+}
+
+// Sizes in cells; the size is known before the pixels are decoded.
+long double picture_width() { return Held<kPicture>().value->width / 32.0L; }
+long double picture_height() { return Held<kPicture>().value->height / 32.0L; }
+
+// colour_rgb: components from 0 to 1.
+long double colour_rgb() {
+  const int32_t red = colour_part_param();
+  const int32_t green = colour_part_param();
+  const int32_t blue = colour_part_param();
+  return colour_number(red, green, blue);
+}
+
+// colour_brightness: the colour's shade on the scale of its group, from
+// black (0) over the darker shades to the base colour (1); greys use the
+// twelve greys from black to white.
+long double colour_brightness() {
+  const int32_t index = colour_param();
+  const long double brightness = exec::double_param();
+  int32_t base =
+      (index - kPaletteFirstColour) / kPaletteGroupSize * kPaletteGroupSize + kPaletteFirstColour;
+  int32_t steps = kPaletteGroupSize + 1;
+  if (base >= kPaletteFirstGrey) {
+    base = kPaletteFirstGrey;
+    steps = kPaletteGreyCount;
+  }
+  int32_t k = round_extended_to_int(brightness * (steps - 1));
+  if (k >= steps) k = steps - 1;
+  if (k <= 0) return 0;  // also a brightness that is not a number
+  return index_to_colour_number(static_cast<uint8_t>(base + steps - 1 - k));
+}
+
+constexpr exec::Param kPictureParam = exec::child(kPicture);
+constexpr exec::Param kMapParam = exec::child(ResultKind::kMap);
+constexpr exec::Param kIconParam = exec::child(ResultKind::kIcon);
+
+constexpr exec::Param kResizeParams[] = {
+    exec::slot(kPicture, 691),            // picture
+    exec::slot(kNumber, 693, 2000000.0),  // width [absent]
+    exec::slot(kNumber, 694, 2000000.0),  // height [absent]
+    exec::slot(kLogic, 695, 0.0),         // smooth [false]
+    exec::slot(kLogic, 696, 1.0),         // dither [true]
+};
+constexpr exec::Param kBrightnessParams[] = {
+    exec::slot(kPicture, 691),      // picture
+    exec::slot(kNumber, 723, 1.0),  // factor [1]
+    exec::slot(kLogic, 724, 0.0),   // dither [false]
+};
+constexpr exec::Param kRotateParams[] = {
+    exec::slot(kPicture, 691),      // picture
+    exec::slot(kNumber, 726, 0.0),  // angle [0]
+    exec::slot(kLogic, 727, 0.0),   // smooth [false]
+    exec::slot(kLogic, 732, 1.0),   // dither [true]
+};
+constexpr exec::Param kMaskParams[] = {
+    exec::slot(kPicture, 691),  // picture
+    exec::slot(kPicture, 766),  // mask
+};
+
+template <typename F>
+exec::Translation optional(int32_t id, const exec::Param& param, F handler) {
+  return domain_entries::optional(id, kPicture, param, exec::any(handler));
+}
+
+const exec::Translation kTable[] = {
+    exec::leaf(478, kPicture, picture_blank),
+    optional(689, kPictureParam, picture_mirror_x),
+    optional(690, kPictureParam, picture_mirror_y),
+    exec::params(692, kPicture, picture_resize_function, kResizeParams),
+    exec::params(722, kPicture, picture_brightness_function, kBrightnessParams),
+    exec::params(725, kPicture, picture_rotate_function, kRotateParams),
+    optional(730, kMapParam, map_picture),
+    optional(731, kIconParam, icon_picture),
+    exec::params(765, kPicture, picture_mask, kMaskParams),
+};
+
+// The functions over state that other modules own.
+constexpr exec::Param kBoardPictureParams[] = {
+    exec::slot(kNumber, 398, 0.0),        // x
+    exec::slot(kNumber, 399, 0.0),        // y
+    exec::slot(kNumber, 400, 2000000.0),  // width [the board's]
+    exec::slot(kNumber, 401, 2000000.0),  // height [the board's]
+};
+
+const exec::Translation kDomain[] = {
+    domain_entries::slots(395, kPicture, kBoardPictureParams, nullptr),  // board_picture
+    domain_entries::leaf(700, kPicture, nullptr),                        // window_picture
+};
+
+// The number functions take their parameters from the entries the numeric
+// module keeps for the members of other domains; only the handlers are ours.
+template <typename F>
+exec::Translation numeric_entry(int32_t id, F handler) {
+  exec::Translation entry = *numeric_domain_entry(id);
+  entry.handler = exec::any(handler);
+  return entry;
+}
+
+}  // namespace
+
+void register_picture_translations() {
+  static const exec::Translation kNumbers[] = {
+      numeric_entry(687, picture_width),
+      numeric_entry(688, picture_height),
+      numeric_entry(345, colour_brightness),
+      numeric_entry(417, colour_rgb),
+  };
+  exec::add_translations(kTable);
+  exec::add_translations(kNumbers);
+  domain_entries::add_ready(kDomain);
+}
+
+const exec::Translation* picture_domain_entry(int32_t id) {
+  return domain_entries::find(kDomain, id);
+}
