@@ -1,15 +1,19 @@
 // The compiler on item sections that no building tool would write: random
 // flags, identifiers, references and data indexes. It must neither fail nor
-// read outside its sections, and the code it produces must keep every jump
-// inside the code array.
+// read outside its sections, the code it produces must keep every jump
+// inside the code array, and running that code must end with the value
+// stacks back at their globals.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
 #include "core/image_format.h"
+#include "core/run_options.h"
 #include "engine/calls.h"
 #include "engine/compiler.h"
+#include "engine/run_loop.h"
+#include "platform/event_loop.h"
 #include "program_fixture.h"
 
 namespace {
@@ -35,7 +39,10 @@ struct RandomSection {
   }
 };
 
-RandomSection random_section(std::mt19937& rng, int32_t count, int32_t buffer_size) {
+// Function items mostly get the data section that links them on (3 for
+// declarations in GLOBAL, 4 for definitions in LOCAL), so that calls compile.
+RandomSection random_section(std::mt19937& rng, int32_t count, int32_t buffer_size,
+                             int32_t function_data_section, int32_t function_data_range) {
   RandomSection r;
   auto pick = [&](int32_t lo, int32_t hi) {
     return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
@@ -55,12 +62,17 @@ RandomSection random_section(std::mt19937& rng, int32_t count, int32_t buffer_si
     it.icon_index = -1;
     it.name_index = pick(-2, buffer_size + 2);
     it.function_id = kIds[pick(0, static_cast<int32_t>(std::size(kIds)) - 1)];
+    if (it.function_id == 47 && function_data_section >= 0 && pick(0, 2) > 0) {
+      it.data_section = function_data_section;
+      it.data_index = pick(0, function_data_range - 1);
+    }
     r.items.push_back(it);
   }
   return r;
 }
 
-TEST(CompilerRobustness, RandomSectionsCompileWithJumpsInsideTheCode) {
+TEST(CompilerRobustness, RandomSectionsCompileAndRunBalanced) {
+  int runs = 0;
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     fixture::Program::reset_buffers();
     fixture::register_test_handlers();
@@ -73,9 +85,13 @@ TEST(CompilerRobustness, RandomSectionsCompileWithJumpsInsideTheCode) {
       g_texts.add(t);
       text_release(t);
     }
-    RandomSection global = random_section(rng, 20, kBuffer);
-    RandomSection local = random_section(rng, 30, kBuffer);
-    RandomSection program = random_section(rng, 60, kBuffer);
+    RandomSection global = random_section(rng, 20, kBuffer, image::kLocal, 30);
+    RandomSection local = random_section(rng, 30, kBuffer, image::kProgram, 60);
+    RandomSection program = random_section(rng, 60, kBuffer, -1, 0);
+    // The main function's definition, with the first body.
+    local.items[0].function_id = 47;
+    local.items[0].data_section = image::kProgram;
+    local.items[0].data_index = 0;
     compiler::ItemSection g = global.section(), l = local.section(), p = program.section();
     compiler::tree_pass(g);
     compiler::list_pass(g, true);
@@ -102,7 +118,28 @@ TEST(CompilerRobustness, RandomSectionsCompileWithJumpsInsideTheCode) {
       ASSERT_GE(p.info[i].size, 1);
       ASSERT_LE(i + p.info[i].size, p.count);
     }
+
+    // Run it in virtual time with a tick limit, so that every loop and
+    // wait ends, and a small call budget, so that recursion stays shallow.
+    if (exec::code_count == 0) continue;
+    ++runs;
+    int32_t numbers = g_numbers.count, texts = g_texts.count, lists = g_lists.count;
+    platform::timer_set_virtual(true);
+    platform::timer_start(run_loop::kTimerPeriodMs);
+    g_run_options.max_ticks = run_loop::tick_count + 3;
+    exec::reset_run_state();
+    exec::call_budget = 6;
+    exec::run_command_at(exec::code + compiler::main_call_index);
+    platform::quit_take();
+    platform::timer_stop();
+    platform::timer_set_virtual(false);
+    g_run_options.max_ticks = -1;
+    EXPECT_EQ(g_numbers.count, numbers) << seed;
+    EXPECT_EQ(g_texts.count, texts) << seed;
+    EXPECT_EQ(g_lists.count, lists) << seed;
   }
+  EXPECT_GT(runs, 250);
+  exec::reset_run_state();
   fixture::Program::reset_buffers();
 }
 
