@@ -133,6 +133,12 @@ void assign_handler() {
   } else {
     typename Kind<K>::T value = Kind<K>::take();
     store<K>(position(), value);
+    // Map 0 is the board, which is drawn on in place: it gets a block of its
+    // own, so that changes of board cells never reach the variable the
+    // value came from.
+    if constexpr (K == ResultKind::kMap && F == kGlobal) {
+      if (item.data1 == 0) map_make_unique(g_maps.data[0]);
+    }
   }
   if constexpr (F == kGlobalList || F == kLocalList) {
     if (ListDescriptor* d = descriptor_of<F>(item)) advance_list_index(*d);

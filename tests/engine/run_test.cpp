@@ -514,6 +514,33 @@ TEST(Variables, TextAssignmentSharesUntilChanged) {
   EXPECT_TRUE(text_equal_chars(b, "abc"));
 }
 
+// The board (map 0) takes a block of its own when a map is assigned to it;
+// any other map variable shares the value's block.
+TEST(Variables, BoardMapAssignmentMakesTheBoardUnique) {
+  g_maps.destroy();
+  auto map_var = [](const std::string& label, int32_t width) {
+    Map m = map_create(width, 1);
+    fixture::Item v = I(ids::kMap);
+    v.label = label;
+    v.data_section = image::kMap;
+    v.data_index = g_maps.add(m);
+    ValueTraits<Map>::release(m);
+    return v;
+  };
+  Program p;
+  p.global(map_var("board", 15));
+  p.global(map_var("level", 20));
+  p.global(map_var("copy", 1));
+  p.function("main", {}, {});
+  p.body("main", {p.set("board", p.ref("level")), p.set("copy", p.ref("level"))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(g_maps.get(0)->width, 20);
+  EXPECT_NE(g_maps.get(0), g_maps.get(1));
+  EXPECT_EQ(g_maps.get(2), g_maps.get(1));
+  g_maps.destroy();
+}
+
 TEST(Variables, BadReferenceIsNotCompiled) {
   Program p;
   p.global(Program::var(ids::kReal, "x"));
