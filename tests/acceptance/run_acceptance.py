@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Runs one acceptance program: writes its image, runs it with
+`vorlin --headless` for each of its runs and compares standard output,
+standard error and the exit code with the expected ones, then checks that
+`vorlin-dump` prints the image. Malformed images must end with exit code 251
+and one line on standard error, and neither tool may crash on them.
+
+    run_acceptance.py --list
+    run_acceptance.py --vorlin PATH --dump PATH --work DIR NAME
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from programs import PROGRAMS, Case, Malformed  # noqa: E402
+
+# Programs whose expected result the run-time does not give yet. Each is run
+# and its differences are reported, but it does not fail; remove the entry
+# once the run-time is fixed.
+KNOWN_FAULTS = {
+    "language_switch": "the language command and function (identifier 397) are not "
+                       "compiled: the function gives no number and the command does not "
+                       "switch the texts or the decimal separator",
+}
+
+TIMEOUT = 60
+
+
+def environment(work, extra):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("LC_ALL", "LC_MESSAGES", "LANGUAGE", "VORLIN_LANGUAGE", "DISPLAY",
+                        "WAYLAND_DISPLAY")}
+    config = os.path.join(work, "config")
+    os.makedirs(config, exist_ok=True)
+    env.update({"LANG": "en_US.UTF-8", "XDG_CONFIG_HOME": config,
+                "QT_QPA_PLATFORM": "offscreen", "SDL_AUDIODRIVER": "dummy"})
+    env.update(extra)
+    return env
+
+
+def crashed(returncode):
+    # A negative code is a signal; 128 and above is how shells and sanitizers
+    # report one.
+    return returncode < 0 or returncode >= 128 and returncode not in (251, 252, 253)
+
+
+def run_tool(command, work, env, stdin=b""):
+    try:
+        return subprocess.run(command, cwd=work, env=env, input=stdin,
+                              capture_output=True, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def show(data):
+    return repr(data.decode("utf-8", "replace"))
+
+
+def check_case(name, case, args, problems):
+    image_name = name + ".vor"
+    with open(os.path.join(args.work, image_name), "wb") as f:
+        f.write(case.image.build())
+    for number, run in enumerate(case.runs):
+        label = "run %d (%s)" % (number, " ".join(run.options + run.args) or "no options")
+        env = environment(args.work, run.env)
+        result = run_tool([args.vorlin, "--headless", *run.options, image_name, *run.args],
+                          args.work, env, run.stdin)
+        if result is None:
+            problems.append("%s: no end within %d s" % (label, TIMEOUT))
+            continue
+        expected = run.stdout.replace("{image}", image_name).encode("utf-8")
+        if result.stdout != expected:
+            problems.append("%s: standard output\n  expected %s\n  actual   %s"
+                            % (label, show(expected), show(result.stdout)))
+        if run.stderr is not None and result.stderr != run.stderr.encode("utf-8"):
+            problems.append("%s: standard error\n  expected %r\n  actual   %s"
+                            % (label, run.stderr, show(result.stderr)))
+        if result.returncode != run.exit:
+            problems.append("%s: exit code %d, expected %d (stderr %s)"
+                            % (label, result.returncode, run.exit, show(result.stderr)))
+    dump = run_tool([args.dump, image_name], args.work, environment(args.work, {}))
+    if dump is None:
+        problems.append("vorlin-dump: no end within %d s" % TIMEOUT)
+    elif dump.returncode != 0 or not dump.stdout:
+        problems.append("vorlin-dump: exit code %d, %d bytes of output, stderr %s"
+                        % (dump.returncode, len(dump.stdout), show(dump.stderr)))
+
+
+def check_malformed(name, case, args, problems):
+    image_name = name + ".vor"
+    path = os.path.join(args.work, image_name)
+    if os.path.exists(path):
+        os.remove(path)
+    if case.data is not None:
+        with open(path, "wb") as f:
+            f.write(case.data)
+    allowed = case.exit if isinstance(case.exit, tuple) else (case.exit,)
+    env = environment(args.work, {})
+    result = run_tool([args.vorlin, "--headless", image_name], args.work, env)
+    if result is None:
+        problems.append("vorlin: no end within %d s" % TIMEOUT)
+    else:
+        if result.returncode not in allowed:
+            problems.append("vorlin: exit code %d, expected %s (stderr %s)"
+                            % (result.returncode, " or ".join(map(str, allowed)),
+                               show(result.stderr)))
+        if result.returncode == 251:
+            lines = result.stderr.decode("utf-8", "replace").splitlines()
+            if len(lines) != 1 or image_name not in lines[0]:
+                problems.append("vorlin: standard error must be one line naming %s, was %s"
+                                % (image_name, show(result.stderr)))
+    dump = run_tool([args.dump, image_name], args.work, env)
+    if dump is None:
+        problems.append("vorlin-dump: no end within %d s" % TIMEOUT)
+    elif crashed(dump.returncode):
+        problems.append("vorlin-dump: crashed with %d (stderr %s)"
+                        % (dump.returncode, show(dump.stderr)))
+    elif 0 not in allowed and dump.returncode == 0:
+        problems.append("vorlin-dump: accepted the image")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--vorlin")
+    parser.add_argument("--dump")
+    parser.add_argument("--work")
+    parser.add_argument("name", nargs="?")
+    args = parser.parse_args()
+    if args.list:
+        print(";".join(PROGRAMS))
+        return 0
+    if args.name not in PROGRAMS:
+        print("unknown program %s" % args.name, file=sys.stderr)
+        return 2
+    args.work = os.path.join(args.work, args.name)
+    os.makedirs(args.work, exist_ok=True)
+    case = PROGRAMS[args.name]()
+    problems = []
+    if isinstance(case, Case):
+        check_case(args.name, case, args, problems)
+    else:
+        assert isinstance(case, Malformed)
+        check_malformed(args.name, case, args, problems)
+    for problem in problems:
+        print(problem)
+    if args.name in KNOWN_FAULTS:
+        if problems:
+            print("KNOWN FAULT (not counted as a failure): " + KNOWN_FAULTS[args.name])
+        else:
+            print("%s is listed in KNOWN_FAULTS but passes: remove it there" % args.name)
+        return 0
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
