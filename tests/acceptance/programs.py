@@ -414,6 +414,65 @@ def identity_kinds():
 
 
 @register
+def operand_walk():
+    # Operands are found the way commands are: groups give their children in
+    # place, items that give no value are left out; slots are direct children.
+    image, main = program()
+    main.do(
+        show("sum", op(ADD, 1, group(num(2), num(3)), 4)),
+        show("skip", op(ADD, 1, Node(402), T("x"), 2)),
+        show("nested", op(MUL, group(group(num(2)), num(3)), 4)),
+        say(cat("a", group(T("b"), group(T("c"))), "d")),
+        Node(2, group(Node(3, false())), Node(4, say("slot in a group is no slot"))),
+        say(fmt(num("1.2.3")), " ", fmt(num("2E"))),
+    )
+    return Case(image, [Run("sum=10\nskip=3\nnested=24\nabcd\nslot in a group is no slot\n"
+                            "1.2 2\n")])
+
+
+@register
+def call_arguments():
+    image, main = program()
+    a, b, d = var("real", 0), var("real", 4), var("real", 0)
+    sub = Func(image, name="sub", params=[a, b], results=[d])
+    sub.do(put(d, op(SUB, get(a), get(b))))
+    kept = var("real", 42)
+    inner_local = var("real", 8)
+    untouched = Func(image, name="untouched", results=[kept], locals_=[inner_local])
+    untouched.do(put(kept, op(ADD, get(kept), get(inner_local))))
+    e = var("real", 1)
+    lst, _, _ = list_decl(2, e, index=0)
+    takes_list = Func(image, name="takes_list", params=[lst], results=[var("real", 0)])
+    takes_list.do(put(takes_list.root.children[1].children[0], get(e)))
+    main.do(
+        show("text_arg", call(sub, (a, T("x")))),
+        # an argument item without children gives nothing and does not hide a
+        # later argument for the same local
+        show("empty_arg", Node(47, Node(43, ref=a), Node(43, num(10), ref=a), ref=sub.decl)),
+        # every local takes an argument, also the result and plain locals
+        show("result_arg", call(untouched, (kept, 5))),
+        show("local_arg", call(untouched, (inner_local, 1))),
+        show("list_arg", call(takes_list, (e, 7))),
+    )
+    return Case(image, [Run("text_arg=-4\nempty_arg=6\nresult_arg=13\nlocal_arg=43\n"
+                            "list_arg=1\n")])
+
+
+@register
+def main_break():
+    image, main = program()
+    main.do(say("a"), repeat(2, say("loop")), Node(9), say("b"))
+    return Case(image, [Run("a\nloop\nloop\n")])
+
+
+@register
+def main_return():
+    image, main = program()
+    main.do(Node(245, num(3)), say("a"), while_(true(), Node(73), say("x")), say("b"))
+    return Case(image, [Run("a\n", exit=3)])
+
+
+@register
 def call_depth_budget():
     image, main = program()
     counter = var("real", 0)
@@ -426,13 +485,17 @@ def call_depth_budget():
     f.do(if_(op(EQ, get(n), 0), [put(r, 0)],
              [put(r, op(ADD, 1, call(f, (n, op(SUB, get(n), 1)))))]))
 
+    spin = Func(image, name="spin")
+    spin.do(put(counter, op(ADD, get(counter), 1)), self_call(spin))
+
     main.do(
         call(deep), show("deep", get(counter)),
+        put(counter, 0), call(spin), show("self", get(counter)),
         show("f250", call(f, (n, 250))),
         show("f3", call(f, (n, 3))),
         put(counter, 0), call(deep), show("again", get(counter)),
     )
-    return Case(image, [Run("deep=199\nf250=1199\nf3=3\nagain=199\n")])
+    return Case(image, [Run("deep=199\nself=199\nf250=1199\nf3=3\nagain=199\n")])
 
 
 # --- Lists ------------------------------------------------------------------------------------
@@ -945,6 +1008,12 @@ TEXTS = [
     ("crlf", lambda: cat(fmt(Node(284, Node(523))), fmt(Node(296, Node(523)))), "213"),
     ("empty", lambda: cat(fmt(Node(284, Node(717))), fmt(Node(284, Node(718)))), "00"),
     ("format", lambda: fmt(num("2.5")), "2.5"),
+    ("vk", lambda: cat(*[cat(fmt(Node(i)), " ") for i in (
+        134, 145, 146, 171, 172, 181, 182, 183, 184, 185, 186, 187, 188, 189, 197, 198, 199,
+        209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 226, 227, 228, 229,
+        230, 233, 350, 351, 352, 353)]),
+     "112 123 65 90 96 105 110 107 109 106 111 173 144 49 57 48 192 191 27 9 20 91 8 13 93 "
+     "37 39 38 40 45 34 42 145 19 16 32 92 161 163 165 "),
     ("nested", lambda: Node(290, Node(279, Node(280, num(1)),
                                         Node(292, cat("ab", Node(297, num(99)))))), "BC"),
 ]
