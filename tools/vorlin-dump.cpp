@@ -8,6 +8,7 @@
 #include "common/decompiler.h"
 #include "common/image_file.h"
 #include "common/media_import.h"
+#include "common/png_export.h"
 #include "common/source_parser.h"
 #include "common/source_printer.h"
 #include "core/image.h"
@@ -15,11 +16,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vorlin-dump IMAGE [--sections] [-o OUT] [--media DIR]\n"
+    "usage: vorlin-dump IMAGE [--sections] [-o OUT] [--media DIR] [--png DIR]\n"
     "  IMAGE        a raw image (.vor) or an executable that carries one\n"
     "  --sections   list the sections with their counts and sizes instead\n"
     "  -o OUT       write to OUT instead of standard output\n"
-    "  --media DIR  write sounds as WAV and music as MIDI files into DIR\n";
+    "  --media DIR  write sounds as WAV and music as MIDI files into DIR\n"
+    "  --png DIR    write icons, pictures, maps and sprite frames as PNG files into DIR\n";
 
 void list_sections(const tools::Bytes& image, std::string& out) {
   char line[160];
@@ -78,7 +80,7 @@ bool export_media(tools::SourceProgram& program, const std::string& dir, const s
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string input, output, media;
+  std::string input, output, media, png;
   bool sections = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
       output = argv[++i];
     } else if (arg == "--media" && i + 1 < argc) {
       media = argv[++i];
+    } else if (arg == "--png" && i + 1 < argc) {
+      png = argv[++i];
     } else if (arg == "-h" || arg == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -110,6 +114,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool readable = tools::read_image(image.data(), image.size(), model, error);
+  if (readable && !png.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(png, ec);
+    if (ec || !tools::export_pngs(model, png, error)) {
+      std::fprintf(stderr, "vorlin-dump: %s\n",
+                   ec ? (png + ": " + ec.message()).c_str() : error.c_str());
+      return 1;
+    }
+  }
   std::string text;
   if (sections) {
     // The table of a damaged image is still worth seeing, when it is there.

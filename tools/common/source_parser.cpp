@@ -9,6 +9,7 @@
 
 #include "board/image_codec.h"
 #include "common/media_import.h"
+#include "common/png_import.h"
 #include "common/text_encoding.h"
 #include "engine/identifiers.h"
 
@@ -653,7 +654,7 @@ class Parser {
   Bytes pixels(const Line& owner, Cursor& c, int32_t width, int32_t height) {
     size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     Bytes top_first;
-    const Token& form = next(c, "fill, file, pixels, chars or data");
+    const Token& form = next(c, "fill, file, png, pixels, chars or data");
     if (form.text != "data" && (width <= 0 || height <= 0 || count > (1u << 28)))
       error(owner, "pixels need a width and height of at least 1");
     if (form.kind == Tok::kWord && form.text == "fill") {
@@ -665,6 +666,8 @@ class Parser {
       if (top_first.size() != count)
         error(owner, "the file holds " + std::to_string(top_first.size()) + " bytes, not the " +
                          std::to_string(count) + " palette indices expected");
+    } else if (form.kind == Tok::kWord && form.text == "png") {
+      top_first = png_pixels(owner, c, width, height);
     } else if (form.kind == Tok::kWord && form.text == "pixels") {
       top_first = hex(owner);
       if (owner.children.size() != static_cast<size_t>(height) || top_first.size() != count)
@@ -676,7 +679,7 @@ class Parser {
       expect_end(c);
       return hex(owner);  // codec bytes as they stand
     } else {
-      error(owner, "expected fill, file, pixels, chars or data");
+      error(owner, "expected fill, file, png, pixels, chars or data");
     }
     expect_end(c);
     if (form.text != "pixels" && form.text != "chars" && !inline_value_ && !owner.children.empty())
@@ -686,6 +689,24 @@ class Parser {
       std::copy_n(top_first.begin() + static_cast<size_t>(height - 1 - y) * width, width,
                   bottom_first.begin() + static_cast<size_t>(y) * width);
     return image_codec::encode(bottom_first, width);
+  }
+
+  // png "FILE" [dither]: a PNG image of the entry's size in palette indices.
+  Bytes png_pixels(const Line& line, Cursor& c, int32_t width, int32_t height) {
+    const Bytes file = file_bytes(line, c);
+    const bool dither = c.is_word("dither");
+    if (dither) ++c.i;
+    Bytes top_first;
+    std::string err;
+    if (!import_png(file, width, height, dither, top_first, err)) error(line, err);
+    return top_first;
+  }
+
+  // A picture entry written as png "FILE" takes the image's size.
+  void png_size_of_entry(const Line& line, Cursor c, int32_t& width, int32_t& height) {
+    ++c.i;
+    std::string err;
+    if (!png_size(file_bytes(line, c), width, height, err)) error(line, err);
   }
 
   std::string label(Cursor& c) {
@@ -735,8 +756,12 @@ class Parser {
       }
       case image::kBackgrnd: {
         PictureRecord pic;
-        pic.width = static_cast<int32_t>(integer_token(c, "a width"));
-        pic.height = static_cast<int32_t>(integer_token(c, "a height"));
+        if (c.is_word("png")) {
+          png_size_of_entry(line, c, pic.width, pic.height);
+        } else {
+          pic.width = static_cast<int32_t>(integer_token(c, "a width"));
+          pic.height = static_cast<int32_t>(integer_token(c, "a height"));
+        }
         pic.data = pixels(line, c, pic.width, pic.height);
         p_.pictures.push_back({lbl, pic, {}});
         return static_cast<int32_t>(p_.pictures.size() - 1);
