@@ -85,7 +85,7 @@ inline void run_frame_at_ep() {
 inline ExecItem* enter_and_run(int32_t body) {
   run_frame_at_ep();
   ExecItem* epilogue = exec::ep;
-  if (--exec::call_budget >= 0) exec::run_command_at(exec::code + body);
+  if (--exec::call_budget >= 0) exec::run_block_at(exec::code + body);
   ++exec::call_budget;
   exec::run_flags &= ~(exec::stop_return | exec::stop_break);
   return epilogue;
@@ -149,7 +149,7 @@ void call_value(typename Kind<K>::T& result) {
 void self_call() {
   int32_t body = exec::self().data1;
   ExecItem* after = exec::ep;
-  if (--exec::call_budget >= 0) exec::run_command_at(exec::code + body);
+  if (--exec::call_budget >= 0) exec::run_block_at(exec::code + body);
   exec::ep = after;
   ++exec::call_budget;
   exec::run_flags &= ~(exec::stop_return | exec::stop_break);

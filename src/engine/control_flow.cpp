@@ -44,11 +44,11 @@ struct LoopPacer {
 // Layout: condition, then-slot, else-slot.
 void if_handler() {
   if (exec::run_logic()) {
-    exec::run_command();
+    exec::run_block();
     exec::skip_next();
   } else {
     exec::skip_next();
-    exec::run_command();
+    exec::run_block();
   }
 }
 
@@ -61,7 +61,7 @@ void while_handler() {
   }
   LoopPacer pacer;
   for (;;) {
-    exec::run_command();
+    exec::run_block();
     if (exec::run_flags != 0) {
       exec::run_flags &= ~exec::stop_break;
       return;
@@ -86,7 +86,7 @@ void repeat_handler() {
   }
   LoopPacer pacer;
   for (;;) {
-    exec::run_command();
+    exec::run_block();
     if (exec::run_flags != 0) {
       exec::run_flags &= ~exec::stop_break;
       return;
@@ -148,7 +148,7 @@ inline void run_case_branch(int32_t n, Match&& matches) {
     }
   }
   if (branch == nullptr) branch = exec::ep;
-  exec::run_command_at(branch);
+  exec::run_block_at(branch);
   exec::ep = branch + branch->skip;
 }
 

@@ -28,17 +28,7 @@ void run_single() {
   run_command();
 }
 
-void run_sequence() {
-  int32_t remaining = self().data1;
-  for (;;) {
-    if (run_flags != 0) {
-      skip_next();
-      return;
-    }
-    run_command();
-    if (--remaining < 0) return;
-  }
-}
+void run_sequence() { run_commands(self().data1); }
 
 void split_double(double value, int32_t& data1, int32_t& data2) {
   uint64_t bits;

@@ -219,6 +219,47 @@ inline void run_command_at(ExecItem* item) {
   handler_as<CommandHandler>(item)();
 }
 
+// The commands that follow, remaining + 1 of them, as run_sequence runs
+// them: before each, a set run flag jumps over it and all the rest.
+inline void run_commands(int32_t remaining) {
+  for (;;) {
+    if (run_flags != 0) {
+      skip_next();
+      return;
+    }
+    run_command();
+    if (--remaining < 0) return;
+  }
+}
+
+void run_single();
+void run_sequence();
+
+// Runs the next item as run_command does; a sequence header (the compiled
+// form of every command slot and function body) is performed in place,
+// saving its call.
+inline void run_block() {
+  ExecItem* q = ep++;
+  if (q->handler == reinterpret_cast<AnyHandler>(run_single)) {
+    if (run_flags != 0) {
+      skip_next();
+      return;
+    }
+    run_command();
+    return;
+  }
+  if (q->handler == reinterpret_cast<AnyHandler>(run_sequence)) {
+    run_commands(q->data1);
+    return;
+  }
+  handler_as<CommandHandler>(q)();
+}
+
+inline void run_block_at(ExecItem* item) {
+  ep = item;
+  run_block();
+}
+
 // A number rounded to nearest, ties to even, into 32 bits; values that do
 // not fit and not-a-number give -2147483648.
 inline int32_t round_to_int(double value) {
