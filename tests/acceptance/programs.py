@@ -580,6 +580,7 @@ def languages():
         {0: "nula", 7: "vier"},
         {0: "ghost"},
         {9: "x", 7: "Größe", 5: "čau", 27: "ďakujem"},
+        {27: "sk", 7: "de"},  # the Slovak block comes first, the German row does
     ]
 
     def line():
@@ -589,15 +590,16 @@ def languages():
         return say(*parts)
 
     main.do(line())
-    english = "[one][two][three][vier][][x]\n"
-    slovak = "[jeden][dva][three][vier][][ďakujem]\n"
-    czech = "[jedna][dva][three][vier][][čau]\n"
-    german = "[one][two][three][vier][][Größe]\n"
+    english = "[one][two][three][vier][][x][de]\n"
+    slovak = "[jeden][dva][three][vier][][ďakujem][sk]\n"
+    czech = "[jedna][dva][three][vier][][čau][sk]\n"
+    polish = "[jedna][dva][three][vier][][čau][de]\n"
+    german = "[one][two][three][vier][][Größe][de]\n"
     return Case(image, [
         Run(english, options=["--language", "9"]),
         Run(slovak, options=["--language", "27"]),
         Run(czech, options=["--language", "5"]),
-        Run(czech, options=["--language", "21"]),  # Polish: no block, Czech next
+        Run(polish, options=["--language", "21"]),  # Polish: no block, Czech next
         Run(german, options=["--language", "7"]),
         Run(english, options=["--language", "17"]),  # no such row: English
         Run(english),  # from the locale (LANG=en_US.UTF-8)
@@ -635,6 +637,15 @@ def language_switch():
         Run("2.5 9 [one][two]\n2.5 9 [one][two]\n2,5 27 [jeden][dva]\n"
             "2.5 9 [one][two]\n2.5 9 [one][two]\none one!\n"),
     ])
+
+
+@register
+def single_language_block():
+    # Only Czech texts: an English run takes them, and they stand in the
+    # English code page (1252), where byte 0xE8 is è.
+    image, main = program(languages=(5,))
+    main.do(say("ahoj ", T("č")))
+    return Case(image, [Run("ahoj è\n"), Run("ahoj č\n", options=["--language", "5"])])
 
 
 @register
@@ -1027,6 +1038,69 @@ def text_functions():
     return Case(image, [Run("".join("%s=[%s]\n" % (label, v) for label, _, v in TEXTS))])
 
 
+# --- Dates and times ---------------------------------------------------------------------------------
+
+
+def date(*parts):
+    """date_make with its parts in their slots, in order from the year."""
+    return Node(487, *[Node(488 + i, as_number(p)) for i, p in enumerate(parts)])
+
+
+DATES = [
+    # 1601-01-01 to 2024-03-05 is 154561 days.
+    ("make", lambda: fmt(date(2024, 3, 5)), "13354070400"),
+    ("make0", lambda: fmt(Node(487)), "0"),
+    ("msec", lambda: fmt(date(1601, 1, 1, 0, 0, 1, 250)), "1.25"),
+    ("slots", lambda: fmt(Node(487, Node(490, num(2)), Node(488, num(1601)))), "86400"),
+    ("weekday", lambda: fmt(Node(498, date(2024, 3, 5))), "2"),
+    ("year0", lambda: fmt(Node(495, num(0))), "1601"),
+    ("year_negative", lambda: fmt(Node(495, num("-5"))), "1601"),
+    ("feb31_2024", lambda: Node(505, date(2024, 2, 31)), "2024-02-29"),
+    ("feb31_2023", lambda: Node(505, date(2023, 2, 31)), "2023-02-28"),
+    ("feb30_2023", lambda: fmt(date(2023, 2, 30)), "0"),
+    ("apr31", lambda: Node(505, date(2023, 4, 31)), "2023-04-30"),
+    ("clamp_low", lambda: Node(505, date(1500, 13, 0)), "1601-12-01"),
+    ("clamp_time", lambda: Node(506, date(2024, 3, 5, 25, 61, 61, 1000)), "23:59:59"),
+    ("clamp_msec", lambda: fmt(Node(502, date(2024, 3, 5, 25, 61, 61, 1000))), "999"),
+    ("parts", lambda: cat(*[cat(fmt(Node(i, date(2024, 2, 29, 13, 4, 5, 6))), " ")
+                            for i in range(495, 503)]), "2024 2 29 4 13 4 5 6 "),
+    ("dmy", lambda: Node(503, date(2024, 3, 5)), " 5.03.2024"),
+    ("dmy2", lambda: Node(503, date(2024, 12, 25)), "25.12.2024"),
+    ("mdy", lambda: Node(504, date(2024, 3, 5)), " 3/05/2024"),
+    ("ymd", lambda: Node(505, date(2024, 3, 5)), "2024-03-05"),
+    ("hms", lambda: Node(506, date(2024, 3, 5, 9, 7, 5)), " 9:07:05"),
+    ("hms12_0030", lambda: Node(507, date(2024, 3, 5, 0, 30)), "12:30:00a"),
+    ("hms12_1205", lambda: Node(507, date(2024, 3, 5, 12, 5)), "12:05:00p"),
+    ("hms12_1300", lambda: Node(507, date(2024, 3, 5, 13)), " 1:00:00p"),
+    ("hms12_1159", lambda: Node(507, date(2024, 3, 5, 11, 59, 59)), "11:59:59a"),
+    ("end", lambda: Node(505, date(9999, 12, 31, 23, 59, 59, 999)), "9999-12-31"),
+    # 1900 is no leap year: 29 February does not exist and only a day 31
+    # falls back to the month's last day.
+    ("leap1900", lambda: Node(505, date(1900, 2, 29)), "1601-01-01"),
+    ("leap1900_31", lambda: Node(505, date(1900, 2, 31)), "1900-02-28"),
+    ("leap2000", lambda: Node(505, date(2000, 2, 29)), "2000-02-29"),
+]
+
+
+@register
+def dates():
+    image, main = program()
+    for label, make, _ in DATES:
+        main.do(show_text(label, make()))
+    noon = lambda: date(2024, 1, 15, 12)  # noqa: E731
+    main.do(
+        show("to_utc", Node(499, Node(485, noon()))),
+        show("to_local", Node(499, Node(486, noon()))),
+        tf(op(EQ, Node(486, Node(485, noon())), noon())),
+        say(""),
+    )
+    texts = "".join("%s=[%s]\n" % (label, v) for label, _, v in DATES)
+    return Case(image, [
+        Run(texts + "to_utc=12\nto_local=12\nT\n", env={"TZ": "UTC"}),
+        Run(texts + "to_utc=9\nto_local=15\nT\n", env={"TZ": "XYZ-3"}),
+    ])
+
+
 # --- Variables and literals ------------------------------------------------------------------------
 
 
@@ -1136,6 +1210,27 @@ def max_ticks_waiting():
     main.do(while_(true(), Node(122, num(1)), put(i, op(ADD, get(i), 1)), out(fmt(get(i)))),
             say("after"))
     return Case(image, [Run("12", options=["--max-ticks", "40"])])
+
+
+@register
+def max_ticks_repeat():
+    image, main = program()
+    i = var("real", 0)
+    image.forests[GLOBAL].append(i)
+    main.do(repeat(1000000, put(i, op(ADD, get(i), 1)),
+                   if_(op(EQ, op(MOD, get(i), 100), 0), [say(fmt(get(i)))])))
+    return Case(image, [Run("100\n200\n", options=["--max-ticks", "4"])])
+
+
+@register
+def shared_loop_counter():
+    # All loops count down one iteration counter: with ten inner iterations
+    # and one outer per round, the 50th iteration falls into round 5.
+    image, main = program()
+    i = var("real", 0)
+    image.forests[GLOBAL].append(i)
+    main.do(repeat(1000, repeat(10), put(i, op(ADD, get(i), 1)), out(fmt(get(i)))))
+    return Case(image, [Run("1234", options=["--max-ticks", "1"])])
 
 
 @register
