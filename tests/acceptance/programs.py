@@ -1117,6 +1117,8 @@ def variables_and_literals():
     g.append(bad_data)
     not_a_function = var("real", 3)
     g.append(not_a_function)
+    infinite, not_a_number = var("real", float("inf")), var("real", float("nan"))
+    g += [infinite, not_a_number]
     main.do(
         show("x", get(x)),
         put(x, op(DIV, 1, 3)),
@@ -1135,12 +1137,14 @@ def variables_and_literals():
         show("neg", num("-25")),
         show("point", num("1.5")),
         show("name_exp", num_named("2.5e2")),
+        show("inf", get(infinite)),
+        out("nan="), tf(is_nan(lambda: get(not_a_number))), say(""),
     )
     return Case(image, [
         Run("x=7\nTTFT\nchanged init\n[]\n[]\n[]\n[]\nnamed=12\nsign=-1\nexp=1000\nneg=-25\n"
-            "point=1.5\nname_exp=250\n"),
+            "point=1.5\nname_exp=250\ninf=1#INF\nnan=T\n"),
         Run("x=7\nTTFT\nchanged init\n[]\n[]\n[]\n[]\nnamed=13\nsign=-1\nexp=1000\nneg=-25\n"
-            "point=1,5\nname_exp=250\n", options=["--language", "5"]),
+            "point=1,5\nname_exp=250\ninf=1#INF\nnan=T\n", options=["--language", "5"]),
     ])
 
 
@@ -1231,6 +1235,20 @@ def shared_loop_counter():
     image.forests[GLOBAL].append(i)
     main.do(repeat(1000, repeat(10), put(i, op(ADD, get(i), 1)), out(fmt(get(i)))))
     return Case(image, [Run("1234", options=["--max-ticks", "1"])])
+
+
+@register
+def wait_ticks():
+    # The wait's seconds come from the command line; each tick of a wait is
+    # one time tick, seconds x 18.20648 rounded, and the run ends at tick 5.
+    image, main = program()
+    main.do(while_(true(), Node(122, Node(286, Node(580, num(1)))), out("w")))
+
+    def run(seconds, stdout):
+        return Run(stdout, options=["--max-ticks", "5"], args=[seconds])
+
+    return Case(image, [run("0.03", "wwww"), run("0.08", "wwww"), run("0.09", "ww"),
+                        run("0.13", "ww"), run("0.17", "w"), run("1", "")])
 
 
 @register
