@@ -753,6 +753,10 @@ NUMERIC = [
     ("int2", lambda: Node(99, num("2147483648")), "-2147483648"),
     ("int3", lambda: Node(99, num("4294967297")), "1"),
     ("int4", lambda: Node(99, num("2.9")), "2"),
+    ("int5", lambda: Node(99, num("-4294967297")), "-1"),
+    ("int6", lambda: Node(99, num("3E9")), "-1294967296"),
+    # frac is the number minus integer, so it keeps what integer wraps away
+    ("frac3", lambda: Node(100, num("4294967297.5")), "4294967296.5"),
     ("frac1", lambda: Node(100, num("-2.75")), "-0.75"),
     ("frac2", lambda: Node(100, num("3.5")), "0.5"),
     ("abs", lambda: Node(101, num("-3.5")), "3.5"),
@@ -782,6 +786,7 @@ NUMERIC = [
     ("or-wrap", lambda: op(734, 4294967301, 0), "5"),
     ("and2.5", lambda: op(733, 2.5, 3), "2"),
     ("and3.5", lambda: op(733, 3.5, 7), "4"),
+    ("and-1.5", lambda: op(733, -1.5, 255), "254"),
     ("sin0", lambda: Node(90, num(0)), "0"),
     ("cos0", lambda: Node(91, num(0)), "1"),
     ("tan0", lambda: Node(92, num(0)), "0"),
@@ -847,6 +852,10 @@ NUMERIC = [
     ("lines2", lambda: Node(380, T("x\r\ny")), "2"),
     ("lines3", lambda: Node(380, T("x\r\n")), "1"),
     ("lines4", lambda: Node(380, T("x\r\n\r\ny")), "3"),
+    ("lines5", lambda: Node(380, T("\r\n")), "1"),
+    ("lines6", lambda: Node(380, T("\r\n\r\n")), "2"),
+    ("lines7", lambda: Node(380, T("a\nb\rc")), "1"),
+    ("pos5", lambda: Node(291, Node(293, T("abcd")), Node(292, T("abc"))), "-1"),
 ]
 
 
@@ -977,12 +986,14 @@ TEXTS = [
     ("char65.5", lambda: Node(297, num("65.5")), "B"),
     ("char66.5", lambda: Node(297, num("66.5")), "B"),
     ("char_indefinite", lambda: Node(297, num("3000000065")), ""),
+    ("char-191", lambda: Node(297, num("-191")), "A"),
     ("2d7", lambda: Node(512, num(7)), "07"),
     ("2d123", lambda: Node(512, num(123)), "99"),
     ("2d-1", lambda: Node(512, num("-1")), "00"),
     ("2d7.5", lambda: Node(512, num("7.5")), "08"),
     ("2d8.5", lambda: Node(512, num("8.5")), "08"),
     ("2d0", lambda: Node(512, num(0)), "00"),
+    ("2d99.5", lambda: Node(512, num("99.5")), "99"),
     ("hex-1", lambda: Node(513, num("-1")), "FFFFFFFF"),
     ("hex255", lambda: Node(513, num(255)), "000000FF"),
     ("hex2^32", lambda: Node(513, num("4294967296")), "00000000"),
@@ -991,6 +1002,7 @@ TEXTS = [
     ("left3", lambda: Node(277, Node(278, num(3)), Node(292, T("hello"))), "hel"),
     ("left10", lambda: Node(277, Node(278, num(10)), Node(292, T("hello"))), "hello"),
     ("left-1", lambda: Node(277, Node(278, num("-1")), Node(292, T("hello"))), ""),
+    ("left2.5", lambda: Node(277, Node(278, num("2.5")), Node(292, T("hello"))), "he"),
     ("left0", lambda: Node(277, Node(292, T("hello")), Node(278, num(0))), ""),
     ("from4", lambda: Node(279, Node(280, num(4)), Node(292, T("abcdef"))), "ef"),
     ("from10", lambda: Node(279, Node(280, num(10)), Node(292, T("abcdef"))), ""),
@@ -1014,6 +1026,8 @@ TEXTS = [
     ("lineE1", lambda: Node(381, Node(382, num(1)), Node(292, T("x\r\n\r\ny"))), ""),
     ("lineE2", lambda: Node(381, Node(382, num(2)), Node(292, T("x\r\n\r\ny"))), "y"),
     ("lineE3", lambda: Node(381, Node(382, num(3)), Node(292, T("x\r\n\r\ny"))), ""),
+    ("lineCRLF", lambda: Node(381, Node(382, num(1)), Node(292, T("a\r\n"))), ""),
+    ("lineCR", lambda: Node(381, Node(292, T("a\rb\nc"))), "a\rb\nc"),
     ("upper", lambda: Node(290, T("Hello, World 1")), "HELLO, WORLD 1"),
     ("lower", lambda: Node(289, T("Hello, World 1")), "hello, world 1"),
     ("crlf", lambda: cat(fmt(Node(284, Node(523))), fmt(Node(296, Node(523)))), "213"),
@@ -1146,6 +1160,56 @@ def variables_and_literals():
         Run("x=7\nTTFT\nchanged init\n[]\n[]\n[]\n[]\nnamed=13\nsign=-1\nexp=1000\nneg=-25\n"
             "point=1,5\nname_exp=250\ninf=1#INF\nnan=T\n", options=["--language", "5"]),
     ])
+
+
+def raw_name(node, index):
+    node.raw_name_index = index
+    return node
+
+
+@register
+def bad_references():
+    # References that point nowhere do not compile; the items around them
+    # fall back to their defaults.
+    image, main = program()
+    g = image.forests[GLOBAL]
+    lost_function = Node(47, data=(LOCAL, 999))
+    lost_body = Func(image, name="lost_body")
+    lost_body.root.data = (PROGRAM, -1)
+    lost_body.do(say("never"))
+    g.append(lost_function)
+    main.do(
+        say("[", fmt(Node(43, ref=(GLOBAL, -1))), "]"),
+        say("[", fmt(Node(43, ref=(LOCAL, 12345))), "]"),
+        say("[", fmt(Node(47, ref=lost_function)), "]"),
+        Node(47, ref=lost_function),
+        Node(47, ref=lost_body.decl),
+        say("[", fmt(Node(47, ref=lost_body.decl)), "]"),
+        say("[", raw_name(Node(64), 999), "]"),
+        say("[", raw_name(Node(64), -1), "]"),
+        show("num", raw_name(Node(16), 999)),
+        Node(-5, say("negative id")),
+        Node(100000, say("large id")),
+        say("end"),
+    )
+    return Case(image, [Run("[]\n[]\n[]\n[]\n[]\n[]\nnum=0\nend\n")])
+
+
+@register
+def grouped_declarations():
+    # Declarations inside groups, in GLOBAL and inside a definition.
+    image = Image()
+    main = Func(image, name="main")
+    total = var("real", 100)
+    step, acc = var("real", 0), var("real", 0)
+    inner = var("text", "in")
+    add = Func(image, name="add", locals_=[Node(1, Node(1, inner))])
+    add.root.children[0].add(Node(1, step))
+    add.root.children[1].add(Node(1, acc))
+    add.do(put(acc, op(ADD, get(total), get(step))), out(get(inner)))
+    image.forests[GLOBAL] = [Node(1, main.decl, Node(1, total), Node(1, Node(1, add.decl)))]
+    main.do(console(), show("sum", call(add, (step, 5))), put(total, 1), show("sum", call(add)))
+    return Case(image, [Run("insum=105\ninsum=1\n")])
 
 
 # --- Return code and command line -------------------------------------------------------------------
@@ -1399,6 +1463,16 @@ def dangling_children():
     flags = struct.unpack_from("<I", data, last)[0]
     struct.pack_into("<I", data, last, flags | 0x01)
     return bytes(data)
+
+
+def short_import():
+    data = bytearray(base_image())
+    struct.pack_into("<I", data, 16 + 4, 1000)  # IMPORT: more names than bytes
+    return bytes(data)
+
+
+# IMPORT is not read by the run-time; the dumper reads it and must not crash.
+malformed("odd_import_count", short_import, exit=(0, 251))
 
 
 # The tree's flags are not part of the image's sizes: a run-time may accept

@@ -126,7 +126,7 @@ class Image:
         if node.name is not None:
             node.name_index = self._text(node.name)
         else:
-            node.name_index = -1
+            node.name_index = getattr(node, "raw_name_index", -1)
         node.own_data = node.data
         if node.fid == 64 and node.init is not None:  # text_const
             node.name_index = self._text(node.init)
