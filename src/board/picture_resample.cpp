@@ -1,9 +1,11 @@
 #include "board/picture_resample.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
+#include "board/picture_rounding.h"
 #include "core/memory.h"
 
 namespace {
@@ -64,34 +66,44 @@ struct Taps {
   Taps& operator=(const Taps&) = delete;
 };
 
+// Rounded and clamped; the clamped result converts exactly through a float.
 uint8_t channel_byte(long double value) {
-  const long double rounded = std::nearbyint(value);
+  const long double rounded = round_in_place(value);
   if (!(rounded > 0)) return 0;
-  return rounded < 255 ? static_cast<uint8_t>(rounded) : 255;
+  if (rounded >= 255) return 255;
+  return static_cast<uint8_t>(static_cast<float>(rounded));
 }
 
-// One destination pixel from its weighted channel sums. Transparent and
-// shadow pixels have no colour, so a pixel made partly of them comes out too
-// dark; the colour is raised by the square root of the share of colour lost.
-ExpandedPixel finish(const long double (&sum)[kChannels]) {
-  long double blue = sum[0], green = sum[1], red = sum[2];
-  const long double covered = sum[3] + sum[4];
+// Channel values as floats, which hold them exactly: the floating-point unit
+// loads them straight from the table, without the store and reload that
+// converting an integer takes.
+constexpr std::array<float, 256> kByteValues = [] {
+  std::array<float, 256> values{};
+  for (int v = 0; v < 256; ++v) values[v] = static_cast<float>(v);
+  return values;
+}();
+
+ExpandedPixel filtered(const ExpandedPixel* first, std::ptrdiff_t stride, const long double* w,
+                       int32_t taps) {
+  const float* value = kByteValues.data();
+  long double blue = 0, green = 0, red = 0, transparency = 0, shadow = 0;
+  for (int32_t k = 0; k < taps; ++k) {
+    const ExpandedPixel& p = first[k * stride];
+    blue += w[k] * value[p.blue];
+    green += w[k] * value[p.green];
+    red += w[k] * value[p.red];
+    transparency += w[k] * value[p.transparency];
+    shadow += w[k] * value[p.shadow];
+  }
+  const long double covered = transparency + shadow;
   if (covered > 0.0001L && covered < 254) {
     const long double raise = std::sqrt(1 / (1 - covered / 255));
     blue *= raise;
     green *= raise;
     red *= raise;
   }
-  return {channel_byte(blue), channel_byte(green), channel_byte(red), channel_byte(sum[3]),
-          channel_byte(sum[4])};
-}
-
-void accumulate(long double* sum, long double w, const ExpandedPixel& p) {
-  sum[0] += w * p.blue;
-  sum[1] += w * p.green;
-  sum[2] += w * p.red;
-  sum[3] += w * p.transparency;
-  sum[4] += w * p.shadow;
+  return {channel_byte(blue), channel_byte(green), channel_byte(red), channel_byte(transparency),
+          channel_byte(shadow)};
 }
 
 }  // namespace
@@ -102,35 +114,20 @@ void resample_rows(const ExpandedPixel* image, int32_t width, int32_t height, in
   for (int32_t y = 0; y < height; ++y) {
     const ExpandedPixel* row = image + std::ptrdiff_t{y} * width;
     ExpandedPixel* target = out + std::ptrdiff_t{y} * new_width;
-    for (int32_t i = 0; i < new_width; ++i) {
-      long double sum[kChannels] = {};
-      const ExpandedPixel* source = row + taps.first[i];
-      const long double* w = taps.weight + taps.offset[i];
-      for (int32_t k = 0; k < taps.count[i]; ++k) accumulate(sum, w[k], source[k]);
-      target[i] = finish(sum);
-    }
+    for (int32_t i = 0; i < new_width; ++i)
+      target[i] = filtered(row + taps.first[i], 1, taps.weight + taps.offset[i], taps.count[i]);
   }
 }
 
 void resample_columns(const ExpandedPixel* image, int32_t width, int32_t height, int32_t new_height,
                       ExpandedPixel* out) {
   const Taps taps(height, new_height);
-  // A whole destination row is summed at once, tap row by tap row, so the
-  // source is read along its rows; each pixel still adds its taps in order.
-  long double* sums = mem::allocate_array<long double>(kChannels * std::ptrdiff_t{width});
+  // A destination row reads only its few tap rows, which stay in the cache
+  // while the row is made.
   for (int32_t i = 0; i < new_height; ++i) {
-    std::fill(sums, sums + kChannels * std::ptrdiff_t{width}, 0.0L);
+    const ExpandedPixel* first = image + std::ptrdiff_t{taps.first[i]} * width;
     const long double* w = taps.weight + taps.offset[i];
-    for (int32_t k = 0; k < taps.count[i]; ++k) {
-      const ExpandedPixel* row = image + std::ptrdiff_t{taps.first[i] + k} * width;
-      for (int32_t x = 0; x < width; ++x) accumulate(sums + kChannels * x, w[k], row[x]);
-    }
     ExpandedPixel* target = out + std::ptrdiff_t{i} * width;
-    for (int32_t x = 0; x < width; ++x) {
-      long double sum[kChannels];
-      std::copy_n(sums + kChannels * x, kChannels, sum);
-      target[x] = finish(sum);
-    }
+    for (int32_t x = 0; x < width; ++x) target[x] = filtered(first + x, width, w, taps.count[i]);
   }
-  mem::free(sums);
 }

@@ -9,6 +9,7 @@
 #include "board/palette.h"
 #include "board/picture.h"
 #include "board/picture_resample.h"
+#include "board/picture_rounding.h"
 #include "core/memory.h"
 
 namespace {
@@ -231,9 +232,14 @@ void free_turn(Picture& picture, long double turn) {
       uint8_t* target = fresh->row(y);
       for (int32_t x = 0; x < width; ++x) {
         const long double dx = x - width / 2;
-        const long sx = std::lrint(dx * c + dy * s) + w / 2;
-        const long sy = std::lrint(dy * c - dx * s) + h / 2;
-        if (sx >= 0 && sx < w && sy >= 0 && sy < h) target[x] = old.pixels[sy * w + sx];
+        const long double sx = round_in_place(dx * c + dy * s) + w / 2;
+        const long double sy = round_in_place(dy * c - dx * s) + h / 2;
+        if (sx >= 0 && sx < w && sy >= 0 && sy < h) {
+          // Whole numbers inside the picture: exact as doubles.
+          const auto column = static_cast<std::ptrdiff_t>(static_cast<double>(sx));
+          const auto row = static_cast<std::ptrdiff_t>(static_cast<double>(sy));
+          target[x] = old.pixels[row * w + column];
+        }
       }
     }
   }

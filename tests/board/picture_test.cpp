@@ -365,6 +365,11 @@ const ResampleCase kResampleCases[] = {
       {0, 0, 0, 52, 206},
       {0, 0, 0, 0, 255}}},
     {"shrink transparent edge 3 to 2", kEdge, {{172, 86, 34, 73, 0}, {39, 19, 8, 123, 123}}},
+    // Halfway between two pixels of equal weight: 100.5 and 101.5 round to
+    // the even neighbours.
+    {"ties to even",
+     {{100, 101, 0, 0, 0}, {101, 102, 0, 0, 0}},
+     {{100, 101, 0, 0, 0}, {100, 102, 0, 0, 0}, {101, 102, 0, 0, 0}, {101, 102, 0, 0, 0}}},
 };
 
 TEST(Resample, RowsAndColumnsFollowTheFilter) {
