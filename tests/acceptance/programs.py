@@ -7,7 +7,8 @@ rules, not taken from the run-time.
 from vorimage import (Func, Image, Node, BOOL, IMPORT, GLOBAL, LOCAL, MAP, MUSIC, PROGRAM, REAL,
                       SOUND, TEXT, CLASS, IN_DISABLED, T, as_number, call, case, cat, console,
                       digits, err, fmt, get, group, if_, list_decl, num, num_named, op, out,
-                      program, put, repeat, say, self_call, tf, var, while_)
+                      pe_executable, program, put, repeat, say, self_call, tf, var,
+                      while_)
 import struct
 
 
@@ -23,11 +24,13 @@ class Run:
 
 
 class Case:
-    """A well-formed image and its runs."""
+    """A well-formed image and its runs; with windows_executable the image is
+    run from inside a Windows executable."""
 
-    def __init__(self, image, runs):
+    def __init__(self, image, runs, windows_executable=False):
         self.image = image
         self.runs = runs
+        self.windows_executable = windows_executable
 
 
 class Malformed:
@@ -1345,6 +1348,19 @@ def header_variants():
     return Case(image, [Run("ok text 2.5\n")])
 
 
+@register
+def windows_executable():
+    image, main = program(magic="REL", languages=(9, 5))
+    x = var("real", 2.5)
+    image.forests[GLOBAL].append(x)
+    main.do(say(T({9: "from the executable", 5: "ze souboru"}), " ", fmt(get(x)), " ",
+                Node(580, num(0)), " ", Node(580, num(1))),
+            Node(245, num(5)))
+    return Case(image, [Run("from the executable 2.5 {image} arg\n", exit=5, args=["arg"]),
+                        Run("ze souboru 2,5 {image} \n", exit=5, options=["--language", "5"])],
+                windows_executable=True)
+
+
 def minimal_midi():
     header = b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96)
     track = b"\x00\xff\x2f\x00"
@@ -1463,6 +1479,31 @@ def dangling_children():
     flags = struct.unpack_from("<I", data, last)[0]
     struct.pack_into("<I", data, last, flags | 0x01)
     return bytes(data)
+
+
+def pe_image(change=None):
+    data = bytearray(pe_executable(base_image()))
+    if change:
+        change(data)
+    return bytes(data)
+
+
+PE_SECTION_TABLE = 0x80 + 4 + 20 + 224  # the second entry is .vorprg
+PE_VORPRG = PE_SECTION_TABLE + 40
+
+malformed("bad_pe_no_section", lambda: pe_image(
+    lambda d: d.__setitem__(slice(PE_VORPRG, PE_VORPRG + 8), b".other\0\0")))
+malformed("bad_pe_pointer", lambda: pe_image(
+    lambda d: struct.pack_into("<I", d, PE_VORPRG + 20, 0xFFFFFF00)))
+# The section's sizes say that its data are not in the file, while the image
+# still stands at its position: a run-time may take it or reject it.
+malformed("odd_pe_sizes", lambda: pe_image(
+    lambda d: struct.pack_into("<II", d, PE_VORPRG + 8, 0x7FFFFFFF, 0)), exit=(0, 251))
+malformed("bad_pe_header_offset", lambda: pe_image(
+    lambda d: struct.pack_into("<I", d, 0x3C, 0x7FFFFFF0)))
+malformed("bad_pe_section_count", lambda: pe_image(
+    lambda d: struct.pack_into("<H", d, 0x80 + 4 + 2, 0xFFFF)))
+malformed("bad_pe_truncated", lambda: pe_image()[:0x400 + 300])
 
 
 def short_import():

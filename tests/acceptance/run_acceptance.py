@@ -18,6 +18,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from programs import PROGRAMS, Case, Malformed  # noqa: E402
+from vorimage import pe_executable  # noqa: E402
 
 # Programs whose expected result the run-time does not give yet. Each is run
 # and its differences are reported, but it does not fail; remove the entry
@@ -62,9 +63,13 @@ def show(data):
 
 
 def check_case(name, case, args, problems):
+    data = case.image.build()
     image_name = name + ".vor"
+    if case.windows_executable:
+        data = pe_executable(data)
+        image_name = name + ".exe"
     with open(os.path.join(args.work, image_name), "wb") as f:
-        f.write(case.image.build())
+        f.write(data)
     for number, run in enumerate(case.runs):
         label = "run %d (%s)" % (number, " ".join(run.options + run.args) or "no options")
         env = environment(args.work, run.env)

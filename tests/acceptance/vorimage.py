@@ -415,3 +415,35 @@ def program(**kw):
     main = Func(image, name="main", params=[Node(244)], results=[Node(245)])
     main.do(console())
     return image, main
+
+
+def pe_executable(image_bytes):
+    """A minimal 32-bit Windows executable that carries the image in its
+    .vorprg section, as the environment's building tool makes them."""
+    file_align, section_align = 0x200, 0x1000
+
+    def align(n, a):
+        return (n + a - 1) // a * a
+
+    code = b"\xc3" + bytes(file_align - 1)  # ret
+    sections = [(b".text", code, 0x60000020), (b".vorprg", image_bytes, 0x40000040)]
+    headers_size = align(0x80 + 4 + 20 + 224 + 40 * len(sections), file_align)
+    table, raw = bytearray(), bytearray()
+    pointer, address = headers_size, section_align
+    for name, data, characteristics in sections:
+        raw_size = align(len(data), file_align)
+        table += struct.pack("<8sIIIIIIHHI", name, len(data), address, raw_size, pointer,
+                             0, 0, 0, 0, characteristics)
+        raw += data + bytes(raw_size - len(data))
+        pointer += raw_size
+        address += align(len(data), section_align)
+    optional = struct.pack("<HBBIIIIIIIIIHHHHHHIIIIHHIIIIII", 0x10B, 6, 0, len(code), 0, 0,
+                           section_align, section_align, 0, 0x400000, section_align,
+                           file_align, 4, 0, 0, 0, 4, 0, 0, address, headers_size, 0, 2, 0,
+                           0x100000, 0x1000, 0x100000, 0x1000, 0, 16) + bytes(16 * 8)
+    coff = struct.pack("<HHIIIHH", 0x14C, len(sections), 0, 0, 0, len(optional), 0x0102)
+    dos = bytearray(0x80)
+    dos[0:2] = b"MZ"
+    struct.pack_into("<I", dos, 0x3C, 0x80)
+    headers = bytes(dos) + b"PE\0\0" + coff + optional + bytes(table)
+    return headers + bytes(headers_size - len(headers)) + bytes(raw)
