@@ -476,6 +476,33 @@ def main_return():
 
 
 @register
+def frames():
+    image, main = program()
+    p = var("real", 3)
+    main.root.children[0].add(p)  # a parameter of the main function: its initial value
+
+    rn = var("real", 0)
+    e = var("real", 0)
+    lst, _, _ = list_decl(2, e, index=0, auto=1)
+    rl = Func(image, name="rl", params=[rn], locals_=[lst])
+    rl.do(put(e, get(rn)), put(e, op(MUL, get(rn), 10)),
+          if_(op(GT, get(rn), 0), [call(rl, (rn, op(SUB, get(rn), 1)))]),
+          say(fmt(get(e)), " ", fmt(get(e))))
+
+    s, flag, k, res = var("text", ""), var("logic", 0), var("real", 0), var("text", "")
+    f = Func(image, name="f", params=[s, flag, k], results=[res])
+    f.do(put(res, cat(get(s), " ", fmt(get(k)))), if_(get(flag), [put(res, cat(get(res), "!"))]))
+    ts, lf = var("text", "hello"), var("logic", 1)
+    g = Func(image, name="g", locals_=[ts, lf])
+    # The arguments for flag and k read the caller's locals while the callee's
+    # text parameter is already pushed.
+    g.do(say(call(f, (s, T("ab")), (flag, get(lf)), (k, Node(284, get(ts))))),
+         say(call(f, (k, Node(284, get(ts))), (s, get(ts)))))
+    main.do(show("p", get(p)), call(rl, (rn, 2)), call(g))
+    return Case(image, [Run("p=3\n0 0\n1 10\n2 20\nab 5!\nhello 5\n")])
+
+
+@register
 def call_depth_budget():
     image, main = program()
     counter = var("real", 0)
@@ -1422,12 +1449,14 @@ def with_section(data, section, blob, count):
 
 
 def malformed(name, make, exit=251):
-    """make gives the bytes of the image, or None for a file that is missing."""
+    """make gives the bytes of the image, None for a file that is missing or
+    "directory" for a directory in its place."""
     PROGRAMS[name] = lambda: Malformed(make(), exit)
 
 
 malformed("bad_missing_file", lambda: None)
 malformed("bad_empty_file", lambda: b"")
+malformed("bad_directory", lambda: "directory")
 malformed("bad_short_499", lambda: base_image()[:499])
 malformed("bad_magic_version", lambda: b"VOR\x02" + base_image()[4:])
 malformed("bad_magic_word", lambda: b"XYZ\x01" + base_image()[4:])

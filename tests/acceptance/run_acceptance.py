@@ -27,6 +27,8 @@ KNOWN_FAULTS = {
     "language_switch": "the language command and function (identifier 397) are not "
                        "compiled: the function gives no number and the command does not "
                        "switch the texts or the decimal separator",
+    "bad_directory": "vorlin-dump given a directory ends with an uncaught "
+                     "std::ios_base::failure (abort, signal 6) instead of a one-line error",
 }
 
 TIMEOUT = 60
@@ -99,9 +101,13 @@ def check_case(name, case, args, problems):
 def check_malformed(name, case, args, problems):
     image_name = name + ".vor"
     path = os.path.join(args.work, image_name)
-    if os.path.exists(path):
+    if os.path.isdir(path):
+        os.rmdir(path)
+    elif os.path.exists(path):
         os.remove(path)
-    if case.data is not None:
+    if case.data == "directory":
+        os.mkdir(path)
+    elif case.data is not None:
         with open(path, "wb") as f:
             f.write(case.data)
     allowed = case.exit if isinstance(case.exit, tuple) else (case.exit,)
