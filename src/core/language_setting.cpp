@@ -6,28 +6,28 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "system/ini_file.h"
+
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The value of the first "Language=" line of a settings file, or -1.
+// The Language entry before the first section of a settings file, or -1
+// when the file has none or its value is no language id.
 int32_t setting_in_file(const char* path) {
-  std::FILE* file = std::fopen(path, "r");
-  if (!file) return -1;
+  ini::Document document;
+  if (!ini::load(path, document)) return -1;
+  const char* value;
+  int32_t length;
   int32_t id = -1;
-  char line[256];
-  while (id < 0 && std::fgets(line, sizeof line, file)) {
-    const char* p = line;
-    while (blank(*p)) ++p;
-    constexpr char kKey[] = "language";
-    if (strncasecmp(p, kKey, sizeof kKey - 1) != 0) continue;
-    p += sizeof kKey - 1;
-    while (blank(*p)) ++p;
-    if (*p != '=') continue;
-    int32_t value;
-    if (parse_language_id(p + 1, value)) id = value;
+  char text[16];
+  if (ini::find(document, "", 0, "Language", 8, value, length) &&
+      length < static_cast<int32_t>(sizeof text)) {
+    std::memcpy(text, value, static_cast<size_t>(length));
+    text[length] = 0;
+    if (!parse_language_id(text, id)) id = -1;
   }
-  std::fclose(file);
+  ini::release(document);
   return id;
 }
 
@@ -97,6 +97,22 @@ const LanguageName* find_language(const char* name) {
 
 }  // namespace
 
+bool xdg_path(const char* variable, const char* fallback, const char* tail, char* out,
+              int32_t room) {
+  const char* base = std::getenv(variable);
+  const char* home = std::getenv("HOME");
+  int written = -1;
+  if (base && *base == '/')
+    written = std::snprintf(out, room, "%s/%s", base, tail);
+  else if (home && *home)
+    written = std::snprintf(out, room, "%s/%s/%s", home, fallback, tail);
+  return written > 0 && written < room;
+}
+
+bool user_config_file(char* out, int32_t room) {
+  return xdg_path("XDG_CONFIG_HOME", ".config", "vorlin/vorlin.conf", out, room);
+}
+
 bool parse_language_id(const char* text, int32_t& id) {
   if (!text) return false;
   while (blank(*text)) ++text;
@@ -116,15 +132,7 @@ int32_t language_setting(const char* option, const char* system_config) {
   if (parse_language_id(option, id)) return id;
   if (parse_language_id(std::getenv("VORLIN_LANGUAGE"), id)) return id;
   char path[4096];
-  const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  int written = -1;
-  if (config_home && *config_home)
-    written = std::snprintf(path, sizeof path, "%s/vorlin/vorlin.conf", config_home);
-  else if (home && *home)
-    written = std::snprintf(path, sizeof path, "%s/.config/vorlin/vorlin.conf", home);
-  if (written > 0 && written < static_cast<int>(sizeof path) && (id = setting_in_file(path)) >= 0)
-    return id;
+  if (user_config_file(path, sizeof path) && (id = setting_in_file(path)) >= 0) return id;
   return setting_in_file(system_config);
 }
 

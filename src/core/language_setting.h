@@ -1,8 +1,8 @@
 // Where the user's language and the system code page come from on Linux.
 // The Language setting (a language id) is taken from the first of: the
 // option --language, the environment variable VORLIN_LANGUAGE, the
-// "Language=" line of $XDG_CONFIG_HOME/vorlin/vorlin.conf (~/.config when
-// XDG_CONFIG_HOME is unset) and of the system file. Without a setting, or
+// "Language=" line before the first section of the user's settings file
+// and of the system file (docs/settings.md). Without a setting, or
 // with the setting 0, the language of the locale (LC_ALL, LC_MESSAGES,
 // LANG) is the user's language.
 #pragma once
@@ -10,6 +10,15 @@
 #include <cstdint>
 
 constexpr const char* kSystemConfigFile = "/etc/vorlin.conf";
+
+// A path below an XDG base directory: $variable/tail when the variable
+// holds an absolute path, else $HOME/fallback/tail. False without either,
+// or when the path does not fit into room bytes.
+bool xdg_path(const char* variable, const char* fallback, const char* tail, char* out,
+              int32_t room);
+
+// The user's settings file, $XDG_CONFIG_HOME/vorlin/vorlin.conf.
+bool user_config_file(char* out, int32_t room);
 
 // Parses a language id: decimal, or hexadecimal after "0x". False when the
 // text is not a whole number from 0 to 65535 (surrounding blanks allowed).

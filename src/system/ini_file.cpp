@@ -99,6 +99,20 @@ bool line_is(const Document& document, const Line& line, Kind kind, const char* 
          same_name(document.bytes + line.name, line.name_end - line.name, name, n);
 }
 
+// The value of an entry line, without a pair of enclosing quotes.
+void value_of(const Document& document, const Line& line, const char*& value, int32_t& length) {
+  int32_t start = line.value;
+  int32_t end = line.value_end;
+  const char* bytes = document.bytes;
+  if (end - start >= 2 && bytes[start] == bytes[end - 1] &&
+      (bytes[start] == '"' || bytes[start] == '\'')) {
+    ++start;
+    --end;
+  }
+  value = bytes + start;
+  length = end - start;
+}
+
 // What a document holds for one key: the key's line, and where a new entry
 // of the section would go (after its last entry, or after its header).
 struct Place {
@@ -111,7 +125,9 @@ struct Place {
 Place locate(const Document& document, const char* section, int32_t section_n, const char* key,
              int32_t key_n) {
   Place place;
-  bool inside = false;
+  // Without a section name the lines before the first section are searched.
+  bool inside = section_n == 0;
+  place.section = inside;
   Line line;
   for (int32_t position = 0; next_line(document, position, line); position = line.next) {
     if (line.kind == Kind::kSection) {
@@ -311,17 +327,32 @@ bool find(const Document& document, const char* section, int32_t section_n, cons
           int32_t key_n, const char*& value, int32_t& length) {
   Place place = locate(document, section, section_n, key, key_n);
   if (!place.key) return false;
-  int32_t start = place.key_line.value;
-  int32_t end = place.key_line.value_end;
-  const char* bytes = document.bytes;
-  if (end - start >= 2 && bytes[start] == bytes[end - 1] &&
-      (bytes[start] == '"' || bytes[start] == '\'')) {
-    ++start;
-    --end;
-  }
-  value = bytes + start;
-  length = end - start;
+  value_of(document, place.key_line, value, length);
   return true;
+}
+
+bool next_entry(const Document& document, const char* section, int32_t section_n, int32_t& position,
+                Entry& entry) {
+  Line line;
+  if (position == 0 && section_n > 0) {
+    // The first call finds the section's header.
+    for (;; position = line.next) {
+      if (!next_line(document, position, line)) return false;
+      if (line_is(document, line, Kind::kSection, section, section_n)) break;
+    }
+    position = line.next;
+  }
+  for (; next_line(document, position, line); position = line.next) {
+    if (line.kind == Kind::kSection) break;
+    if (line.kind != Kind::kEntry) continue;
+    position = line.next;
+    entry.key = document.bytes + line.name;
+    entry.key_n = line.name_end - line.name;
+    value_of(document, line, entry.value, entry.value_n);
+    return true;
+  }
+  position = document.size;
+  return false;
 }
 
 bool edit(Document& document, const char* section, int32_t section_n, const char* key,

@@ -8,8 +8,9 @@
 //   current code page); the first section of a name is the one used, and
 //   the first entry of a key in it;
 // * a value enclosed in a pair of double or single quotes loses them;
-// * a line without "=" inside a section is a key with an empty value;
-//   lines before the first section belong to no section.
+// * a line without "=" is a key with an empty value;
+// * lines before the first section belong to no section; readers reach them
+//   with an empty section name (section_n 0), writers cannot change them.
 //
 // Writing changes only the line of the key: comments, spacing, other
 // entries and the file's line ends stay as they were. A new key goes after
@@ -45,6 +46,21 @@ void release(Document& document);
 // the key is missing.
 bool find(const Document& document, const char* section, int32_t section_n, const char* key,
           int32_t key_n, const char*& value, int32_t& length);
+
+// One entry of a section: its key and its value (quotes removed), pointing
+// into the document.
+struct Entry {
+  const char* key;
+  int32_t key_n;
+  const char* value;
+  int32_t value_n;
+};
+
+// Walks the entries of section in the order of the file: position starts at
+// 0 and each call puts the next entry into entry and returns true; false
+// after the last one (or when the section is missing).
+bool next_entry(const Document& document, const char* section, int32_t section_n, int32_t& position,
+                Entry& entry);
 
 // Sets key in section to value (value null: removes the key). False, with
 // the document unchanged, when a name or the value is refused. Removing a

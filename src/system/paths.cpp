@@ -13,6 +13,7 @@
 #include "core/language.h"
 #include "core/language_setting.h"
 #include "core/memory.h"
+#include "system/ini_file.h"
 #include "system/utf8_text.h"
 #include "values/code_page.h"
 
@@ -59,58 +60,33 @@ void store_root(int32_t index, const char* root, int32_t n) {
   g_drives.roots[index] = stored;
 }
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The drive index of a settings key "X:" or "X", -1 for any other key.
+int32_t drive_of_key(const ini::Entry& entry) {
+  bool drive_key = entry.key_n == 1 || (entry.key_n == 2 && entry.key[1] == ':');
+  return drive_key ? drive_index(entry.key[0]) : -1;
+}
 
 }  // namespace
 
-// Lines "X: = /root" or "X=/root"; an empty value removes the drive. Other
-// sections, comments and lines that are not of this form are ignored.
+// Entries "X: = /root" or "X=/root", later ones replacing earlier ones; an
+// empty value removes the drive. Other keys and roots that are not absolute
+// are ignored.
 void read_drive_settings(const char* path) {
   load_drives();
-  std::FILE* file = std::fopen(path, "r");
-  if (!file) return;
-  bool in_drives = false;
-  char line[kRoom];
-  while (std::fgets(line, sizeof line, file)) {
-    char* p = line;
-    while (blank(*p)) ++p;
-    char* end = p + std::strlen(p);
-    while (end > p && blank(end[-1])) --end;
-    *end = 0;
-    if (*p == '[') {
-      in_drives = strncasecmp(p, "[drives]", 8) == 0 && p[8] == 0;
-      continue;
-    }
-    if (!in_drives || *p == ';' || *p == '#') continue;
-    int32_t index = drive_index(*p);
-    if (index < 0 || std::isalpha(static_cast<unsigned char>(p[1]))) continue;
-    char* q = p + 1;
-    if (*q == ':') ++q;
-    while (blank(*q)) ++q;
-    if (*q != '=') continue;
-    ++q;
-    while (blank(*q)) ++q;
-    if (*q != 0 && *q != '/') continue;
-    store_root(index, q, static_cast<int32_t>(end - q));
+  ini::Document document;
+  if (!ini::load(path, document)) return;
+  int32_t position = 0;
+  ini::Entry entry;
+  while (ini::next_entry(document, "drives", 6, position, entry)) {
+    int32_t index = drive_of_key(entry);
+    if (index < 0 || (entry.value_n > 0 && entry.value[0] != '/')) continue;
+    store_root(index, entry.value, entry.value_n);
     if (index == 'C' - 'A') g_drives.default_c = false;
   }
-  std::fclose(file);
+  ini::release(document);
 }
 
 namespace {
-
-// The user's settings file or data directory below an XDG base directory.
-bool xdg_path(const char* variable, const char* fallback, const char* tail, char* out,
-              int32_t room) {
-  const char* base = std::getenv(variable);
-  const char* home = std::getenv("HOME");
-  int written = -1;
-  if (base && *base == '/')
-    written = std::snprintf(out, room, "%s/%s", base, tail);
-  else if (home && *home)
-    written = std::snprintf(out, room, "%s/%s/%s", home, fallback, tail);
-  return written > 0 && written < room;
-}
 
 void load_drives() {
   if (g_drives.loaded) return;
@@ -122,8 +98,7 @@ void load_drives() {
     g_drives.default_c = true;
   }
   read_drive_settings(kSystemConfigFile);
-  if (xdg_path("XDG_CONFIG_HOME", ".config", "vorlin/vorlin.conf", path, kRoom))
-    read_drive_settings(path);
+  if (user_config_file(path, kRoom)) read_drive_settings(path);
 }
 
 // mkdir -p of an absolute path.

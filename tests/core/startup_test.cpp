@@ -105,7 +105,9 @@ TEST(LanguageSetting, SourcesAreConsultedInOrder) {
   TempDir dir;
   std::string system = dir.write("etc/vorlin.conf", "# system\nLanguage=7\n");
   std::string xdg = dir.path + "/xdg";
-  dir.write("xdg/vorlin/vorlin.conf", "[Vorlin]\n  language = 21\n");
+  dir.write("xdg/vorlin/vorlin.conf", "; user\r\n  language = 21\r\n[drives]\r\nLanguage=5\r\n");
+  // Only a Language line before the first section is the setting.
+  dir.write("in_section/vorlin/vorlin.conf", "[drives]\nLanguage=21\n");
   dir.write("home/.config/vorlin/vorlin.conf", "Language=5\n");
   std::string home = dir.path + "/home";
   ScopedEnv home_env("HOME", home.c_str());
@@ -129,6 +131,10 @@ TEST(LanguageSetting, SourcesAreConsultedInOrder) {
     ScopedEnv config("XDG_CONFIG_HOME", (dir.path + "/nowhere").c_str());
     EXPECT_EQ(language_setting(nullptr, system.c_str()), 7);
     EXPECT_EQ(language_setting(nullptr, (dir.path + "/missing.conf").c_str()), -1);
+  }
+  {
+    ScopedEnv config("XDG_CONFIG_HOME", (dir.path + "/in_section").c_str());
+    EXPECT_EQ(language_setting(nullptr, system.c_str()), 7);
   }
 }
 

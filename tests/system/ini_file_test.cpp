@@ -108,6 +108,64 @@ TEST(IniFile, FindsValuesThroughOddSpacingCommentsAndCase) {
   ini::release(d);
 }
 
+TEST(IniFile, KeysBeforeTheFirstSectionHaveNoSectionName) {
+  for (const char* start : {"", "\xEF\xBB\xBF"}) {
+    ini::Document d = document_of(std::string(start) +
+                                  "  Language = 5 \n"
+                                  "; comment\n"
+                                  "quoted='a b'\n"
+                                  "[drives]\n"
+                                  "C: = /srv\n"
+                                  "Language=7\n");
+    EXPECT_EQ(find(d, "", "language"), "5");
+    EXPECT_EQ(find(d, "", "quoted"), "a b");
+    EXPECT_EQ(find(d, "", "C:"), std::nullopt);  // inside a section
+    EXPECT_EQ(find(d, "drives", "language"), "7");
+    EXPECT_FALSE(edit(d, "", "Language", "9"));
+    ini::release(d);
+  }
+  ini::Document sections_only = document_of("[s]\na=1\n");
+  EXPECT_EQ(find(sections_only, "", "a"), std::nullopt);
+  ini::release(sections_only);
+}
+
+// The entries that next_entry gives, one "key=value" each.
+std::vector<std::string> walk(const ini::Document& d, const std::string& section) {
+  std::vector<std::string> seen;
+  int32_t position = 0;
+  ini::Entry entry;
+  while (ini::next_entry(d, section.data(), static_cast<int32_t>(section.size()), position, entry))
+    seen.push_back(std::string(entry.key, entry.key_n) + "=" +
+                   std::string(entry.value, entry.value_n));
+  EXPECT_FALSE(
+      ini::next_entry(d, section.data(), static_cast<int32_t>(section.size()), position, entry));
+  return seen;
+}
+
+TEST(IniFile, WalksTheEntriesOfASectionInFileOrder) {
+  ini::Document d = document_of(
+      "top=1\r\n"
+      "[Drives]\r\n"
+      "; comment\r\n"
+      "  e:  =  \"/mnt/e\"  \r\n"
+      "\r\n"
+      "lone\r\n"
+      "e:=/again\r\n"
+      "[other]\r\n"
+      "x=y\r\n"
+      "[drives]\r\n"
+      "late=ignored\r\n");
+  using List = std::vector<std::string>;
+  EXPECT_EQ(walk(d, "drives"), (List{"e:=/mnt/e", "lone=", "e:=/again"}));
+  EXPECT_EQ(walk(d, ""), (List{"top=1"}));
+  EXPECT_EQ(walk(d, "other"), (List{"x=y"}));
+  EXPECT_EQ(walk(d, "missing"), List{});
+  ini::release(d);
+  ini::Document empty;
+  EXPECT_EQ(walk(empty, "drives"), List{});
+  EXPECT_EQ(walk(empty, ""), List{});
+}
+
 TEST(IniFile, ReadsEveryKindOfLineEndAndAByteOrderMark) {
   for (const char* eol : {"\r\n", "\n", "\r"}) {
     std::string file = std::string("\xEF\xBB\xBF[s]") + eol + "a=1" + eol + eol + "b=2" + eol +
