@@ -6,6 +6,7 @@
 #include "core/memory.h"
 #include "engine/exec.h"
 #include "values/globals.h"
+#include "values/params.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ MapPosition map_direction_step(int32_t direction, int32_t directions) {
 }
 
 bool map_walker_cell(const Sprite& walker, MapPosition& cell) {
-  cell = {exec::round_to_int(walker.target_x), exec::round_to_int(walker.target_y)};
+  cell = {round_to_int(walker.target_x), round_to_int(walker.target_y)};
   return g_maps.get(0)->contains(cell.x, cell.y);
 }
 

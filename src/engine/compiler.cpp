@@ -9,6 +9,7 @@
 #include "engine/structural_ids.h"
 #include "values/globals.h"
 #include "values/number_text.h"
+#include "values/params.h"
 
 namespace compiler {
 
@@ -194,7 +195,7 @@ void list_pass(const ItemSection& s, bool element_runs) {
         }
         g_lists[descriptor].index = index;
       } else if (id == ids::kListAuto) {
-        g_lists[descriptor].step = exec::round_to_int(g_numbers.get(s.items[j].data_index));
+        g_lists[descriptor].step = round_to_int(g_numbers.get(s.items[j].data_index));
       }
     }
   }

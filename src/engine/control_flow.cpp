@@ -10,6 +10,7 @@
 #include "engine/run_loop.h"
 #include "engine/structural_ids.h"
 #include "engine/value_kinds.h"
+#include "values/params.h"
 
 namespace engine {
 
@@ -78,7 +79,7 @@ void while_handler() {
 // Layout: count, body slot. A negative count runs the body as often as its
 // absolute value.
 void repeat_handler() {
-  int64_t count = std::llabs(static_cast<int64_t>(exec::int_param()));
+  int64_t count = std::llabs(static_cast<int64_t>(int_param()));
   ExecItem* body = exec::ep;
   if (count == 0) {
     exec::skip_next();
@@ -105,7 +106,7 @@ void return_handler() { exec::run_flags |= exec::stop_return; }
 
 // Layout: the number of seconds.
 void wait_handler() {
-  int32_t ticks = exec::tick_param();
+  int32_t ticks = tick_param();
   if (ticks > 0) {
     run_loop::wait_ticks(ticks);
     return;

@@ -93,7 +93,6 @@
 //           array as it found it when it fails.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -260,25 +259,10 @@ inline void run_block_at(ExecItem* item) {
   run_block();
 }
 
-// A number rounded to nearest, ties to even, into 32 bits; values that do
-// not fit and not-a-number give -2147483648.
-inline int32_t round_to_int(double value) {
-  double r = std::nearbyint(value);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
-  return static_cast<int32_t>(r);
-}
-
-// Parameter conversions the engine uses: the next item as a number stored
-// as a double (double_param), then converted; scaled values round from the
-// extended product.
-inline int32_t int_param() { return round_to_int(double_param()); }
+// Seconds become nominal timer ticks at this rate (values/params.h has the
+// conversions from numbers to integers, int_param and tick_param among them).
 constexpr long double kTicksPerSecond = 18.20648L;
-inline int32_t tick_param() {
-  long double ticks = static_cast<long double>(double_param()) * kTicksPerSecond;
-  long double r = std::nearbyint(ticks);
-  if (!(r >= -2147483648.0L && r <= 2147483647.0L)) return INT32_MIN;
-  return static_cast<int32_t>(r);
-}
+
 // Generic handlers of the engine.
 void no_operation();
 void run_single();

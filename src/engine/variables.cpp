@@ -16,6 +16,7 @@
 #include "engine/compiler.h"
 #include "engine/structural_ids.h"
 #include "engine/value_kinds.h"
+#include "values/params.h"
 
 namespace engine {
 
@@ -312,7 +313,7 @@ int32_t reduce_step(int64_t a, int32_t size) { return static_cast<int32_t>(a % s
 template <Form F>
 void set_list_index() {
   const ExecItem& item = exec::self();
-  int32_t a = exec::int_param();
+  int32_t a = int_param();
   if (ListDescriptor* d = descriptor_of<F>(item); d && d->size > 0)
     d->index = reduce_index(a, d->size);
 }
@@ -320,7 +321,7 @@ void set_list_index() {
 template <Form F>
 void set_list_auto() {
   const ExecItem& item = exec::self();
-  int32_t a = exec::int_param();
+  int32_t a = int_param();
   if (ListDescriptor* d = descriptor_of<F>(item); d && d->size > 0)
     d->step = reduce_step(a, d->size);
 }

@@ -9,6 +9,7 @@
 #include "engine/exec.h"
 #include "system/paths.h"
 #include "system/utf8_text.h"
+#include "values/params.h"
 
 CommandLineState g_command_line;
 
@@ -63,7 +64,7 @@ Text or_empty(Text t) { return t ? t : TextBlock::empty_block(); }
 void command_line_function(Text& result) { text_assign(result, or_empty(g_command_line.line)); }
 
 void command_par_function(Text& result) {
-  Text word = command_line_word(or_empty(g_command_line.line), exec::int_param());
+  Text word = command_line_word(or_empty(g_command_line.line), int_param());
   text_assign(result, word);
   text_release(word);
 }

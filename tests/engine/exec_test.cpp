@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/compiler.h"
+#include "values/params.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(ParamConversions, IntParamRoundsToNearestEvenAndFlagsOverflow) {
                         {-2147483649.0, INT32_MIN},
                         {std::numeric_limits<double>::quiet_NaN(), INT32_MIN},
                         {std::numeric_limits<double>::infinity(), INT32_MIN}};
-  for (const Case& c : cases) EXPECT_EQ(exec::round_to_int(c.value), c.expected) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(round_to_int(c.value), c.expected) << c.value;
 }
 
 // One number_constant item followed by a reader.
@@ -34,7 +35,7 @@ int32_t ticks_of(double seconds) {
   exec::code_count = 0;
   compiler::append_number(seconds);
   exec::ep = exec::code;
-  int32_t ticks = exec::tick_param();
+  int32_t ticks = tick_param();
   EXPECT_EQ(exec::ep, exec::code + 1);
   return ticks;
 }
