@@ -6,6 +6,7 @@
 // module that nothing else refers to.
 #include "board/icon_map_functions.h"
 #include "board/picture_functions.h"
+#include "core/language_commands.h"
 #include "engine/calls.h"
 #include "engine/control_flow.h"
 #include "engine/exec.h"
@@ -38,6 +39,7 @@ void register_builtin_translations() {
   register_external_program_translations();
   register_alias_translations();
   register_main_window_translations();
+  register_language_translations();
   register_numeric_translations();
   register_logic_translations();
   register_text_translations();

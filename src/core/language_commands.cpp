@@ -1,0 +1,34 @@
+#include "core/language_commands.h"
+
+#include "core/language.h"
+#include "core/startup.h"
+#include "engine/exec.h"
+#include "values/numeric.h"
+#include "values/params.h"
+
+namespace {
+
+constexpr int32_t kLanguageId = 397;
+
+// The row with that language id becomes current (the start-up language when
+// none has it) and every program text follows it.
+void language_command() { language_switch(int_param()); }
+
+long double language_function() { return g_language.current_id; }
+
+exec::Translation language_number_entry() {
+  exec::Translation entry = *numeric_domain_entry(kLanguageId);
+  entry.handler = exec::any(language_function);
+  return entry;
+}
+
+}  // namespace
+
+void register_language_translations() {
+  static const exec::Translation kTable[] = {
+      exec::params(kLanguageId, ResultKind::kCommand, language_command,
+                   exec::one_child<ResultKind::kNumber>()),
+      language_number_entry(),
+  };
+  exec::add_translations(kTable);
+}

@@ -1,0 +1,5 @@
+// The `language` command and function: the program switches the language of
+// its texts at run time and asks which one is current.
+#pragma once
+
+void register_language_translations();
