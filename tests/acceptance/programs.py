@@ -117,12 +117,13 @@ def rel_scrambled_texts():
     image, main = program(magic="REL", languages=(9, 7), editor_noise=True)
     main.do(
         say("§ ÿ é A"),
+        say("a\x00b"),
         say("[", T(""), "]"),
         say(fmt(num_named("42"))),
         say(T({9: "english", 7: "deutsch"})),
     )
-    return Case(image, [Run("§ ÿ é A\n[]\n42\nenglish\n"),
-                        Run("§ ÿ é A\n[]\n42\ndeutsch\n", options=["--language", "7"])])
+    return Case(image, [Run("§ ÿ é A\na\x00b\n[]\n42\nenglish\n"),
+                        Run("§ ÿ é A\na\x00b\n[]\n42\ndeutsch\n", options=["--language", "7"])])
 
 
 # --- The tree and its flags -----------------------------------------------------
@@ -893,6 +894,12 @@ NUMERIC = [
     ("lines5", lambda: Node(380, T("\r\n")), "1"),
     ("lines6", lambda: Node(380, T("\r\n\r\n")), "2"),
     ("lines7", lambda: Node(380, T("a\nb\rc")), "1"),
+    # Texts may hold NUL bytes: their length counts them, while a search for
+    # one character and the line count stop at the first NUL.
+    ("len_nul", lambda: Node(284, T("a\x00b")), "3"),
+    ("pos_nul1", lambda: Node(291, Node(293, T("b")), Node(292, T("a\x00b"))), "-1"),
+    ("pos_nul2", lambda: Node(291, Node(293, T("xb")), Node(292, T("a\x00xb"))), "2"),
+    ("lines_nul", lambda: Node(380, T("a\x00\r\nb")), "1"),
     ("pos5", lambda: Node(291, Node(293, T("abcd")), Node(292, T("abc"))), "-1"),
 ]
 
@@ -1551,6 +1558,30 @@ def short_import():
 
 # IMPORT is not read by the run-time; the dumper reads it and must not crash.
 malformed("odd_import_count", short_import, exit=(0, 251))
+
+
+def deep_operators():
+    image, main = program()
+    x = num(1)
+    for _ in range(50000):
+        x = Node(ADD, num(1), x)
+    main.do(say(fmt(x)))
+    return image.build()
+
+
+def deep_groups():
+    image, main = program()
+    g = say("deep")
+    for _ in range(20000):
+        g = group(g)
+    main.do(g)
+    return image.build()
+
+
+# Well-formed images with trees nested far deeper than any program needs:
+# both tools may refuse them, but neither may crash.
+malformed("odd_deep_operators", deep_operators, exit=(0, 251))
+malformed("odd_deep_groups", deep_groups, exit=(0, 251))
 
 
 # The tree's flags are not part of the image's sizes: a run-time may accept

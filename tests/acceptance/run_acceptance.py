@@ -29,6 +29,10 @@ KNOWN_FAULTS = {
                        "switch the texts or the decimal separator",
     "bad_directory": "vorlin-dump given a directory ends with an uncaught "
                      "std::ios_base::failure (abort, signal 6) instead of a one-line error",
+    "odd_deep_operators": "50000 nested + operators: vorlin and vorlin-dump overflow the "
+                          "stack (SIGSEGV) instead of running or refusing the image",
+    "odd_deep_groups": "20000 nested groups: vorlin runs the program, vorlin-dump overflows "
+                       "the stack (SIGSEGV)",
 }
 
 TIMEOUT = 60

@@ -144,8 +144,12 @@ class Image:
     def _flatten(self, section):
         """Pre-order list of (node, flags) with the tree bits set."""
         out = []
-
-        def walk(node, has_next, inside_disabled):
+        roots = self.forests[section]
+        # (node, has_next, inside_disabled), the next item to write on top
+        stack = [(root, self.top_level_has_next and i + 1 < len(roots), False)
+                 for i, root in reversed(list(enumerate(roots)))]
+        while stack:
+            node, has_next, inside_disabled = stack.pop()
             flags = node.bits
             if node.children:
                 flags |= HAS_CHILDREN
@@ -160,12 +164,9 @@ class Image:
             node.section = section
             node.index = len(out)
             out.append([node, flags])
-            for i, child in enumerate(node.children):
-                walk(child, i + 1 < len(node.children), inside_disabled or node.disabled)
-
-        roots = self.forests[section]
-        for i, root in enumerate(roots):
-            walk(root, self.top_level_has_next and i + 1 < len(roots), False)
+            count = len(node.children)
+            for i in reversed(range(count)):
+                stack.append((node.children[i], i + 1 < count, inside_disabled or node.disabled))
         return out
 
     def build(self):
