@@ -39,7 +39,10 @@ constexpr const char* kUsage =
     "  --headless      no window on the screen; time passes without waiting\n"
     "  --max-ticks N   end the run after N time ticks\n"
     "  --help          show this text\n"
-    "  --              end of the options\n";
+    "  --              end of the options\n"
+    "\n"
+    "VORLIN_HEADLESS=1 and VORLIN_MAX_TICKS=N set the same options from the environment,\n"
+    "also for executables that carry their own program and hand it all their arguments.\n";
 
 bool bad_command_line(StartRequest& request, const char* format, const char* word) {
   std::snprintf(request.error, sizeof request.error, format, word);
@@ -72,6 +75,20 @@ void locate_image(const StartRequest& request) {
     startup_failure(request.image_path, problem.text);
 }
 
+// VORLIN_HEADLESS=1 and VORLIN_MAX_TICKS=N: the run options for executables
+// that carry their program (their arguments all belong to the program) and
+// for scripts. A malformed value is ignored.
+void environment_options(RunOptions& options) {
+  const char* headless = std::getenv("VORLIN_HEADLESS");
+  if (headless && std::strcmp(headless, "1") == 0) options.headless = true;
+  const char* ticks = std::getenv("VORLIN_MAX_TICKS");
+  if (ticks && *ticks >= '0' && *ticks <= '9') {
+    char* end;
+    long long n = std::strtoll(ticks, &end, 10);
+    if (*end == 0) options.max_ticks = n;
+  }
+}
+
 }  // namespace
 
 bool parse_command_line(int argc, char** argv, const char* self_path, StartRequest& request) {
@@ -80,8 +97,10 @@ bool parse_command_line(int argc, char** argv, const char* self_path, StartReque
     request.carried = true;
     request.program_argc = argc;
     request.program_argv = argv;
+    environment_options(request.options);
     return true;
   }
+  environment_options(request.options);
   int i = 1;
   for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
     const char* word = argv[i];

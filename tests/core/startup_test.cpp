@@ -282,6 +282,30 @@ TEST(CommandLine, ACarryingExecutableHandsTheProgramEveryArgument) {
   EXPECT_EQ(request.program_argv, argv.data());
 }
 
+TEST(CommandLine, RunOptionsFromTheEnvironmentAlsoReachACarriedProgram) {
+  TempDir dir;
+  std::string self =
+      dir.write("game", with_trailer(Bytes{0x7F, 'E', 'L', 'F'}, fixture::ImageWriter{}.bytes()));
+  std::vector<std::string> words{"./game", "x"};
+  std::vector<char*> argv = args(words);
+  setenv("VORLIN_HEADLESS", "1", 1);
+  setenv("VORLIN_MAX_TICKS", "12", 1);
+  StartRequest carried;
+  ASSERT_TRUE(parse_command_line(2, argv.data(), self.c_str(), carried));
+  StartRequest plain;
+  ASSERT_TRUE(parse_command_line(2, argv.data(), nullptr, plain));
+  setenv("VORLIN_MAX_TICKS", "12x", 1);
+  StartRequest malformed;
+  ASSERT_TRUE(parse_command_line(2, argv.data(), nullptr, malformed));
+  unsetenv("VORLIN_HEADLESS");
+  unsetenv("VORLIN_MAX_TICKS");
+  EXPECT_TRUE(carried.options.headless);
+  EXPECT_EQ(carried.options.max_ticks, 12);
+  EXPECT_TRUE(plain.options.headless);
+  EXPECT_EQ(plain.options.max_ticks, 12);
+  EXPECT_EQ(malformed.options.max_ticks, -1);
+}
+
 struct ChildRun {
   int code;
   std::string out, err;
