@@ -13,9 +13,11 @@ import struct
 
 
 class Run:
-    def __init__(self, stdout, exit=0, options=(), args=(), env=None, stderr=None, stdin=b""):
+    def __init__(self, stdout, exit=0, options=(), args=(), env=None, stderr=None, stdin=b"",
+                 config=None):
         self.stdout = stdout
         self.stdin = stdin
+        self.config = config  # contents of $XDG_CONFIG_HOME/vorlin/vorlin.conf
         self.exit = exit
         self.options = list(options)
         self.args = list(args)
@@ -393,15 +395,22 @@ def local_layout():
 
 @register
 def console_input():
-    image = Image()
+    image = Image(languages=(9, 5))
+    line = var("text", "")
+    image.forests[GLOBAL].append(line)
     main = Func(image, name="main")
     main.do(
         Node(577, Node(578)),  # console mode off: reads nothing, writes nothing
+        err("early\n"),
         console(),
-        say("[", Node(578), "]"),
+        put(line, Node(578)),
+        say("[", get(line), "] ", fmt(Node(284, get(line)))),
         say("[", Node(578), "]"),
     )
-    return Case(image, [Run("[ab]\n[]\n", stdin=b"ab\r\n"), Run("[]\n[]\n")])
+    return Case(image, [Run("[ab] 2\n[]\n", stdin=b"ab\r\n", stderr=""),
+                        Run("[] 0\n[]\n"),
+                        Run("[čau] 3\n[]\n", stdin="čau\n".encode(), options=["--language", "5"]),
+                        Run("[é] 1\n[]\n", stdin="é\n".encode())])
 
 
 @register
@@ -636,6 +645,15 @@ def languages():
         Run(english),  # from the locale (LANG=en_US.UTF-8)
         Run(slovak, env={"VORLIN_LANGUAGE": "27"}),
         Run(german, options=["--language", "7"], env={"VORLIN_LANGUAGE": "27"}),
+        Run(czech, config="Language=5\n"),
+        Run(slovak, config="# settings\nLanguage=27\n"),
+        Run(german, env={"VORLIN_LANGUAGE": "7"}, config="Language=5\n"),
+        Run(slovak, env={"LANG": "sk_SK.UTF-8"}),
+        Run(german, env={"LANG": "sk_SK.UTF-8", "LC_ALL": "de_DE.UTF-8"}),
+        Run(czech, env={"LANG": "sk_SK.UTF-8", "LC_MESSAGES": "cs_CZ.UTF-8"}),
+        Run(polish, env={"LANG": "pl_PL.UTF-8"}),
+        Run(english, env={"LANG": "ja_JP.UTF-8"}),  # no row for Japanese
+        Run(czech, env={"LANG": "sk_SK.UTF-8"}, config="Language=5\n"),
     ])
 
 
@@ -676,7 +694,26 @@ def single_language_block():
     # English code page (1252), where byte 0xE8 is è.
     image, main = program(languages=(5,))
     main.do(say("ahoj ", T("č")))
-    return Case(image, [Run("ahoj è\n"), Run("ahoj č\n", options=["--language", "5"])])
+    # With a Central European system code page English texts use it too.
+    return Case(image, [Run("ahoj è\n"), Run("ahoj č\n", options=["--language", "5"]),
+                        Run("ahoj č\n", options=["--language", "9"],
+                            env={"LANG": "cs_CZ.UTF-8"}),
+                        Run("ahoj č\n", options=["--language", "9"],
+                            env={"LANG": "hu_HU.UTF-8"}),
+                        Run("ahoj è\n", options=["--language", "9"],
+                            env={"LANG": "ru_RU.UTF-8"})])
+
+
+@register
+def other_code_pages():
+    image, main = program(languages=(25, 8, 11, 31))
+    main.do(say(T({25: "Привет мир", 8: "Γειά σου", 11: "Hyvää päivää", 31: "Günaydın"})),
+            say(Node(290, T({25: "привет", 8: "γειά", 11: "hyvää", 31: "gün"}))),
+            say(fmt(num("0.5"))))
+    return Case(image, [Run("Привет мир\nПРИВЕТ\n0,5\n", options=["--language", "25"]),
+                        Run("Γειά σου\nΓΕΙΆ\n0,5\n", options=["--language", "8"]),
+                        Run("Hyvää päivää\nHYVÄÄ\n0,5\n", options=["--language", "11"]),
+                        Run("Günaydın\nGÜN\n0,5\n", options=["--language", "31"])])
 
 
 @register

@@ -79,6 +79,14 @@ def check_case(name, case, args, problems):
     for number, run in enumerate(case.runs):
         label = "run %d (%s)" % (number, " ".join(run.options + run.args) or "no options")
         env = environment(args.work, run.env)
+        config = os.path.join(env["XDG_CONFIG_HOME"], "vorlin", "vorlin.conf")
+        if run.config is None:
+            if os.path.exists(config):
+                os.remove(config)
+        else:
+            os.makedirs(os.path.dirname(config), exist_ok=True)
+            with open(config, "w") as f:
+                f.write(run.config)
         result = run_tool([args.vorlin, "--headless", *run.options, image_name, *run.args],
                           args.work, env, run.stdin)
         if result is None:
