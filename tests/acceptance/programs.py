@@ -6,7 +6,7 @@ rules, not taken from the run-time.
 
 from vorimage import (Func, Image, Node, BOOL, IMPORT, GLOBAL, LOCAL, MAP, MUSIC, PROGRAM, REAL,
                       SOUND, TEXT, CLASS, IN_DISABLED, T, as_number, call, case, cat, console,
-                      digits, err, fmt, get, group, if_, list_decl, num, num_named, op, out,
+                      err, fmt, get, group, if_, list_decl, num, num_named, op, out,
                       pe_executable, program, put, repeat, say, self_call, tf, var,
                       while_)
 import struct
@@ -55,7 +55,6 @@ def register(fn):
 # Operator identifiers.
 EQ, NE, GE, LE, GT, LT, AND, OR, XOR, NOT = 29, 30, 31, 32, 33, 34, 35, 36, 37, 38
 ADD, SUB, MUL, DIV, MOD, POWER = 39, 40, 41, 42, 89, 111
-TRUE, FALSE = Node(65), Node(66)
 
 
 def true():
@@ -81,7 +80,7 @@ def is_nan(make):
     return op(AND, op(EQ, make()), op(NOT, op(GE, make())))
 
 
-# --- Console --------------------------------------------------------------------
+# --- Console ------------------------------------------------------------------
 
 
 @register
@@ -128,7 +127,7 @@ def rel_scrambled_texts():
                         Run("§ ÿ é A\na\x00b\n[]\n42\ndeutsch\n", options=["--language", "7"])])
 
 
-# --- The tree and its flags -----------------------------------------------------
+# --- The tree and its flags ---------------------------------------------------
 
 
 @register
@@ -154,7 +153,7 @@ def tree_flags():
     return Case(image, [Run("c\nd\ne\n12\n12\ng\nh\ni\nj\nk\n")])
 
 
-# --- if ---------------------------------------------------------------------------
+# --- if -----------------------------------------------------------------------
 
 
 @register
@@ -178,7 +177,7 @@ def if_slots():
     return Case(image, [Run("1\n2\n3\n4\n5\n6\n7\n8\n9\nA\nB\n")])
 
 
-# --- case ---------------------------------------------------------------------------
+# --- case ---------------------------------------------------------------------
 
 
 @register
@@ -218,7 +217,7 @@ def case_branches():
                             "three\npre\npost\nend\none\n")])
 
 
-# --- Loops ------------------------------------------------------------------------------
+# --- Loops --------------------------------------------------------------------
 
 
 @register
@@ -269,7 +268,7 @@ def loops():
                             "123 j=4\ni=300\n")])
 
 
-# --- User functions -------------------------------------------------------------------------
+# --- User functions -----------------------------------------------------------
 
 
 @register
@@ -538,7 +537,7 @@ def call_depth_budget():
     return Case(image, [Run("deep=199\nself=199\nf250=1199\nf3=3\nagain=199\n")])
 
 
-# --- Lists ------------------------------------------------------------------------------------
+# --- Lists --------------------------------------------------------------------
 
 
 @register
@@ -606,7 +605,7 @@ def lists():
                             "big_index=1048575\n3 9\nnamed=4 disabled_digit=2\nttut\n")])
 
 
-# --- Texts in several languages ------------------------------------------------------------
+# --- Texts in several languages -----------------------------------------------
 
 
 @register
@@ -731,7 +730,7 @@ def code_page_case():
     ])
 
 
-# --- Number output --------------------------------------------------------------------------
+# --- Number output ------------------------------------------------------------
 
 
 NUMBER_TEXTS = [
@@ -800,7 +799,7 @@ def number_output():
                         Run(other, options=["--language", "5"])])
 
 
-# --- Numeric functions -------------------------------------------------------------------------
+# --- Numeric functions --------------------------------------------------------
 
 NUMERIC = [
     ("sub", lambda: op(SUB, 10, 3, 2), "5"),
@@ -1057,7 +1056,7 @@ def random_numbers():
     return Case(image, [Run("TTTT\n")])
 
 
-# --- Text functions ------------------------------------------------------------------------------
+# --- Text functions -----------------------------------------------------------
 
 TEXTS = [
     ("add", lambda: cat("ab", "", "c"), "abc"),
@@ -1134,7 +1133,7 @@ def text_functions():
     return Case(image, [Run("".join("%s=[%s]\n" % (label, v) for label, _, v in TEXTS))])
 
 
-# --- Dates and times ---------------------------------------------------------------------------------
+# --- Dates and times ----------------------------------------------------------
 
 
 def date(*parts):
@@ -1197,7 +1196,7 @@ def dates():
     ])
 
 
-# --- Variables and literals ------------------------------------------------------------------------
+# --- Variables and literals ---------------------------------------------------
 
 
 @register
@@ -1294,7 +1293,7 @@ def grouped_declarations():
     return Case(image, [Run("insum=105\ninsum=1\n")])
 
 
-# --- Return code and command line -------------------------------------------------------------------
+# --- Return code and command line ---------------------------------------------
 
 
 @register
@@ -1326,7 +1325,7 @@ def command_par():
     return Case(image, [Run("[{image}][one][two words][x][][]\n", args=["one", "two words", "x"])])
 
 
-# --- Waiting and ending the run --------------------------------------------------------------------
+# --- Waiting and ending the run -----------------------------------------------
 
 
 @register
@@ -1407,7 +1406,7 @@ def main_call_fallback():
     return Case(image, [Run("first body\n")])
 
 
-# --- Image layout --------------------------------------------------------------------------------
+# --- Image layout -------------------------------------------------------------
 
 
 @register
@@ -1461,7 +1460,7 @@ def media_sections():
     return Case(image, [Run("ok\n")])
 
 
-# --- Malformed images ------------------------------------------------------------------------------
+# --- Malformed images ---------------------------------------------------------
 
 
 def base_image():
