@@ -605,6 +605,27 @@ def lists():
                             "big_index=1048575\n3 9\nnamed=4 disabled_digit=2\nttut\n")])
 
 
+@register
+def nested_lists():
+    # A list inside a list shares the outer list's descriptor: its settings
+    # apply to the outer list, its members are members of the outer list.
+    image, main = program()
+    a, b = var("real", 1), var("real", 7)
+    inner_size, inner_index = Node(255, *[Node(22)]), Node(256, init=2)
+    inner = Node(56, inner_size, inner_index, b)
+    outer, outer_index, _ = list_decl(3, a, inner, index=0)
+    single = var("real", 4)
+    plain = Node(56, single)  # no list_size: one element
+    image.forests[GLOBAL] += [outer, plain]
+    main.do(
+        say(fmt(get(outer_index)), " ", fmt(get(inner_index)), " ",
+            fmt(Node(255, ref=inner_size)), " ", fmt(get(b)), " ", fmt(get(single))),
+        put(b, 8), put(inner_index, 0), out(cat(fmt(get(b)), " ")),
+        put(outer_index, 2), say(fmt(get(b))),
+    )
+    return Case(image, [Run("2 2 3 7 4\n7 8\n")])
+
+
 # --- Texts in several languages -----------------------------------------------
 
 
@@ -1322,7 +1343,9 @@ def command_par():
     for n in ("0", "1", "1.5", "3", "4", "-1"):
         parts += ["[", Node(580, num(n)), "]"]
     main.do(say(*parts))
-    return Case(image, [Run("[{image}][one][two words][x][][]\n", args=["one", "two words", "x"])])
+    return Case(image, [Run("[{image}][one][two words][x][][]\n", args=["one", "two words", "x"]),
+                        Run('[{image}][say "hi"][tab\there][""][][]\n',
+                            args=['say "hi"', "tab\there", '""'])])
 
 
 # --- Waiting and ending the run -----------------------------------------------
