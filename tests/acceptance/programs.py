@@ -1264,11 +1264,6 @@ def variables_and_literals():
     ])
 
 
-def raw_name(node, index):
-    node.raw_name_index = index
-    return node
-
-
 @register
 def bad_references():
     # References that point nowhere do not compile; the items around them
@@ -1287,9 +1282,9 @@ def bad_references():
         Node(47, ref=lost_function),
         Node(47, ref=lost_body.decl),
         say("[", fmt(Node(47, ref=lost_body.decl)), "]"),
-        say("[", raw_name(Node(64), 999), "]"),
-        say("[", raw_name(Node(64), -1), "]"),
-        show("num", raw_name(Node(16), 999)),
+        say("[", Node(64, name_index=999), "]"),
+        say("[", Node(64, name_index=-1), "]"),
+        show("num", Node(16, name_index=999)),
         Node(-5, say("negative id")),
         Node(100000, say("large id")),
         say("end"),

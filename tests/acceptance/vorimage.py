@@ -73,17 +73,19 @@ class Node:
     data: (section, index or Node) of the item's own data; set by helpers.
     init: initial value of a declaration, allocated in REAL/BOOL/TEXT.
     name: a text (str or {language: str}) for name_index.
+    name_index: a raw name_index instead of a name (for damaged references).
     bits: flag bits ORed in as they stand (editor bits, in_disabled ...).
     """
 
     def __init__(self, fid, *children, ref=None, data=None, init=None, name=None,
-                 disabled=False, bits=0, icon=-1):
+                 name_index=-1, disabled=False, bits=0, icon=-1):
         self.fid = fid
         self.children = list(children)
         self.ref = ref
         self.data = data
         self.init = init
         self.name = name
+        self.raw_name_index = name_index
         self.disabled = disabled
         self.bits = bits
         self.icon = icon
@@ -126,7 +128,7 @@ class Image:
         if node.name is not None:
             node.name_index = self._text(node.name)
         else:
-            node.name_index = getattr(node, "raw_name_index", -1)
+            node.name_index = node.raw_name_index
         node.own_data = node.data
         if node.fid == 64 and node.init is not None:  # text_const
             node.name_index = self._text(node.init)
