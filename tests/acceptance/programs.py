@@ -22,7 +22,7 @@ class Run:
         self.options = list(options)
         self.args = list(args)
         self.env = env or {}
-        self.stderr = stderr  # None: not compared
+        self.stderr = stderr  # None: must be empty
 
 
 class Case:
@@ -457,6 +457,92 @@ def handle_kinds():
         say(""),
     )
     return Case(image, [Run("TFTFTFTTTTSl\n")])
+
+
+@register
+def operand_walk():
+    # Operands are found the way commands are: groups give their children in
+    # place, items that give no value are left out; slots are direct children.
+    image, main = program()
+    main.do(
+        show("sum", op(ADD, 1, group(num(2), num(3)), 4)),
+        show("skip", op(ADD, 1, Node(402), T("x"), 2)),
+        show("nested", op(MUL, group(group(num(2)), num(3)), 4)),
+        say(cat("a", group(T("b"), group(T("c"))), "d")),
+        Node(2, group(Node(3, false())), Node(4, say("slot in a group is no slot"))),
+        say(fmt(num("1.2.3")), " ", fmt(num("2E"))),
+    )
+    return Case(image, [Run("sum=10\nskip=3\nnested=24\nabcd\nslot in a group is no slot\n"
+                            "1.2 2\n")])
+
+
+@register
+def call_arguments():
+    image, main = program()
+    a, b, d = var("real", 0), var("real", 4), var("real", 0)
+    sub = Func(image, name="sub", params=[a, b], results=[d])
+    sub.do(put(d, op(SUB, get(a), get(b))))
+    kept = var("real", 42)
+    inner_local = var("real", 8)
+    untouched = Func(image, name="untouched", results=[kept], locals_=[inner_local])
+    untouched.do(put(kept, op(ADD, get(kept), get(inner_local))))
+    e = var("real", 1)
+    lst, _, _ = list_decl(2, e, index=0)
+    takes_list = Func(image, name="takes_list", params=[lst], results=[var("real", 0)])
+    takes_list.do(put(takes_list.root.children[1].children[0], get(e)))
+    main.do(
+        show("text_arg", call(sub, (a, T("x")))),
+        # an argument item without children gives nothing and does not hide a
+        # later argument for the same local
+        show("empty_arg", Node(47, Node(43, ref=a), Node(43, num(10), ref=a), ref=sub.decl)),
+        # every local takes an argument, also the result and plain locals
+        show("result_arg", call(untouched, (kept, 5))),
+        show("local_arg", call(untouched, (inner_local, 1))),
+        show("list_arg", call(takes_list, (e, 7))),
+    )
+    return Case(image, [Run("text_arg=-4\nempty_arg=6\nresult_arg=13\nlocal_arg=43\n"
+                            "list_arg=1\n")])
+
+
+@register
+def main_break():
+    image, main = program()
+    main.do(say("a"), repeat(2, say("loop")), Node(9), say("b"))
+    return Case(image, [Run("a\nloop\nloop\n")])
+
+
+@register
+def main_return():
+    image, main = program()
+    main.do(Node(245, num(3)), say("a"), while_(true(), Node(73), say("x")), say("b"))
+    return Case(image, [Run("a\n", exit=3)])
+
+
+@register
+def frames():
+    image, main = program()
+    p = var("real", 3)
+    main.root.children[0].add(p)  # a parameter of the main function: its initial value
+
+    rn = var("real", 0)
+    e = var("real", 0)
+    lst, _, _ = list_decl(2, e, index=0, auto=1)
+    rl = Func(image, name="rl", params=[rn], locals_=[lst])
+    rl.do(put(e, get(rn)), put(e, op(MUL, get(rn), 10)),
+          if_(op(GT, get(rn), 0), [call(rl, (rn, op(SUB, get(rn), 1)))]),
+          say(fmt(get(e)), " ", fmt(get(e))))
+
+    s, flag, k, res = var("text", ""), var("logic", 0), var("real", 0), var("text", "")
+    f = Func(image, name="f", params=[s, flag, k], results=[res])
+    f.do(put(res, cat(get(s), " ", fmt(get(k)))), if_(get(flag), [put(res, cat(get(res), "!"))]))
+    ts, lf = var("text", "hello"), var("logic", 1)
+    g = Func(image, name="g", locals_=[ts, lf])
+    # The arguments for flag and k read the caller's locals while the callee's
+    # text parameter is already pushed.
+    g.do(say(call(f, (s, T("ab")), (flag, get(lf)), (k, Node(284, get(ts))))),
+         say(call(f, (k, Node(284, get(ts))), (s, get(ts)))))
+    main.do(show("p", get(p)), call(rl, (rn, 2)), call(g))
+    return Case(image, [Run("p=3\n0 0\n1 10\n2 20\nab 5!\nhello 5\n")])
 
 
 @register

@@ -96,7 +96,7 @@ def check_case(name, case, args, problems):
         if result.stdout != expected:
             problems.append("%s: standard output\n  expected %s\n  actual   %s"
                             % (label, show(expected), show(result.stdout)))
-        if run.stderr is not None and result.stderr != run.stderr.encode("utf-8"):
+        if result.stderr != (run.stderr or "").encode("utf-8"):
             problems.append("%s: standard error\n  expected %r\n  actual   %s"
                             % (label, run.stderr, show(result.stderr)))
         if result.returncode != run.exit:
