@@ -761,6 +761,7 @@ def single_language_block():
 @register
 def other_code_pages():
     image, main = program(languages=(25, 8, 11, 31))
+    image.block_code_pages = {25: 0, 8: 1252, 11: 65001}  # the language table decides
     main.do(say(T({25: "Привет мир", 8: "Γειά σου", 11: "Hyvää päivää", 31: "Günaydın"})),
             say(Node(290, T({25: "привет", 8: "γειά", 11: "hyvää", 31: "gün"}))),
             say(fmt(num("0.5"))))
@@ -1287,14 +1288,16 @@ def variables_and_literals():
         show("neg", num("-25")),
         show("point", num("1.5")),
         show("name_exp", num_named("2.5e2")),
+        show("digits_win", Node(16, Node(22), name="7")),
+        show("all_disabled", Node(16, Node(22, disabled=True), name="8")),
         show("inf", get(infinite)),
         out("nan="), tf(is_nan(lambda: get(not_a_number))), say(""),
     )
     return Case(image, [
         Run("x=7\nTTFT\nchanged init\n[]\n[]\n[]\n[]\nnamed=12\nsign=-1\nexp=1000\nneg=-25\n"
-            "point=1.5\nname_exp=250\ninf=1#INF\nnan=T\n"),
+            "point=1.5\nname_exp=250\ndigits_win=5\nall_disabled=8\ninf=1#INF\nnan=T\n"),
         Run("x=7\nTTFT\nchanged init\n[]\n[]\n[]\n[]\nnamed=13\nsign=-1\nexp=1000\nneg=-25\n"
-            "point=1,5\nname_exp=250\ninf=1#INF\nnan=T\n", options=["--language", "5"]),
+            "point=1,5\nname_exp=250\ndigits_win=5\nall_disabled=8\ninf=1#INF\nnan=T\n", options=["--language", "5"]),
     ])
 
 
@@ -1341,6 +1344,32 @@ def grouped_declarations():
     image.forests[GLOBAL] = [Node(1, main.decl, Node(1, total), Node(1, Node(1, add.decl)))]
     main.do(console(), show("sum", call(add, (step, 5))), put(total, 1), show("sum", call(add)))
     return Case(image, [Run("insum=105\ninsum=1\n")])
+
+
+@register
+def kind_mismatch():
+    # A value of the wrong kind does not compile: the assignment is left out,
+    # and a call gives only the kinds its result locals have.
+    image, main = program()
+    x, t, flag = var("real", 5), var("text", "keep"), var("logic", 1)
+    image.forests[GLOBAL] += [x, t, flag]
+    yes = var("logic", 1)
+    logical = Func(image, name="logical", results=[yes])
+    logical.do(out("body "))
+    word = var("text", "w")
+    wordy = Func(image, name="wordy", results=[word])
+    both_n, both_t = var("real", 2), var("text", "two")
+    both = Func(image, name="both", results=[both_n, both_t])
+    main.do(
+        put(x, true()), Node(51, num(3), ref=t), Node(63, num(0), ref=flag),
+        say(fmt(get(x)), " ", get(t), " ", fmt(Node(284, get(t)))), tf(get(flag)), say(""),
+        say("[", fmt(call(logical)), "]"),
+        say("[", fmt(call(wordy)), "]"),
+        if_(call(wordy), [say("default condition")]),
+        say(fmt(call(both)), " ", call(both)),
+        tf(call(logical)), say(""),
+    )
+    return Case(image, [Run("5 keep 4\nT\n[]\n[]\ndefault condition\n2 two\nbody T\n")])
 
 
 # --- Return code and command line ---------------------------------------------

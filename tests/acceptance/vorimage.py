@@ -116,6 +116,7 @@ class Image:
         self.trailing = b""  # bytes after the last section
         self.palette = []  # colours, not read by the run-time
         self.media = {}  # section -> (count, bytes) for PICTURE..MUSIC
+        self.block_code_pages = {}  # language -> code page word written in its block
 
     # Texts and values are allocated while the image is written.
     def _text(self, value):
@@ -238,7 +239,7 @@ class Image:
         out = bytearray()
         for lang in self.languages:
             code_page = CODE_PAGES.get(lang, 1252)
-            out += struct.pack("<ii", lang, code_page)
+            out += struct.pack("<ii", lang, self.block_code_pages.get(lang, code_page))
             for text in self._texts:
                 raw = text.get(lang, "").encode("cp%d" % code_page)
                 if self.magic == "REL":
