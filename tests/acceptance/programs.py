@@ -772,6 +772,21 @@ def other_code_pages():
 
 
 @register
+def text_growth():
+    image, main = program()
+    t, u = var("text", "ab"), var("text", "")
+    image.forests[GLOBAL] += [t, u]
+    main.do(
+        repeat(10, put(t, cat(get(t), get(t)))),
+        repeat(5000, put(u, cat(get(u), "x"))),
+        say(fmt(Node(284, get(t))), " ", fmt(Node(284, get(u))), " ",
+            fmt(Node(291, Node(293, T("ba")), Node(292, get(t)))), " ",
+            Node(279, Node(280, num(4996)), Node(292, get(u)))),
+    )
+    return Case(image, [Run("2048 5000 1 xxxx\n")])
+
+
+@register
 def code_page_case():
     image, main = program(languages=(5, 7))
     main.do(
