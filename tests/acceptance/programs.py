@@ -1495,7 +1495,7 @@ def wait_ticks():
     def run(seconds, stdout):
         return Run(stdout, options=["--max-ticks", "5"], args=[seconds])
 
-    return Case(image, [run("0.03", "wwww"), run("0.08", "wwww"), run("0.09", "ww"),
+    return Case(image, [run("0.03", "wwww"), run("0.05", "wwww"), run("0.08", "wwww"), run("0.09", "ww"),
                         run("0.13", "ww"), run("0.17", "w"), run("1", "")])
 
 
@@ -1540,6 +1540,27 @@ def windows_executable():
     return Case(image, [Run("from the executable 2.5 {image} arg\n", exit=5, args=["arg"]),
                         Run("ze souboru 2,5 {image} \n", exit=5, options=["--language", "5"])],
                 windows_executable=True)
+
+
+@register
+def default_board_map():
+    # Without map records the loader makes one map of 15 x 10 cells.
+    image, main = program()
+    main.do(say(fmt(Node(549)), " ", fmt(Node(550))))
+    return Case(image, [Run("15 10\n")])
+
+
+@register
+def map_records():
+    image, main = program()
+    first = struct.pack("<ii", 2, 3) + struct.pack("<ii", 0, 0) * 6
+    second = struct.pack("<ii", 4, 1) + struct.pack("<ii", 5, 0) * 4  # icon 5: none
+    image.media = {MAP: (2, first + second)}
+    second_map = Node(48, data=(MAP, 1))
+    image.forests[GLOBAL].append(second_map)
+    main.do(say(fmt(Node(549)), " ", fmt(Node(550)), " ", fmt(Node(549, get(second_map))), " ",
+                fmt(Node(550, get(second_map)))))
+    return Case(image, [Run("2 3 4 1\n")])
 
 
 def minimal_midi():
