@@ -24,10 +24,6 @@ from vorimage import pe_executable  # noqa: E402
 # and its differences are reported, but it does not fail; remove the entry
 # once the run-time is fixed.
 KNOWN_FAULTS = {
-    "language_switch": "identifier 397 has a compiler entry but no handler yet, so neither "
-                       "the language function nor the language command is compiled: the "
-                       "function gives no number and the command switches neither the "
-                       "texts nor the decimal separator",
     "bad_directory": "vorlin-dump given a directory ends with an uncaught "
                      "std::ios_base::failure (abort, signal 6) instead of a one-line error",
     "odd_deep_operators": "50000 nested + operators: vorlin and vorlin-dump overflow the "
