@@ -342,7 +342,7 @@ bool compile(ResultKind kind, int32_t index) {
     case exec::Shape::kParams:
       return compile_params(*t, index);
     case exec::Shape::kNary:
-      return nary_operands(t->operand_kind, t->handler, t->single, index);
+      return nary_operands(t->operand_kind, t->handler, t->single, index, t->refine);
     case exec::Shape::kCustom:
       return t->custom(index);
   }
@@ -389,8 +389,9 @@ namespace {
 // sequences: groups with children contribute their children in place, at any
 // depth. Each compiled operand's first item records the operand's length in
 // its skip until the walk ends; then every such skip becomes the distance
-// to the end of all operands. Returns the number of operands compiled.
-int32_t walk_operands(ResultKind kind, int32_t index, int32_t header) {
+// to the end of all operands. Returns the number of operands compiled and
+// sets last_start to the first item of the last one.
+int32_t walk_operands(ResultKind kind, int32_t index, int32_t header, int32_t& last_start) {
   int32_t group_stack_storage[64];
   int32_t* groups = group_stack_storage;
   int32_t group_capacity = 64;
@@ -414,6 +415,7 @@ int32_t walk_operands(ResultKind kind, int32_t index, int32_t header) {
     int32_t start = code_size();
     if (compile(kind, current)) {
       ++operands;
+      last_start = start;
       ++code_at(header).data1;
       code_at(start).skip = code_size() - start;
     }
@@ -433,20 +435,29 @@ int32_t walk_operands(ResultKind kind, int32_t index, int32_t header) {
 
 }  // namespace
 
-bool nary_operands(ResultKind kind, AnyHandler group, AnyHandler single, int32_t index) {
+bool nary_operands(ResultKind kind, AnyHandler group, AnyHandler single, int32_t index,
+                   exec::Refine refine) {
   int32_t header = append(group, -1, 0);
-  int32_t operands = walk_operands(kind, index, header);
+  int32_t last = header;
+  int32_t operands = walk_operands(kind, index, header, last);
   if (operands == 0) {
     truncate(header);
     return false;
   }
-  if (operands == 1) code_at(header).handler = single;
+  if (operands == 1) {
+    code_at(header).handler = single;
+  } else if (refine != nullptr) {
+    if (AnyHandler special = refine(&code_at(header), &code_at(last))) {
+      code_at(header).handler = special;
+    }
+  }
   return true;
 }
 
 void command_sequence(int32_t index) {
   int32_t header = append(exec::run_sequence, -1, 0);
-  int32_t operands = walk_operands(ResultKind::kCommand, index, header);
+  int32_t last = header;
+  int32_t operands = walk_operands(ResultKind::kCommand, index, header, last);
   if (operands == 0) code_at(header).handler = exec::any(exec::no_operation);
   if (operands == 1) code_at(header).handler = exec::any(exec::run_single);
 }

@@ -120,8 +120,11 @@ void slot_param(ResultKind kind, int32_t index, int32_t slot_id, double number_d
 // Appends the default value of a kind (number_default for numbers, logic
 // true when it is non-zero).
 void append_default(ResultKind kind, double number_default);
-// n-ary operands: header + every child that compiles under kind.
-bool nary_operands(ResultKind kind, AnyHandler group, AnyHandler single, int32_t index);
+// n-ary operands: header + every child that compiles under kind. With more
+// than one operand, refine (if given) may replace the group handler by one
+// specialised for the operands' shape.
+bool nary_operands(ResultKind kind, AnyHandler group, AnyHandler single, int32_t index,
+                   exec::Refine refine = nullptr);
 // The children of an item as a command sequence (never fails).
 void command_sequence(int32_t index);
 // The children of slot slot_id as a command sequence, or no_operation; the

@@ -157,19 +157,28 @@ long double global_number();
 long double local_number();
 
 // The commonest number items, a constant and a global or local variable,
-// are performed in place exactly as their handlers would, without the call:
-// stored_number sets value and returns true for them.
+// are performed in place exactly as their handlers would, without the call.
+// What each of them reads, shared by every place that performs them so:
+inline double constant_value(const ExecItem* q) {
+  double value;
+  std::memcpy(&value, &q->data1, sizeof value);
+  return value;
+}
+inline double global_value(const ExecItem* q) { return g_numbers.data[q->data1]; }
+inline double local_value(const ExecItem* q) { return g_numbers.get(g_numbers.count - q->data1); }
+
+// stored_number sets value and returns true for those three items.
 inline bool stored_number(const ExecItem* q, double& value) {
   if (q->handler == reinterpret_cast<AnyHandler>(number_constant)) {
-    std::memcpy(&value, &q->data1, sizeof value);
+    value = constant_value(q);
     return true;
   }
   if (q->handler == reinterpret_cast<AnyHandler>(global_number)) {
-    value = g_numbers.data[q->data1];
+    value = global_value(q);
     return true;
   }
   if (q->handler == reinterpret_cast<AnyHandler>(local_number)) {
-    value = g_numbers.get(g_numbers.count - q->data1);
+    value = local_value(q);
     return true;
   }
   return false;
@@ -179,15 +188,9 @@ inline long double run_number() {
   ExecItem* q = ep++;
   // Written out rather than through stored_number, so that a stored double
   // is loaded straight into extended precision.
-  if (q->handler == reinterpret_cast<AnyHandler>(number_constant)) {
-    double value;
-    std::memcpy(&value, &q->data1, sizeof value);
-    return value;
-  }
-  if (q->handler == reinterpret_cast<AnyHandler>(global_number)) return g_numbers.data[q->data1];
-  if (q->handler == reinterpret_cast<AnyHandler>(local_number)) {
-    return g_numbers.get(g_numbers.count - q->data1);
-  }
+  if (q->handler == reinterpret_cast<AnyHandler>(number_constant)) return constant_value(q);
+  if (q->handler == reinterpret_cast<AnyHandler>(global_number)) return global_value(q);
+  if (q->handler == reinterpret_cast<AnyHandler>(local_number)) return local_value(q);
   return handler_as<NumberHandler>(q)();
 }
 
@@ -307,6 +310,12 @@ constexpr Param command_slot(int32_t slot_id) {
 
 using CustomRule = bool (*)(int32_t item);
 
+// For an n-ary entry: given the compiled header (data1 = operands - 1) and
+// the first item of its last operand, a handler specialised for the shape
+// of the operands, or nullptr to keep the group handler. The specialised
+// handler must give exactly the group handler's result.
+using Refine = AnyHandler (*)(const ExecItem* header, const ExecItem* last_operand);
+
 struct Translation {
   int32_t id;
   ResultKind kind;
@@ -319,6 +328,7 @@ struct Translation {
   int32_t param_count;
   ResultKind operand_kind;  // nary: kind of every operand
   CustomRule custom;        // custom: the rule itself
+  Refine refine = nullptr;  // nary: operand-shape specialisation, if any
 };
 
 // Handlers of any result kind are stored as AnyHandler.
@@ -339,7 +349,7 @@ template <typename F>
 inline Translation leaf(int32_t id, ResultKind kind, F handler, int32_t data1 = 0,
                         int32_t data2 = 0) {
   return {id,      kind, Shape::kLeaf,         any(handler), nullptr, data1, data2,
-          nullptr, 0,    ResultKind::kCommand, nullptr};
+          nullptr, 0,    ResultKind::kCommand, nullptr,      nullptr};
 }
 template <typename F>
 inline Translation params(int32_t id, ResultKind kind, F handler, std::span<const Param> ps,
@@ -354,14 +364,18 @@ inline Translation params(int32_t id, ResultKind kind, F handler, std::span<cons
           ps.data(),
           static_cast<int32_t>(ps.size()),
           ResultKind::kCommand,
+          nullptr,
           nullptr};
 }
 template <typename F, typename G>
-inline Translation nary(int32_t id, ResultKind kind, F group, G single, ResultKind operand_kind) {
-  return {id, kind, Shape::kNary, any(group), any(single), 0, 0, nullptr, 0, operand_kind, nullptr};
+inline Translation nary(int32_t id, ResultKind kind, F group, G single, ResultKind operand_kind,
+                        Refine refine = nullptr) {
+  return {id,      kind, Shape::kNary, any(group), any(single), 0, 0,
+          nullptr, 0,    operand_kind, nullptr,    refine};
 }
 inline Translation custom(int32_t id, ResultKind kind, CustomRule rule) {
-  return {id, kind, Shape::kCustom, nullptr, nullptr, 0, 0, nullptr, 0, ResultKind::kCommand, rule};
+  return {id,      kind, Shape::kCustom,       nullptr, nullptr, 0, 0,
+          nullptr, 0,    ResultKind::kCommand, rule,    nullptr};
 }
 
 // Adds a module's entries; a later entry for the same identifier and kind

@@ -34,12 +34,12 @@ exec::Translation number_of_text(int32_t id, F handler) {
 
 const exec::Translation kTable[] = {
     // Operators; the second handler serves the single operand.
-    nary(39, kNumber, numeric::add, exec::forward_number, kNumber),
-    nary(40, kNumber, numeric::subtract, numeric::negate, kNumber),
-    nary(41, kNumber, numeric::multiply, exec::forward_number, kNumber),
-    nary(42, kNumber, numeric::divide, numeric::reciprocal, kNumber),
-    nary(89, kNumber, numeric::remainder, exec::forward_number, kNumber),
-    nary(111, kNumber, numeric::power, exec::forward_number, kNumber),
+    nary(39, kNumber, numeric::add, exec::forward_number, kNumber, numeric::refine_add),
+    nary(40, kNumber, numeric::subtract, numeric::negate, kNumber, numeric::refine_subtract),
+    nary(41, kNumber, numeric::multiply, exec::forward_number, kNumber, numeric::refine_multiply),
+    nary(42, kNumber, numeric::divide, numeric::reciprocal, kNumber, numeric::refine_divide),
+    nary(89, kNumber, numeric::remainder, exec::forward_number, kNumber, numeric::refine_remainder),
+    nary(111, kNumber, numeric::power, exec::forward_number, kNumber, numeric::refine_power),
     nary(733, kNumber, numeric::bit_and, numeric::bit_and, kNumber),
     nary(734, kNumber, numeric::bit_or, numeric::bit_or, kNumber),
     nary(735, kNumber, numeric::bit_xor, numeric::bit_xor, kNumber),

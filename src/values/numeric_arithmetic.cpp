@@ -1,5 +1,7 @@
 // Arithmetic operators and the integer-part functions.
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "core/process_constants.h"
 #include "values/numeric_handlers.h"
@@ -9,24 +11,117 @@ namespace numeric {
 
 namespace {
 
+// The steps of the folding operators, each computed in extended precision.
+struct Add {
+  long double operator()(long double a, long double b) const { return a + b; }
+};
+struct Subtract {
+  long double operator()(long double a, long double b) const { return a - b; }
+};
+struct Multiply {
+  long double operator()(long double a, long double b) const { return a * b; }
+};
+// The quotient is 1 when the two values compare equal or either is
+// not-a-number (unordered values count as equal, as an x87 comparison
+// reports them).
+struct Divide {
+  long double operator()(long double dividend, long double divisor) const {
+    if (!(dividend < divisor) && !(dividend > divisor)) return 1.0L;
+    return dividend / divisor;
+  }
+};
+// The remainder of the truncated division has the sign of the dividend and
+// is exact, as the repeated x87 partial remainder gives it; a divisor of 0
+// and an infinite dividend give not-a-number.
+struct Remainder {
+  long double operator()(long double a, long double b) const { return std::fmod(a, b); }
+};
+struct Power {
+  long double operator()(long double a, long double b) const { return std::pow(a, b); }
+};
+
 // Folds the operands of an operator item from left to right. The first
 // operand and each partial result are kept as doubles; each step itself is
 // computed in extended precision.
 template <typename Step>
-long double fold_operands(Step step) {
+long double fold_operands() {
   int32_t more = exec::self().data1;
   double result = exec::double_param();
-  while (more-- > 0) result = static_cast<double>(step(result, exec::run_number()));
+  while (more-- > 0) result = static_cast<double>(Step{}(result, exec::run_number()));
   return result;
 }
 
-// The quotient step of divide: 1 when the two values compare equal or
-// either is not-a-number.
-long double divide_step(long double dividend, long double divisor) {
-  // Unordered values (not-a-number) count as equal, as an x87 comparison
-  // reports them.
-  if (!(dividend < divisor) && !(dividend > divisor)) return 1.0L;
-  return dividend / divisor;
+// ---- Two operands of a known shape -----------------------------------------
+//
+// Most operators have two operands, and most operands are a constant or a
+// number variable. For those the compiler picks a handler that reads each
+// operand in the form it was compiled to, without the handler compares of
+// double_param and run_number; the arithmetic is the same expression as in
+// fold_operands, so the result is the same to the bit.
+
+enum class Operand { kConstant, kGlobal, kLocal, kRun };
+constexpr int kOperandShapes = 4;
+
+Operand shape_of(const ExecItem* q) {
+  if (q->handler == exec::any(exec::number_constant)) return Operand::kConstant;
+  if (q->handler == exec::any(exec::global_number)) return Operand::kGlobal;
+  if (q->handler == exec::any(exec::local_number)) return Operand::kLocal;
+  return Operand::kRun;
+}
+
+template <Operand S>
+inline double stored_operand(const ExecItem* q) {
+  if constexpr (S == Operand::kConstant) {
+    return exec::constant_value(q);
+  } else if constexpr (S == Operand::kGlobal) {
+    return exec::global_value(q);
+  } else {
+    return exec::local_value(q);
+  }
+}
+
+// The next operand as double_param gives it.
+template <Operand S>
+inline double first_operand() {
+  ExecItem* q = exec::ep++;
+  if constexpr (S == Operand::kRun) {
+    return static_cast<double>(exec::handler_as<NumberHandler>(q)());
+  } else {
+    return stored_operand<S>(q);
+  }
+}
+
+// The next operand as run_number gives it.
+template <Operand S>
+inline long double next_operand() {
+  ExecItem* q = exec::ep++;
+  if constexpr (S == Operand::kRun) {
+    return exec::handler_as<NumberHandler>(q)();
+  } else {
+    return stored_operand<S>(q);
+  }
+}
+
+template <typename Step, Operand A, Operand B>
+long double binary() {
+  double a = first_operand<A>();
+  return static_cast<double>(Step{}(a, next_operand<B>()));
+}
+
+template <typename Step, size_t... I>
+constexpr std::array<NumberHandler, sizeof...(I)> binary_handlers(std::index_sequence<I...>) {
+  return {binary<Step, static_cast<Operand>(I / kOperandShapes),
+                 static_cast<Operand>(I % kOperandShapes)>...};
+}
+
+template <typename Step>
+AnyHandler refine_binary(const ExecItem* header, const ExecItem* last_operand) {
+  static constexpr auto kHandlers =
+      binary_handlers<Step>(std::make_index_sequence<kOperandShapes * kOperandShapes>());
+  if (header->data1 != 1) return nullptr;
+  int a = static_cast<int>(shape_of(header + 1));
+  int b = static_cast<int>(shape_of(last_operand));
+  return exec::any(kHandlers[a * kOperandShapes + b]);
 }
 
 // 171! overflows to plus infinity; negative arguments mirror the table with
@@ -42,33 +137,32 @@ long double factorial_of(int32_t n) {
 
 }  // namespace
 
-long double add() {
-  return fold_operands([](long double a, long double b) { return a + b; });
-}
-
-long double subtract() {
-  return fold_operands([](long double a, long double b) { return a - b; });
-}
-
+long double add() { return fold_operands<Add>(); }
+long double subtract() { return fold_operands<Subtract>(); }
 long double negate() { return -exec::run_number(); }
-
-long double multiply() {
-  return fold_operands([](long double a, long double b) { return a * b; });
-}
-
-long double divide() { return fold_operands(divide_step); }
-
+long double multiply() { return fold_operands<Multiply>(); }
+long double divide() { return fold_operands<Divide>(); }
 long double reciprocal() { return 1.0L / exec::run_number(); }
+long double remainder() { return fold_operands<Remainder>(); }
+long double power() { return fold_operands<Power>(); }
 
-// The remainder of the truncated division has the sign of the dividend and
-// is exact, as the repeated x87 partial remainder gives it; a divisor of 0
-// and an infinite dividend give not-a-number.
-long double remainder() {
-  return fold_operands([](long double a, long double b) { return std::fmod(a, b); });
+AnyHandler refine_add(const ExecItem* header, const ExecItem* last_operand) {
+  return refine_binary<Add>(header, last_operand);
 }
-
-long double power() {
-  return fold_operands([](long double a, long double b) { return std::pow(a, b); });
+AnyHandler refine_subtract(const ExecItem* header, const ExecItem* last_operand) {
+  return refine_binary<Subtract>(header, last_operand);
+}
+AnyHandler refine_multiply(const ExecItem* header, const ExecItem* last_operand) {
+  return refine_binary<Multiply>(header, last_operand);
+}
+AnyHandler refine_divide(const ExecItem* header, const ExecItem* last_operand) {
+  return refine_binary<Divide>(header, last_operand);
+}
+AnyHandler refine_remainder(const ExecItem* header, const ExecItem* last_operand) {
+  return refine_binary<Remainder>(header, last_operand);
+}
+AnyHandler refine_power(const ExecItem* header, const ExecItem* last_operand) {
+  return refine_binary<Power>(header, last_operand);
 }
 
 long double integer_part() { return to_wrapped_int(exec::run_number()); }

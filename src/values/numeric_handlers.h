@@ -18,6 +18,15 @@ long double reciprocal();  // / with one operand
 long double remainder();
 long double power();
 
+// Two-operand forms of the operators above for the operands' compiled shape
+// (exec::Refine), chosen by the compiler.
+AnyHandler refine_add(const ExecItem* header, const ExecItem* last_operand);
+AnyHandler refine_subtract(const ExecItem* header, const ExecItem* last_operand);
+AnyHandler refine_multiply(const ExecItem* header, const ExecItem* last_operand);
+AnyHandler refine_divide(const ExecItem* header, const ExecItem* last_operand);
+AnyHandler refine_remainder(const ExecItem* header, const ExecItem* last_operand);
+AnyHandler refine_power(const ExecItem* header, const ExecItem* last_operand);
+
 // Functions of the first child (numeric_arithmetic.cpp).
 long double integer_part();
 long double fraction_part();

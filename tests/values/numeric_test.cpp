@@ -15,6 +15,7 @@
 #include "engine/compiler.h"
 #include "engine/exec.h"
 #include "engine/identifiers.h"
+#include "values/numeric_handlers.h"
 #include "values/text.h"
 
 namespace {
@@ -46,9 +47,29 @@ bool text_constant_rule(int32_t item) {
   return true;
 }
 
+// Number variables holding a value of the constants' table: a new element
+// of the number buffer, read as a global, or as a local relative to the
+// buffer's top (nothing is pushed between compiling and running).
+constexpr int32_t kGlobalNumber = 1002;
+constexpr int32_t kLocalNumber = 1003;
+
+bool global_number_rule(int32_t item) {
+  int32_t element = g_numbers.add(g_number_constants[compiler::item(item).data_index]);
+  compiler::append(exec::global_number, element);
+  return true;
+}
+
+bool local_number_rule(int32_t item) {
+  int32_t element = g_numbers.add(g_number_constants[compiler::item(item).data_index]);
+  compiler::append(exec::local_number, g_numbers.count - element);
+  return true;
+}
+
 const exec::Translation kTestConstants[] = {
     exec::custom(kNumberConstant, ResultKind::kNumber, number_constant_rule),
     exec::custom(kTextConstant, ResultKind::kText, text_constant_rule),
+    exec::custom(kGlobalNumber, ResultKind::kNumber, global_number_rule),
+    exec::custom(kLocalNumber, ResultKind::kNumber, local_number_rule),
 };
 
 struct Node {
@@ -101,7 +122,7 @@ class Compiled {
 
   bool compiled() const { return compiled_; }
   int32_t items() const { return compiler::code_size() - start_; }
-  const ExecItem& item(int32_t n) const { return exec::code[start_ + n]; }
+  ExecItem& item(int32_t n) const { return exec::code[start_ + n]; }
 
   // The result as a program stores it; the run must consume every item.
   double run() const {
@@ -196,6 +217,64 @@ TEST_F(NumericTest, PartialResultsAreStoredAsDoubles) {
   // to even) before the second 1 is added; an extended sum would reach
   // 1e16 + 2.
   expect_cases({{39, {1e16, 1, 1}, 1e16}, {40, {1e16, -1, -1}, 1e16}});
+}
+
+// Two-operand operators get a handler specialised for the compiled shape of
+// their operands (constant, global, local, anything else). Each shape pair
+// must give exactly what the general folding handler gives on the same
+// items, over values that expose rounding, ties, overflow and not-a-number.
+TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
+  struct Operator {
+    int32_t id;
+    NumberHandler group;
+  };
+  const Operator operators[] = {
+      {39, numeric::add},    {40, numeric::subtract},  {41, numeric::multiply},
+      {42, numeric::divide}, {89, numeric::remainder}, {111, numeric::power},
+  };
+  const double values[] = {0.0, -0.0, 1.0, -1.5, 3.0, 1e16, 0.1, 1e308, -1e308, 5e-324,
+                           0x1.fffffffffffffp-1, 1.0 + 0x1p-52,
+                           // 1 + this is a tie only after rounding to extended
+                           0x1.0000000000001p-53, kInf, -kInf, kNaN};
+  // An operand in each shape; the last one runs an item (the one-operand
+  // form of +, which forwards its child).
+  auto operand = [](int shape, double v) {
+    switch (shape) {
+      case 0:
+        return N(v);
+      case 1:
+        return Node{kGlobalNumber, {}, N(v).data_index};
+      case 2:
+        return Node{kLocalNumber, {}, N(v).data_index};
+      default:
+        return F(39, {N(v)});
+    }
+  };
+  for (const Operator& op : operators) {
+    for (double a : values) {
+      for (double b : values) {
+        for (int shape = 0; shape < 16; ++shape) {
+          Compiled c(F(op.id, {operand(shape / 4, a), operand(shape % 4, b)}));
+          ASSERT_TRUE(c.compiled());
+          ExecItem& header = c.item(0);
+          EXPECT_NE(header.handler, exec::any(op.group));
+          double special = c.run();
+          header.handler = exec::any(op.group);
+          double general = c.run();
+          EXPECT_TRUE(same(special, general))
+              << "id " << op.id << " of " << show(a) << " and " << show(b) << " in shape " << shape
+              << ": " << show(special) << ", expected " << show(general);
+        }
+      }
+    }
+  }
+}
+
+// Three operands keep the general handler.
+TEST_F(NumericTest, OperatorsOfMoreThanTwoOperandsKeepTheGeneralHandler) {
+  Compiled c(Fn(39, {1, 2, 3}));
+  ASSERT_TRUE(c.compiled());
+  EXPECT_EQ(c.item(0).handler, exec::any(numeric::add));
 }
 
 TEST_F(NumericTest, DivisionOfEqualValuesGivesOneAndOfZeroAnInfinity) {
