@@ -14,8 +14,17 @@ import struct
 
 class Run:
     def __init__(self, stdout, exit=0, options=(), args=(), env=None, stderr=None, stdin=b"",
-                 config=None):
+                 config=None, setup=None, files=None, signal=None):
         self.stdout = stdout
+        # Files made in the program's directory before the run: {path: bytes},
+        # a path ending in "/" is an empty directory.
+        self.setup = setup or {}
+        # Files the run must leave, compared byte for byte: {path: bytes or a
+        # tuple of acceptable contents}; None: files are not compared.
+        self.files = files
+        # (signal number, marker): once standard output shows the marker,
+        # the run is sent the signal.
+        self.signal = signal
         self.stdin = stdin
         self.config = config  # contents of $XDG_CONFIG_HOME/vorlin/vorlin.conf
         self.exit = exit

@@ -1,0 +1,179 @@
+"""Acceptance programs for files, directories, external programs and file
+aliases: each run starts in a fresh directory (the program's own, which is
+also its current directory) with drive C: inside it under home/data, and the
+files a run leaves there are compared byte for byte with the ones worked
+out by hand.
+"""
+
+import signal
+import struct
+
+from programs import Case, Run, register
+from vorimage import (GLOBAL, Node, T, as_number, as_text, case, cat, fmt, get, if_, num,
+                      op, out, program, put, repeat, say, tf, var, while_)
+
+ADD, MOD, EQ = 39, 89, 29
+DRIVE_C = "home/data/vorlin/drive_c/"
+
+# File identifiers.
+NEW, DIR_NEW, DELETE, EXISTS, DIR_CURRENT = 439, 440, 441, 442, 443
+DISK_SIZE, DISK_FREE = 444, 445
+READ, WRITE, COPY, MOVE = 448, 449, 450, 451
+READONLY, HIDDEN, DIRECTORY = 454, 455, 457
+MODIFIED = 464
+I8, U8, I16, U16, I32, U32, FLOAT, DOUBLE = 466, 467, 468, 469, 470, 471, 472, 473
+TEXT0, LINE, FIXED = 474, 475, 476
+READ_POS, WRITE_POS = 481, 482
+SIZE, ERROR, TEXT_LEN = 508, 509, 510
+I24, U24 = 514, 515
+LIST, UNICODE = 642, 729
+PROGRAM_FILE, EXEC, EXEC_WAIT, ALIAS = 581, 582, 583, 751
+
+
+def true():
+    return Node(65)
+
+
+def false():
+    return Node(66)
+
+
+def set_(fid, value):
+    """The command form of a file identifier with its one parameter."""
+    if isinstance(value, bool):
+        value = true() if value else false()
+    elif isinstance(value, str) and fid not in (TEXT0, LINE, FIXED, ALIAS, READ, WRITE, NEW,
+                                                 DIR_NEW, DELETE, DIR_CURRENT, EXEC,
+                                                 EXEC_WAIT):
+        value = as_number(value)
+    elif not isinstance(value, Node):
+        value = as_number(value) if not isinstance(value, str) else as_text(value)
+    return Node(fid, value)
+
+
+def number(fid):
+    return out(cat(fmt(Node(fid)), " "))
+
+
+def error_flag():
+    """Prints E or - for the file error flag and clears it."""
+    return group_of(if_(Node(ERROR), [out("E ")], [out("- ")]), set_(ERROR, False))
+
+
+def line(*tokens):
+    """Expected output of commands that each print a token and a space."""
+    return "".join("%s " % t for t in tokens) + "\n"
+
+
+def group_of(*commands):
+    return Node(1, *commands)
+
+
+def bracketed(text):
+    return out(cat("[", text, "]"))
+
+
+# --- Number and text formats --------------------------------------------------
+
+# (identifier, number written, bytes in the file, number read back)
+NUMBERS = [
+    (I8, "-1", b"\xff", "-1"),
+    (I8, "200", b"\x7f", "127"),
+    (I8, "-300", b"\x80", "-128"),
+    (U8, "255", b"\xff", "255"),
+    (U8, "256", b"\xff", "255"),
+    (U8, "-1", b"\x00", "0"),
+    (I16, "-2", b"\xfe\xff", "-2"),
+    (I16, "40000", b"\xff\x7f", "32767"),
+    (U16, "70000", b"\xff\xff", "65535"),
+    (U16, "-5", b"\x00\x00", "0"),
+    (I24, "-9000000", b"\x00\x00\x80", "-8388608"),
+    (I24, "-2", b"\xfe\xff\xff", "-2"),
+    (U24, "1193046", b"\x56\x34\x12", "1193046"),
+    (U24, "16777216", b"\xff\xff\xff", "16777215"),
+    (I32, "-2", b"\xfe\xff\xff\xff", "-2"),
+    # rounded as integer parameters are: to nearest, ties to even; a number
+    # that does not fit gives -2147483648
+    (I32, "2.5", b"\x02\x00\x00\x00", "2"),
+    (I32, "3.5", b"\x04\x00\x00\x00", "4"),
+    (I32, "5E9", b"\x00\x00\x00\x80", "-2147483648"),
+    # + 0.5 and cut, limited to 0 ... 4294967295
+    (U32, "4294967295.7", b"\xff\xff\xff\xff", "4294967295"),
+    (U32, "-1", b"\x00\x00\x00\x00", "0"),
+    (U32, "2.5", b"\x03\x00\x00\x00", "3"),
+    (U32, "1.4", b"\x01\x00\x00\x00", "1"),
+    (FLOAT, "1.5", b"\x00\x00\xc0\x3f", "1.5"),
+    (FLOAT, "-2.75", struct.pack("<f", -2.75), "-2.75"),
+    (DOUBLE, "-0.25", struct.pack("<d", -0.25), "-0.25"),
+    (DOUBLE, "1024.5", struct.pack("<d", 1024.5), "1024.5"),
+]
+
+# (identifier, text written, bytes in the file, text read back); the text
+# length is 5, the last three are written with the Unicode flag set.
+TEXTS_8BIT = [
+    (TEXT0, "Hi", b"Hi\x00", "Hi"),
+    (LINE, "ab", b"ab\r\n", "ab"),
+    (FIXED, "ab", b"ab   ", "ab"),
+    (FIXED, "abcdefg", b"abcde", "abcde"),
+    (FIXED, "", b"     ", ""),
+    (TEXT0, "", b"\x00", ""),
+]
+TEXTS_UNICODE = [
+    (TEXT0, "é€", "é€\x00".encode("utf-16-le"), "é€"),
+    (LINE, "x", "x\r\n".encode("utf-16-le"), "x"),
+    (FIXED, "q", "q    ".encode("utf-16-le"), "q"),
+]
+
+
+@register
+def file_formats():
+    # Written to a file in a directory that exists in lower case, through a
+    # path in another case, and read back through a third.
+    image, main = program()
+    main.do(set_(WRITE, "  Data\\Numbers.BIN  "), say("[", Node(WRITE), "]"))
+    for fid, value, _, _ in NUMBERS:
+        main.do(set_(fid, value))
+    main.do(set_(TEXT_LEN, 5))
+    for fid, value, _, _ in TEXTS_8BIT:
+        main.do(set_(fid, value))
+    main.do(set_(UNICODE, True))
+    for fid, value, _, _ in TEXTS_UNICODE:
+        main.do(set_(fid, value))
+    main.do(set_(UNICODE, False), number(WRITE_POS), error_flag(), say(""),
+            set_(READ, "DATA/numbers.bin"))
+    for fid, _, _, _ in NUMBERS:
+        main.do(number(fid))
+    main.do(say(""))
+    for fid, _, _, _ in TEXTS_8BIT:
+        main.do(bracketed(Node(fid)))
+    main.do(set_(UNICODE, True))
+    for fid, _, _, _ in TEXTS_UNICODE:
+        main.do(bracketed(Node(fid)))
+    main.do(set_(UNICODE, False), say(""), number(READ_POS), error_flag(), say(""))
+    contents = b"".join(b for _, _, b, _ in NUMBERS + TEXTS_8BIT + TEXTS_UNICODE)
+    size = len(contents)
+    # the same bytes read as other kinds: i32 -2 at its offset
+    offset = sum(len(b) for fid, v, b, _ in NUMBERS[:14])
+    main.do(
+        number(SIZE),
+        set_(READ_POS, offset), number(U32), set_(READ_POS, offset), number(U16),
+        number(I8), number(U8), set_(READ_POS, "-7"), number(READ_POS), number(U8),
+        error_flag(), say(""),
+        # past the end: 0, the error flag, and the position still advances
+        set_(READ_POS, size - 1), number(U8), error_flag(), number(U8), error_flag(),
+        number(READ_POS), number(U16), number(READ_POS), error_flag(), say(""),
+        set_(TEXT_LEN, 0), number(TEXT_LEN), set_(TEXT_LEN, "-3"), number(TEXT_LEN),
+        set_(TEXT_LEN, 2.6), number(TEXT_LEN), say(""),
+    )
+    header = "[Data\\Numbers.BIN]\n" + line(size, "-")
+    numbers = line(*[r for _, _, _, r in NUMBERS])
+    texts = "".join("[%s]" % r for _, _, _, r in TEXTS_8BIT + TEXTS_UNICODE) + "\n"
+    after = line(size, "-")
+    # u32 and u16 of the i32 -2, then its first byte as i8 and u8; a negative
+    # position is 0, where the i8 -1 was written
+    kinds = line(size, 4294967294, 65534, -1, 255, 0, 255, "-")
+    end = line(0, "-", 0, "E", size + 1, 0, size + 3, "E")
+    lengths = line(1, 1, 3)
+    return Case(image, [Run(header + numbers + texts + after + kinds + end + lengths,
+                            setup={"data/": None},
+                            files={"data/Numbers.BIN": contents})])

@@ -1,0 +1,1 @@
+"""Acceptance programs for icons, maps and pictures."""
