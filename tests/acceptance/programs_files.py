@@ -177,3 +177,124 @@ def file_formats():
     return Case(image, [Run(header + numbers + texts + after + kinds + end + lengths,
                             setup={"data/": None},
                             files={"data/Numbers.BIN": contents})])
+
+
+# --- Nothing written is lost ---------------------------------------------------
+
+
+@register
+def file_endings():
+    # "hello" and "!" are written to a file that stays open with its bytes
+    # pending; the run is then ended in one of the ways a run can end, and
+    # the bytes must be in the file. The loops write "!" again at position 5,
+    # so the file never goes idle and its contents stay the same.
+    image, main = program()
+
+    def keep_writing(*extra):
+        return while_(true(), set_(WRITE_POS, 5), set_(U8, 33), *extra)
+
+    main.do(
+        set_(DIR_NEW, "Out"), set_(WRITE, "OUT\\Pending.Bin"),
+        *[set_(U8, ord(c)) for c in "hello"], set_(U8, 33),
+        case(Node(580, num(1)), [
+            ([T("end")], []),
+            ([T("return")], [repeat(3, repeat(3, Node(73)))]),
+            ([T("wait")], [keep_writing(Node(122, num("0.05")))]),
+            ([T("busy")], [keep_writing()]),
+            ([T("signal")], [say("ready"), keep_writing(Node(122, num("0.05")))]),
+            # ten idle ticks close the file; then the process is killed
+            ([T("idle")], [Node(122, num(1)), say("ready"), while_(true(), Node(122, num(1)))]),
+        ]),
+        say("main ends"),
+    )
+    files = {"Out/Pending.Bin": b"hello!"}
+
+    def run(mode, stdout="main ends\n", exit=0, **kw):
+        return Run(stdout, exit=exit, args=[mode], files=files, **kw)
+
+    return Case(image, [
+        run("end"),
+        run("return", stdout=""),
+        run("wait", options=["--max-ticks", "5"], stdout=""),
+        run("busy", options=["--max-ticks", "3"], stdout=""),
+        run("signal", stdout="ready\n", exit=-signal.SIGTERM, signal=(signal.SIGTERM, "ready")),
+        run("signal", stdout="ready\n", exit=-signal.SIGINT, signal=(signal.SIGINT, "ready")),
+        run("signal", stdout="ready\n", exit=-signal.SIGHUP, signal=(signal.SIGHUP, "ready")),
+        run("idle", stdout="ready\n", exit=-signal.SIGKILL, signal=(signal.SIGKILL, "ready")),
+    ])
+
+
+# --- Buffers and positions ----------------------------------------------------
+
+BUFFER = 61440
+BIG = BUFFER + 5
+
+
+@register
+def file_buffers():
+    image, main = program()
+    i = var("real", 0)
+    image.forests[GLOBAL].append(i)
+    main.do(
+        # byte p of Big.bin is p mod 251, then three bytes are written over
+        # across the end of the first buffer: the buffer from 61440 is
+        # flushed, and the new one starts at 61438
+        set_(WRITE, "Big.bin"),
+        repeat(BIG, set_(U8, op(MOD, get(i), 251)), put(i, op(ADD, get(i), 1))),
+        number(WRITE_POS),
+        set_(WRITE_POS, BUFFER - 2), set_(U8, 0xAA), set_(U8, 0xBB), set_(U8, 0xCC),
+        number(WRITE_POS), say(""),
+        # bytes pending in the buffer are changed before they reach the file;
+        # a position beyond the pending bytes flushes them first
+        set_(WRITE, "Over.bin"), *[set_(U8, ord(c)) for c in "ABCDE"],
+        set_(WRITE_POS, 3), set_(U8, ord("x")), set_(WRITE_POS, 10), set_(U8, ord("Z")),
+        # file_size as a command cuts the write file
+        set_(WRITE, "Cut.bin"), set_(TEXT0, "0123456789"), set_(SIZE, 4), set_(SIZE, "-1"),
+        set_(WRITE, "Cut2.bin"), set_(TEXT0, "0123456789"), set_(SIZE, 4),
+        set_(READ, "over.BIN"), number(SIZE), set_(READ, "cut.bin"), number(SIZE),
+        set_(READ, "CUT2.bin"), number(SIZE), say(""),
+        set_(READ, "big.bin"), number(SIZE),
+        *[group_of(set_(READ_POS, p), number(U8)) for p in (BUFFER - 3, BUFFER - 1, BUFFER + 1,
+                                                            0, 15360, 15359, 46080, 46079,
+                                                            BIG - 1)],
+        number(U8), error_flag(), number(READ_POS), say(""),
+        set_(TEXT_LEN, 4), set_(READ_POS, BUFFER - 2), bracketed(Node(FIXED)),
+        number(READ_POS), number(U8), say(""),
+    )
+    big = bytearray(p % 251 for p in range(BIG))
+    big[BUFFER - 2:BUFFER + 1] = b"\xaa\xbb\xcc"
+    stdout = (line(BIG, BUFFER + 1)
+              + line(11, 0, 4)
+              + line(BIG, *[big[p] for p in (BUFFER - 3, BUFFER - 1, BUFFER + 1, 0, 15360,
+                                              15359, 46080, 46079, BIG - 1)],
+                     0, "E", BIG + 1)
+              + "[" + bytes(big[BUFFER - 2:BUFFER + 2]).decode("cp1252") + "]"
+              + line(BUFFER + 2, big[BUFFER + 2]))
+    return Case(image, [Run(stdout, files={
+        "Big.bin": bytes(big), "Over.bin": b"ABCxE\0\0\0\0\0Z", "Cut.bin": b"",
+        "Cut2.bin": b"0123"})])
+
+
+@register
+def file_lines():
+    image, main = program()
+    main.do(
+        set_(READ, "Lines.TXT"),
+        repeat(6, bracketed(Node(LINE))), error_flag(), number(READ_POS), say(""),
+        set_(READ, "wide.txt"), set_(UNICODE, True),
+        repeat(4, bracketed(Node(LINE))), error_flag(), number(READ_POS), say(""),
+        set_(READ, "missing.txt"), bracketed(Node(LINE)), error_flag(), number(U8),
+        number(SIZE), error_flag(), set_(READ, ""), number(U8), error_flag(), say(""),
+    )
+    lines = b"one\n\rtwo\r\n\r\nfour\rfive"
+    wide = "ab\r\nc\rd\n".encode("utf-16-le")
+    return Case(image, [Run(
+        # LF CR and CR LF end one line each; a lone CR is stepped back over;
+        # the last line ends at the end of the file, which sets the error flag
+        "[one][two][][four][five][]E %d \n" % (len(lines) + 2)
+        + "[ab][c][d][]E %d \n" % (len(wide) + 2)
+        # a missing file: reads give 0 and set the error flag; so does the
+        # size of a file that cannot be opened and a read with no name
+        + "[]E 0 0 E 0 E \n",
+        setup={"lines.txt": lines, "wide.txt": wide},
+        files={"lines.txt": lines, "wide.txt": wide})])
