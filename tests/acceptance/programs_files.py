@@ -298,3 +298,77 @@ def file_lines():
         + "[]E 0 0 E 0 E \n",
         setup={"lines.txt": lines, "wide.txt": wide},
         files={"lines.txt": lines, "wide.txt": wide})])
+
+
+# --- Paths, directories and file management -----------------------------------
+
+
+def exists(name):
+    return tf(Node(EXISTS, T(name)))
+
+
+def logic(fid, name=None):
+    return tf(Node(fid, T(name)) if name is not None else Node(fid))
+
+
+def date(*parts):
+    return Node(487, *[Node(488 + i, as_number(p)) for i, p in enumerate(parts)])
+
+
+@register
+def file_management():
+    image, main = program()
+    home = var("text", "")
+    image.forests[GLOBAL].append(home)
+    main.do(
+        put(home, Node(DIR_CURRENT)),
+        say(Node(DIR_CURRENT)), say(Node(PROGRAM_FILE)),
+        # names in any case find what exists; masks are allowed; drives
+        exists("SUB\\INNER\\note.txt"), exists("sub/Inner\\*.TXT"), exists("nothing.bin"),
+        exists("C:"), exists("c:\\"), exists("Q:"), exists("sub"), say(""),
+        # file lists: the masks in their order, each name followed by CR LF
+        say("[", Node(LIST, T(" LIST\\*.txt; list\\*.DOC ;; ")), "]"),
+        say(fmt(Node(284, Node(LIST, T("one\\*.*")))), " ", fmt(Node(284, Node(LIST, T("ONE\\*"))))),
+        # copying fails onto an existing file
+        set_(READ, "SRC.BIN"), set_(WRITE, "Copy.bin"), set_(COPY, ""), logic(COPY),
+        error_flag(),
+        set_(READ, "copy.BIN"), set_(WRITE, "sub\\Moved.bin"), logic(MOVE), error_flag(),
+        logic(DELETE, "Keep.BIN"), logic(DELETE, "EMPTY"), logic(DELETE, "one"), error_flag(),
+        say(""),
+        # file_new creates missing directories and empties an existing file
+        logic(NEW, "New\\Deep\\Made.txt"), logic(NEW, "Sub\\Inner\\NOTE.txt"),
+        set_(NEW, "bad\\"), set_(ERROR, False),
+        logic(DIR_NEW, " A\\B\\C\\ "), set_(READ, "a\\b\\c"), logic(DIRECTORY),
+        set_(READ, "src.bin"), logic(DIRECTORY), logic(READONLY),
+        set_(WRITE, "src.bin"), set_(READONLY, True), set_(READ, "SRC.bin"), logic(READONLY),
+        set_(READONLY, False), logic(READONLY), logic(HIDDEN),
+        set_(READ, ".hidden"), logic(HIDDEN), error_flag(), say(""),
+        set_(WRITE, "src.bin"), set_(MODIFIED, date(2001, 2, 3, 4, 5, 6)),
+        set_(READ, "Src.bin"), say(fmt(Node(MODIFIED))),
+        # drive C: and the current directory
+        logic(NEW, "C:\\Saves\\Game1.SAV"), set_(WRITE, "c:\\saves\\game1.sav"),
+        set_(TEXT0, "ok"), set_(DIR_CURRENT, "C:\\SAVES"), say(Node(DIR_CURRENT)),
+        set_(READ, "GAME1.sav"), say("[", Node(TEXT0), "]"),
+        set_(DIR_CURRENT, get(home)), set_(DIR_CURRENT, "sub\\inner"), say(Node(DIR_CURRENT)),
+        set_(DIR_CURRENT, ".."), say(Node(DIR_CURRENT)),
+        set_(DIR_CURRENT, "\\"), say(Node(DIR_CURRENT)),
+        set_(DIR_CURRENT, get(home)), say(Node(DIR_CURRENT)),
+        tf(op(33, Node(DISK_SIZE), 0)), tf(op(31, Node(DISK_SIZE), Node(DISK_FREE))), say(""),
+    )
+    setup = {"Sub/Inner/Note.TXT": b"note", "list/Alpha.TXT": b"a", "list/beta.Doc": b"b",
+             "list/gamma.bin": b"c", "one/Only.Dat": b"x", "src.bin": b"source",
+             "keep.bin": b"keep", "empty/": None, ".hidden": b"h"}
+    files = {"Sub/Inner/Note.TXT": b"", "list/Alpha.TXT": b"a", "list/beta.Doc": b"b",
+             "list/gamma.bin": b"c", "one/Only.Dat": b"x", "src.bin": b"source",
+             "Sub/Moved.bin": b"source", ".hidden": b"h", "New/Deep/Made.txt": b"",
+             DRIVE_C + "Saves/Game1.SAV": b"ok\0"}
+    # ".", ".." and Only.Dat, each with CR LF
+    listed = len(".\r\n..\r\nOnly.Dat\r\n")
+    return Case(image, [Run(
+        "{work}\n{work}\\{image}\nTTFTTFT\n[Alpha.TXT\r\nbeta.Doc\r\n]\n%d %d\n" % (listed, listed)
+        + "FE T- TTFE \n"
+        + "TTTTFFTFFT- \n"
+        # 2001-02-03 04:05:06 is 146,132 days and 14,706 s after 1601-01-01
+        + "12625646706\n"
+        + "TC:\\Saves\n[ok]\n{work}\\Sub\\Inner\n{work}\\Sub\nZ:\\\n{work}\nTT\n",
+        setup=setup, files=files)])
