@@ -390,6 +390,10 @@ bool is_call_handler(AnyHandler handler) {
   return false;
 }
 
-void register_call_translations() { exec::add_translations(kTable); }
+void register_call_translations() {
+  exec::add_translations(kTable);
+  // The result comes from its local's element.
+  exec::mark_rounded(exec::any(call_number));
+}
 
 }  // namespace engine

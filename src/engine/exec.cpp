@@ -58,6 +58,27 @@ uint8_t forward_logic() { return run_logic(); }
 uint8_t logic_true() { return 1; }
 uint8_t logic_false() { return 0; }
 
+namespace {
+
+// The specialised operator forms make up most of the marks.
+constexpr int32_t kRoundedLimit = 512;
+AnyHandler g_rounded[kRoundedLimit];
+int32_t g_rounded_count = 0;
+
+}  // namespace
+
+void mark_rounded(AnyHandler handler) {
+  if (is_rounded(handler) || g_rounded_count == kRoundedLimit) return;
+  g_rounded[g_rounded_count++] = handler;
+}
+
+bool is_rounded(AnyHandler handler) {
+  for (int32_t i = 0; i < g_rounded_count; ++i) {
+    if (g_rounded[i] == handler) return true;
+  }
+  return false;
+}
+
 // ---- Translation registry ------------------------------------------------
 
 namespace {

@@ -280,6 +280,13 @@ void forward_value(T& result) {
   run_value(result);
 }
 
+// Number handlers whose result is always a double (a stored number, or a
+// value rounded to one before it is returned). A caller that would round
+// such a result to a double may take it as it is: the rounding changes
+// nothing. Modules mark theirs when they register their translations.
+void mark_rounded(AnyHandler handler);
+bool is_rounded(AnyHandler handler);
+
 // Splits a double into the data words of a number_constant item (low word
 // in data1) and back.
 void split_double(double value, int32_t& data1, int32_t& data2);

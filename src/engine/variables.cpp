@@ -108,8 +108,10 @@ void store(int32_t position, typename Kind<K>::T value) {
 
 // Assignment: note what the position depends on, run the value, then
 // locate the element (the value may have moved the buffer) and store; list
-// forms advance their index last.
-template <ResultKind K, Form F>
+// forms advance their index last. Computed: the number value is known at
+// compile time not to be a constant or number variable, so it is called
+// without run_number's compares.
+template <ResultKind K, Form F, bool Computed = false>
 void assign_handler() {
   const ExecItem& item = exec::self();
   ValueBuffer<typename Kind<K>::T>& b = Kind<K>::buffer();
@@ -127,7 +129,13 @@ void assign_handler() {
   };
   if constexpr (K == ResultKind::kNumber) {
     // Rounded to a double straight into the element.
-    long double value = exec::run_number();
+    long double value;
+    if constexpr (Computed) {
+      ExecItem* q = exec::ep++;
+      value = exec::handler_as<NumberHandler>(q)();
+    } else {
+      value = exec::run_number();
+    }
     int32_t p = position();
     if (static_cast<uint32_t>(p) < static_cast<uint32_t>(b.count))
       b.data[p] = static_cast<double>(value);
@@ -149,6 +157,7 @@ void assign_handler() {
 struct HandlerTables {
   AnyHandler read[kResultKindCount][kFormCount] = {};
   AnyHandler assign[kResultKindCount][kFormCount] = {};
+  AnyHandler assign_computed_number[kFormCount] = {};
 };
 
 template <ResultKind K, Form F>
@@ -162,6 +171,9 @@ void fill_form(HandlerTables& t) {
     t.read[static_cast<int>(K)][F] = value_handler<K, ReadAt<F>>();
   }
   t.assign[static_cast<int>(K)][F] = exec::any(assign_handler<K, F>);
+  if constexpr (K == ResultKind::kNumber) {
+    t.assign_computed_number[F] = exec::any(assign_handler<K, F, true>);
+  }
 }
 
 const HandlerTables& handler_tables() {
@@ -248,8 +260,18 @@ template <ResultKind K>
 bool variable_assign_rule(int32_t index) {
   Reference r;
   if (!resolve_reference(K, index, r)) return false;
-  return compiler::first_child_param(K, handler_tables().assign[static_cast<int>(K)][r.form],
-                                     r.data1, r.data2, index);
+  int32_t start = compiler::code_size();
+  if (!compiler::first_child_param(K, handler_tables().assign[static_cast<int>(K)][r.form], r.data1,
+                                   r.data2, index)) {
+    return false;
+  }
+  if constexpr (K == ResultKind::kNumber) {
+    double ignored;
+    if (!exec::stored_number(&compiler::code_at(start + 1), ignored)) {
+      compiler::code_at(start).handler = handler_tables().assign_computed_number[r.form];
+    }
+  }
+  return true;
 }
 
 // A text literal owns one element of the text buffer (a copy of its program
@@ -398,7 +420,13 @@ AnyHandler global_read_handler(ResultKind kind) {
   return handler_tables().read[static_cast<int>(kind)][kGlobal];
 }
 
-void register_variable_translations() { exec::add_translations(kTable); }
+void register_variable_translations() {
+  exec::add_translations(kTable);
+  // List elements are read as stored.
+  constexpr int kNumber = static_cast<int>(ResultKind::kNumber);
+  exec::mark_rounded(handler_tables().read[kNumber][kGlobalList]);
+  exec::mark_rounded(handler_tables().read[kNumber][kLocalList]);
+}
 
 }  // namespace engine
 

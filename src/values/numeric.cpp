@@ -115,6 +115,7 @@ const std::array<exec::Translation, kKeyConstantCount> kKeyTable = key_constants
 }  // namespace
 
 void register_numeric_translations() {
+  numeric::mark_rounded_operators();
   exec::add_translations(kTable);
   exec::add_translations(kKeyTable);
   domain_entries::add_ready(numeric_domain_entries());

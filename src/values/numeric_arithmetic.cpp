@@ -1,6 +1,7 @@
 // Arithmetic operators and the integer-part functions.
 #include <array>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "core/process_constants.h"
@@ -59,13 +60,16 @@ long double fold_operands() {
 // double_param and run_number; the arithmetic is the same expression as in
 // fold_operands, so the result is the same to the bit.
 
-enum class Operand { kConstant, kGlobal, kLocal, kRun };
-constexpr int kOperandShapes = 4;
+enum class Operand { kConstant, kGlobal, kLocal, kRounded, kRun };
+constexpr int kOperandShapes = 5;
 
+// kRounded: an item whose handler returns a value that is already a double
+// (exec::is_rounded), which the first operand therefore need not round.
 Operand shape_of(const ExecItem* q) {
   if (q->handler == exec::any(exec::number_constant)) return Operand::kConstant;
   if (q->handler == exec::any(exec::global_number)) return Operand::kGlobal;
   if (q->handler == exec::any(exec::local_number)) return Operand::kLocal;
+  if (exec::is_rounded(q->handler)) return Operand::kRounded;
   return Operand::kRun;
 }
 
@@ -80,12 +84,20 @@ inline double stored_operand(const ExecItem* q) {
   }
 }
 
-// The next operand as double_param gives it.
-template <Operand S>
-inline double first_operand() {
+constexpr bool is_stored(Operand s) { return s != Operand::kRounded && s != Operand::kRun; }
+
+// The next operand as double_param gives it. A rounded result that is used
+// at once stays in extended precision (it holds a double), saving a store
+// and reload; held across the call of the second operand, it is kept as a
+// double, which is cheaper to keep than an extended value.
+template <Operand S, bool KeepExtended>
+inline auto first_operand() {
+  using Value = std::conditional_t<KeepExtended, long double, double>;
   ExecItem* q = exec::ep++;
   if constexpr (S == Operand::kRun) {
     return static_cast<double>(exec::handler_as<NumberHandler>(q)());
+  } else if constexpr (S == Operand::kRounded) {
+    return static_cast<Value>(exec::handler_as<NumberHandler>(q)());
   } else {
     return stored_operand<S>(q);
   }
@@ -95,7 +107,7 @@ inline double first_operand() {
 template <Operand S>
 inline long double next_operand() {
   ExecItem* q = exec::ep++;
-  if constexpr (S == Operand::kRun) {
+  if constexpr (S == Operand::kRun || S == Operand::kRounded) {
     return exec::handler_as<NumberHandler>(q)();
   } else {
     return stored_operand<S>(q);
@@ -104,7 +116,7 @@ inline long double next_operand() {
 
 template <typename Step, Operand A, Operand B>
 long double binary() {
-  double a = first_operand<A>();
+  auto a = first_operand<A, is_stored(B)>();
   return static_cast<double>(Step{}(a, next_operand<B>()));
 }
 
@@ -115,13 +127,22 @@ constexpr std::array<NumberHandler, sizeof...(I)> binary_handlers(std::index_seq
 }
 
 template <typename Step>
+constexpr auto kBinaryHandlers =
+    binary_handlers<Step>(std::make_index_sequence<kOperandShapes * kOperandShapes>());
+
+template <typename Step>
 AnyHandler refine_binary(const ExecItem* header, const ExecItem* last_operand) {
-  static constexpr auto kHandlers =
-      binary_handlers<Step>(std::make_index_sequence<kOperandShapes * kOperandShapes>());
   if (header->data1 != 1) return nullptr;
   int a = static_cast<int>(shape_of(header + 1));
   int b = static_cast<int>(shape_of(last_operand));
-  return exec::any(kHandlers[a * kOperandShapes + b]);
+  return exec::any(kBinaryHandlers<Step>[a * kOperandShapes + b]);
+}
+
+// Every folding handler rounds each partial result, the last one too.
+template <typename Step>
+void mark_folding_rounded(NumberHandler group) {
+  exec::mark_rounded(exec::any(group));
+  for (NumberHandler h : kBinaryHandlers<Step>) exec::mark_rounded(exec::any(h));
 }
 
 // 171! overflows to plus infinity; negative arguments mirror the table with
@@ -145,6 +166,15 @@ long double divide() { return fold_operands<Divide>(); }
 long double reciprocal() { return 1.0L / exec::run_number(); }
 long double remainder() { return fold_operands<Remainder>(); }
 long double power() { return fold_operands<Power>(); }
+
+void mark_rounded_operators() {
+  mark_folding_rounded<Add>(add);
+  mark_folding_rounded<Subtract>(subtract);
+  mark_folding_rounded<Multiply>(multiply);
+  mark_folding_rounded<Divide>(divide);
+  mark_folding_rounded<Remainder>(remainder);
+  mark_folding_rounded<Power>(power);
+}
 
 AnyHandler refine_add(const ExecItem* header, const ExecItem* last_operand) {
   return refine_binary<Add>(header, last_operand);

@@ -26,6 +26,8 @@ AnyHandler refine_multiply(const ExecItem* header, const ExecItem* last_operand)
 AnyHandler refine_divide(const ExecItem* header, const ExecItem* last_operand);
 AnyHandler refine_remainder(const ExecItem* header, const ExecItem* last_operand);
 AnyHandler refine_power(const ExecItem* header, const ExecItem* last_operand);
+// Marks all of them as giving doubles (exec::mark_rounded).
+void mark_rounded_operators();
 
 // Functions of the first child (numeric_arithmetic.cpp).
 long double integer_part();

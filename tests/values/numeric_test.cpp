@@ -236,8 +236,10 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
                            0x1.fffffffffffffp-1, 1.0 + 0x1p-52,
                            // 1 + this is a tie only after rounding to extended
                            0x1.0000000000001p-53, kInf, -kInf, kNaN};
-  // An operand in each shape; the last one runs an item (the one-operand
-  // form of +, which forwards its child).
+  // An operand in each shape: a constant, a global, a local, a handler
+  // that returns doubles (v * 1, a two-operand operator) and one that need
+  // not (the one-operand form of +, which forwards its child).
+  constexpr int kShapes = 5;
   auto operand = [](int shape, double v) {
     switch (shape) {
       case 0:
@@ -246,6 +248,8 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
         return Node{kGlobalNumber, {}, N(v).data_index};
       case 2:
         return Node{kLocalNumber, {}, N(v).data_index};
+      case 3:
+        return F(41, {N(v), N(1)});
       default:
         return F(39, {N(v)});
     }
@@ -253,8 +257,8 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
   for (const Operator& op : operators) {
     for (double a : values) {
       for (double b : values) {
-        for (int shape = 0; shape < 16; ++shape) {
-          Compiled c(F(op.id, {operand(shape / 4, a), operand(shape % 4, b)}));
+        for (int shape = 0; shape < kShapes * kShapes; ++shape) {
+          Compiled c(F(op.id, {operand(shape / kShapes, a), operand(shape % kShapes, b)}));
           ASSERT_TRUE(c.compiled());
           ExecItem& header = c.item(0);
           EXPECT_NE(header.handler, exec::any(op.group));
