@@ -372,3 +372,89 @@ def file_management():
         + "12625646706\n"
         + "TC:\\Saves\n[ok]\n{work}\\Sub\\Inner\n{work}\\Sub\nZ:\\\n{work}\nTT\n",
         setup=setup, files=files)])
+
+
+# --- External programs --------------------------------------------------------
+
+
+def exec_wait(command):
+    return out(cat(fmt(Node(EXEC_WAIT, T(command))), " "))
+
+
+@register
+def file_exec():
+    image, main = program()
+    home = var("text", "")
+    image.forests[GLOBAL].append(home)
+    main.do(
+        put(home, Node(DIR_CURRENT)),
+        # quoting as on Windows: quotes group words, \" is a quote
+        exec_wait('sh -c "exit 7"'),
+        exec_wait('sh -c "printf \'%s\' \\"a  b\\" > Quoted.txt"'),
+        # not a program: the shell runs it
+        exec_wait("exit 5"), exec_wait("   "), exec_wait(""), say(""),
+        say("before"),
+        Node(EXEC_WAIT, T('  sh -c "echo child out; echo child err >&2; exit 9"')),
+        say("after"),
+        # the directory changes that are not programs
+        exec_wait("cd sub"), say(Node(DIR_CURRENT)),
+        exec_wait("CD.."), say(Node(DIR_CURRENT)),
+        exec_wait("cd\tSub\\Inner "), say(Node(DIR_CURRENT)),
+        exec_wait("cd nowhere"), error_flag(), say(Node(DIR_CURRENT)),
+        exec_wait("C:"), say(Node(DIR_CURRENT)),
+        set_(DIR_CURRENT, get(home)),
+        # a child started in the program's directory, not waited for
+        Node(EXEC, T('sh -c "printf later > Later.tmp && mv Later.tmp Later.txt"')),
+        while_(op(38, Node(EXISTS, T("LATER.TXT"))), Node(122, num("0.05"))),
+        set_(READ, "later.txt"), say("[", Node(TEXT0), "]"),
+    )
+    return Case(image, [Run(
+        "7 0 5 0 0 \nbefore\nchild out\nafter\n0 {work}\\sub\n0 {work}\n0 {work}\\sub\\Inner\n"
+        "1 E {work}\\sub\\Inner\n0 C:\\\n[later]\n",
+        stderr="child err\n", setup={"sub/Inner/": None},
+        files={"Quoted.txt": b"a  b", "Later.txt": b"later"})])
+
+
+# --- File aliases -------------------------------------------------------------
+
+ALIASES = (b"; display names\r\n[LANGID 7]\r\n  level2.dat = Zweite Ebene  \r\n"
+           b"level1.dat=Erste\r\n\r\n[LANGID 9]\r\n; level1.dat=commented out\r\n"
+           b"LEVEL1.DAT = First level\r\n"
+           b"empty.dat=\r\n")
+
+
+def alias_of(name):
+    return group_of(set_(READ, name), out(cat("[", Node(ALIAS), "]")))
+
+
+@register
+def file_aliases():
+    image, main = program(languages=(9, 7))
+    main.do(
+        # the current language's section, then English, then the others in
+        # the order of the language table; else the name without extension
+        alias_of("level1.dat"), alias_of("Level2.DAT"), alias_of("Level3.x.dat"),
+        alias_of("empty.dat"), alias_of("sub\\Thing.dat"), alias_of("NEW\\"), error_flag(),
+        alias_of(""), error_flag(), say(""),
+        # written into the current language's section of the file beside
+        # the write file; an empty value deletes the key
+        set_(WRITE, "new\\Saved.dat"), set_(ALIAS, "  Saved game  "),
+        set_(WRITE, "new\\Gone.dat"), set_(ALIAS, "gone"), set_(ALIAS, ""),
+        alias_of("NEW\\saved.dat"), alias_of("new\\gone.dat"), error_flag(), say(""),
+    )
+    setup = {"Aliases.ini": ALIASES, "sub/aliases.INI": b"[LANGID 9]\nthing.dat=A thing\n",
+             "new/": None}
+    stdout = ("[First level][Zweite Ebene][Level3.x][empty][A thing][NEW]- []E \n"
+              "[Saved game][gone]- \n")
+    stdout_de = ("[Erste][Zweite Ebene][Level3.x][empty][A thing][NEW]- []E \n"
+                 "[Saved game][gone]- \n")
+    written = {9: (b"[LANGID 9]\r\nSaved.dat=Saved game\r\n", b"[LANGID 9]\nSaved.dat=Saved game\n"),
+               7: (b"[LANGID 7]\r\nSaved.dat=Saved game\r\n", b"[LANGID 7]\nSaved.dat=Saved game\n")}
+
+    def files(language):
+        return {"Aliases.ini": ALIASES, "sub/aliases.INI": setup["sub/aliases.INI"],
+                "new/ALIASES.INI": written[language]}
+
+    return Case(image, [Run(stdout, setup=setup, files=files(9)),
+                        Run(stdout_de, options=["--language", "7"], setup=setup,
+                            files=files(7))])
