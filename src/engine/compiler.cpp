@@ -325,9 +325,16 @@ bool compile_params(const exec::Translation& t, int32_t index) {
   return true;
 }
 
-}  // namespace
+// Translating an item recurses through compile() once per nesting level, and
+// running the result nests one handler call per level. Items nested deeper
+// than this are not compiled, so that translating and running the deepest
+// code stay far inside the default 8 MB stack, also with AddressSanitizer's
+// larger frames (measured by tests/engine/deep_nesting_test.cpp); no program
+// assembled in the editor comes near it.
+constexpr int32_t kMaxNesting = 2000;
+int32_t g_nesting = 0;
 
-bool compile(ResultKind kind, int32_t index) {
+bool translate(ResultKind kind, int32_t index) {
   if (index < 0 || index >= program_section().count) return false;
   const image::ProgramItem& it = item(index);
   if (excluded(it)) return false;
@@ -347,6 +354,16 @@ bool compile(ResultKind kind, int32_t index) {
       return t->custom(index);
   }
   return false;
+}
+
+}  // namespace
+
+bool compile(ResultKind kind, int32_t index) {
+  if (g_nesting >= kMaxNesting) return false;
+  ++g_nesting;
+  bool compiled = translate(kind, index);
+  --g_nesting;
+  return compiled;
 }
 
 bool first_child_param(ResultKind kind, AnyHandler handler, int32_t data1, int32_t data2,
