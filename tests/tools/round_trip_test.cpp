@@ -344,6 +344,32 @@ TEST(RoundTrip, ForeignImageComesBackExactly) {
   EXPECT_EQ(rebuild(image, &text), image) << text;
 }
 
+// Section names are written back as they were stored, whatever pads them
+// and whatever the languages of the image are.
+TEST(RoundTrip, SectionNamesComeBackAsStored) {
+  const std::string names[] = {
+      std::string("IMPORT\0\0", 8),
+      std::string("\0\x80\0\0\0   ", 8),
+      "        ",
+      std::string("a\0b     ", 8),
+      "CLASS   ",
+      "\xA5\xE8       ",  // characters of code page 1252 that 1250 has not
+  };
+  for (const char* languages : {"languages\n", "languages cs\n"}) {
+    const Bytes built = build_bytes(languages);
+    for (const std::string& name : names) {
+      Bytes image = built;
+      for (int s = 0; s < image::kSectionCount; ++s)
+        std::copy(name.begin(), name.end(), image.begin() + 16 + s * 32 + 8);
+      ImageModel m;
+      std::string error;
+      ASSERT_TRUE(read_image(image.data(), image.size(), m, error)) << error;
+      EXPECT_EQ(write_image(m), image) << name;
+      EXPECT_EQ(rebuild(image), image) << languages << name;
+    }
+  }
+}
+
 // An image whose writer marks top-level items has_next and leaves every
 // built-in ref_index 0 is described by two lines, not by fields on each item.
 TEST(RoundTrip, OtherWritersConventionsAreOneLineEach) {

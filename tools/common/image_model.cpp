@@ -475,8 +475,13 @@ bool read_image(const uint8_t* data, size_t size, ImageModel& m, std::string& er
     const uint8_t* entry = data + 16 + s * 32;
     sizes[s] = image::read_u32(entry);
     counts[s] = image::read_u32(entry + 4);
+    // A name keeps every byte but the spaces that writing pads it with
+    // again (NUL bytes stay, so that a name padded with them comes back as
+    // it was); a name of spaces only is kept whole, since no name stands for
+    // the standard one.
     std::string name(reinterpret_cast<const char*>(entry + 8), 8);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+    size_t last = name.find_last_not_of(' ');
+    if (last != std::string::npos) name.resize(last + 1);
     m.names[s] = name == image::kSectionNames[s] ? std::string() : name;
     for (int x = 0; x < 4; ++x) m.extras[s][x] = image::read_u32(entry + 16 + 4 * x);
     if (offset + sizes[s] > size) {

@@ -957,8 +957,12 @@ class Parser {
       no_children();
     } else if (k == "section_name") {
       int s = section_by_name(line, next(c, "a section").text);
-      TextValue v = text_value(c);
-      p_.names[s] = v.per_block.empty() ? "" : v.per_block[0];
+      // A section name is no program text: its bytes are read in code page
+      // 1252, as the dumper writes them, whatever the languages are.
+      const Token& t = next(c, "a section name in quotes");
+      if (t.kind != Tok::kString) error(line, "expected a section name in quotes");
+      std::string err;
+      if (!encode_text(t.pieces, 1252, p_.names[s], err)) error(line, err);
       expect_end(c);
       no_children();
     } else if (k == "raw") {
