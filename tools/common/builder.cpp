@@ -148,30 +148,6 @@ class Builder {
     }
   }
 
-  int32_t pool_size(int32_t section) const {
-    switch (section) {
-      case image::kReal:
-        return static_cast<int32_t>(m_.reals.size());
-      case image::kText:
-        return static_cast<int32_t>(m_.texts.size());
-      case image::kBool:
-        return static_cast<int32_t>(m_.bools.size());
-      case image::kPicture:
-        return static_cast<int32_t>(m_.icons.size());
-      case image::kMap:
-        return static_cast<int32_t>(m_.maps.size());
-      case image::kBackgrnd:
-        return static_cast<int32_t>(m_.pictures.size());
-      case image::kSprite:
-        return static_cast<int32_t>(m_.sprites.size());
-      case image::kSound:
-        return static_cast<int32_t>(m_.sounds.size());
-      case image::kMusic:
-        return static_cast<int32_t>(m_.music.size());
-    }
-    return 0;
-  }
-
   int32_t label_index(int32_t section, const std::string& label) const {
     switch (section) {
       case image::kPicture:
@@ -229,23 +205,23 @@ class Builder {
         m_.music.push_back({});
         break;
     }
-    return pool_size(section) - 1;
+    return m_.pool_size(section) - 1;
   }
 
   int32_t add_value(const SourceItem& s, int32_t section) {
     if (std::holds_alternative<std::monostate>(s.value)) return add_default(section);
     if (const auto* r = std::get_if<RealValue>(&s.value)) {
       m_.reals.push_back(r->bits);
-      return pool_size(section) - 1;
+      return m_.pool_size(section) - 1;
     }
     if (const auto* l = std::get_if<LogicValue>(&s.value)) {
       m_.bools.push_back(l->byte);
-      return pool_size(section) - 1;
+      return m_.pool_size(section) - 1;
     }
     if (const auto* t = std::get_if<TextValue>(&s.value)) return add_text(*t);
     const PoolRef& ref = std::get<PoolRef>(s.value);
     int32_t index = ref.label.empty() ? ref.index : label_index(section, ref.label);
-    if ((index < 0 || index >= pool_size(section)) && !lenient_)
+    if ((index < 0 || index >= m_.pool_size(section)) && !lenient_)
       error(s, "no entry " + (ref.label.empty() ? std::to_string(ref.index) : ref.label) +
                    " in section " + image::kSectionNames[section]);
     return index;

@@ -312,6 +312,30 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
 
 }  // namespace
 
+int32_t ImageModel::pool_size(int32_t section) const {
+  switch (section) {
+    case image::kReal:
+      return static_cast<int32_t>(reals.size());
+    case image::kText:
+      return static_cast<int32_t>(texts.size());
+    case image::kBool:
+      return static_cast<int32_t>(bools.size());
+    case image::kPicture:
+      return static_cast<int32_t>(icons.size());
+    case image::kMap:
+      return static_cast<int32_t>(maps.size());
+    case image::kBackgrnd:
+      return static_cast<int32_t>(pictures.size());
+    case image::kSprite:
+      return static_cast<int32_t>(sprites.size());
+    case image::kSound:
+      return static_cast<int32_t>(sounds.size());
+    case image::kMusic:
+      return static_cast<int32_t>(music.size());
+  }
+  return 0;
+}
+
 void ImageModel::set_default_extras() {
   extras = {};
   extras[image::kText][1] = static_cast<uint32_t>(languages.size());

@@ -90,6 +90,10 @@ struct ImageModel {
 
   // The extra words the builder writes when none are given.
   void set_default_extras();
+
+  // The entries of a data section (REAL, TEXT, BOOL and the media
+  // sections) that items refer to by index; 0 for the other sections.
+  int32_t pool_size(int32_t section) const;
 };
 
 // The image file of a model.
