@@ -58,34 +58,30 @@ long double date_part_function() {
   return take_apart().*field;
 }
 
-void date_text_dmy_function(Text& result) {
-  const DateParts& parts = take_apart();
-  text_clear(result);
-  text_append_2digits_space(result, parts.day);
-  text_append_char(result, '.');
-  text_append_2digits(result, parts.month);
-  text_append_char(result, '.');
-  text_append_4digits(result, parts.year);
+// One number of a date text: the year with four digits, the number that
+// leads a day-first or month-first date with a space before one digit, the
+// others with two digits.
+void append_date_part(Text& result, const DateParts& parts, int32_t DateParts::*part,
+                      bool leading) {
+  if (part == &DateParts::year)
+    text_append_4digits(result, parts.year);
+  else if (leading)
+    text_append_2digits_space(result, parts.*part);
+  else
+    text_append_2digits(result, parts.*part);
 }
 
-void date_text_mdy_function(Text& result) {
+// A date as three numbers with a separator between them.
+template <int32_t DateParts::*first, char separator, int32_t DateParts::*second,
+          int32_t DateParts::*third>
+void date_text_function(Text& result) {
   const DateParts& parts = take_apart();
   text_clear(result);
-  text_append_2digits_space(result, parts.month);
-  text_append_char(result, '/');
-  text_append_2digits(result, parts.day);
-  text_append_char(result, '/');
-  text_append_4digits(result, parts.year);
-}
-
-void date_text_ymd_function(Text& result) {
-  const DateParts& parts = take_apart();
-  text_clear(result);
-  text_append_4digits(result, parts.year);
-  text_append_char(result, '-');
-  text_append_2digits(result, parts.month);
-  text_append_char(result, '-');
-  text_append_2digits(result, parts.day);
+  append_date_part(result, parts, first, true);
+  text_append_char(result, separator);
+  append_date_part(result, parts, second, false);
+  text_append_char(result, separator);
+  append_date_part(result, parts, third, false);
 }
 
 void append_minutes_seconds(Text& result, const DateParts& parts) {
@@ -120,9 +116,12 @@ exec::Translation text_of_date(int32_t id, F handler) {
 }
 
 const exec::Translation kTable[] = {
-    text_of_date(503, date_text_dmy_function),
-    text_of_date(504, date_text_mdy_function),
-    text_of_date(505, date_text_ymd_function),
+    text_of_date(503,
+                 date_text_function<&DateParts::day, '.', &DateParts::month, &DateParts::year>),
+    text_of_date(504,
+                 date_text_function<&DateParts::month, '/', &DateParts::day, &DateParts::year>),
+    text_of_date(505,
+                 date_text_function<&DateParts::year, '-', &DateParts::month, &DateParts::day>),
     text_of_date(506, date_text_hms_function),
     text_of_date(507, date_text_hms12_function),
     exec::params(kClockDatetimeId, ResultKind::kCommand, clock_datetime_command,
