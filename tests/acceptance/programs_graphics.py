@@ -93,7 +93,7 @@ ICONS = [
     # nothing but literals
     (icon_pixels(lambda x, y: 2 + (x * 5 + y * 3) % 210), True, b""),
     # the stream followed by bytes that are not part of it
-    (icon_pixels(lambda x, y: 2 + (x * 11 + y) % 210), False, b"\xff" * 9),
+    (icon_pixels(lambda x, y: 2 + (x * 11 + y * 2) % 210), False, b"\xff" * 9),
     # the same pixels as icon 0, a block of its own
     (icon_pixels(lambda x, y: 2), True, b""),
 ]
@@ -236,4 +236,74 @@ def map_cells():
               + "3 2 4 3 T0 \n"
               + "11 12 13 14 1023 8 5 5 T\n"
               + "TFF\n")
+    return Case(image, [Run(stdout)])
+
+
+def true():
+    return Node(65)
+
+
+def picture_size(picture):
+    return [number(op(MUL, Node(fid, picture), 32)) for fid in (687, 688)]
+
+
+@register
+def picture_sizes():
+    image, main = graphics_image()
+    pictures = declare(image, 246, BACKGRND, len(PICTURES))
+    icons = declare(image, 44, PICTURE, len(ICONS))
+    maps = declare(image, 48, MAP, len(MAPS))
+    p0, p1, p2, p3 = [lambda p=p: get(p) for p in pictures]
+
+    def rotate(p, angle, smooth=False):
+        params = [Node(691, p()), Node(726, as_number(angle) if not isinstance(angle, Node)
+                                       else angle)]
+        return Node(725, *params, *([Node(727, true())] if smooth else []))
+
+    def resize(p, w=None, h=None, smooth=False):
+        params = [Node(691, p())]
+        params += [Node(693, as_number(w))] if w is not None else []
+        params += [Node(694, as_number(h))] if h is not None else []
+        params += [Node(695, true())] if smooth else []
+        return Node(692, *params)
+
+    def brightness(p, factor, dither=False):
+        return Node(722, Node(691, p()), Node(723, as_number(factor)),
+                    *([Node(724, true())] if dither else []))
+
+    # (picture, expected width and height in pixels)
+    cases = [
+        (p0(), 3, 2), (p1(), 64, 32), (p2(), 10, 10), (p3(), 40, 25),
+        (rotate(p0, Node(115)), 2, 3), (rotate(p0, Node(117)), 3, 2),
+        (rotate(p0, op(MUL, Node(115), 3)), 2, 3), (rotate(p0, 1), 4, 4),
+        (rotate(p3, 0.5), 47, 42), (rotate(p3, 2), 40, 47), (rotate(p3, 4), 45, 47),
+        (rotate(p3, -1), 43, 48), (rotate(p3, 0.5, smooth=True), 48, 42),
+        (rotate(p1, 0.3, smooth=True), 71, 50), (rotate(p3, Node(633)), 40, 25),
+        (resize(p1, 4), 128, 64), (resize(p1, -4), 128, 64), (resize(p2, 0.15625), 5, 5),
+        (resize(p0, 3), 96, 64), (resize(p2, None, 1), 32, 32),
+        (resize(p3, 0.21875, 0.09375, smooth=True), 7, 3), (resize(p3, 2, -1), 64, 32),
+        (resize(p3, 2000, 1), 51, 32), (resize(p2, 0), 32, 32),
+        (Node(689, p0()), 3, 2), (Node(690, p3()), 40, 25),
+        (Node(730, get(maps[0])), 128, 96), (Node(730), 128, 96),
+        (Node(730, get(maps[1])), 64, 64), (Node(731, get(icons[3])), 32, 32),
+        (Node(765, Node(691, p3()), Node(766, p0())), 40, 25),
+        (brightness(p3, 2), 40, 25), (brightness(p3, 2, dither=True), 40, 25),
+        (Node(478), 32, 32),
+    ]
+    for picture, _, _ in cases:
+        main.do(*picture_size(picture))
+    main.do(say(""))
+
+    def eq(*pictures):
+        return tf(Node(644, *pictures))
+
+    main.do(
+        # operations that change nothing keep the block; the others make one
+        eq(rotate(p3, Node(633)), p3()), eq(rotate(p3, 0.00005), p3()), eq(rotate(p3, 0), p3()),
+        eq(resize(p2), p2()), eq(resize(p2, 0.3125, 0.3125), p2()),
+        eq(brightness(p3, 1), p3()), eq(brightness(p3, -1), p3()),
+        eq(brightness(p3, 2), p3()), eq(Node(689, p0()), p0()), eq(rotate(p0, Node(117)), p0()),
+        eq(resize(p2, 0)), eq(Node(478)), eq(p2()), eq(p2(), p2()), say(""),
+    )
+    stdout = "".join("%d %d " % (w, h) for _, w, h in cases) + "\n" + "TTTTTTTFFFTTFT\n"
     return Case(image, [Run(stdout)])
