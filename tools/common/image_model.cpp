@@ -29,6 +29,11 @@ class Writer {
   void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
   void bytes(const Bytes& b) { out_.insert(out_.end(), b.begin(), b.end()); }
   void bytes(const std::string& s) { out_.insert(out_.end(), s.begin(), s.end()); }
+  // A u32 length, then the bytes.
+  void sized(const Bytes& b) {
+    u32(static_cast<uint32_t>(b.size()));
+    bytes(b);
+  }
 
  private:
   Bytes& out_;
@@ -40,19 +45,59 @@ struct SectionData {
   Bytes data;
 };
 
-void write_items(const std::vector<ProgramItem>& items, SectionData& s) {
+// A section of records, each written by put; the count is the records'.
+template <typename Record, typename Put>
+void write_records(const std::vector<Record>& records, SectionData& s, Put put) {
   Writer w(s.data);
-  s.count = static_cast<uint32_t>(items.size());
-  for (const ProgramItem& item : items) {
-    w.u32(item.flags);
-    w.i32(item.ref_section);
-    w.i32(item.ref_index);
-    w.i32(item.data_section);
-    w.i32(item.data_index);
-    w.i32(item.icon_index);
-    w.i32(item.name_index);
-    w.i32(item.function_id);
+  s.count = static_cast<uint32_t>(records.size());
+  for (const Record& record : records) put(w, record);
+}
+
+void write_item(Writer& w, const ProgramItem& item) {
+  w.u32(item.flags);
+  w.i32(item.ref_section);
+  w.i32(item.ref_index);
+  w.i32(item.data_section);
+  w.i32(item.data_index);
+  w.i32(item.icon_index);
+  w.i32(item.name_index);
+  w.i32(item.function_id);
+}
+
+void write_map(Writer& w, const MapRecord& map) {
+  w.i32(map.width);
+  w.i32(map.height);
+  for (const auto& cell : map.cells) {
+    w.i32(cell[0]);
+    w.i32(cell[1]);
   }
+}
+
+void write_picture(Writer& w, const PictureRecord& p) {
+  w.i32(p.width);
+  w.i32(p.height);
+  w.sized(p.data);
+}
+
+void write_sprite(Writer& w, const SpriteRecord& sp) {
+  w.i32(sp.phases);
+  w.i32(sp.directions);
+  w.i32(sp.rest);
+  w.u16(sp.width);
+  w.u16(sp.height);
+  w.i32(sp.delay);
+  w.i32(sp.level);
+  w.u64(sp.steps_bits);
+  for (const Bytes& picture : sp.pictures) w.sized(picture);
+}
+
+void write_sound(Writer& w, const SoundRecord& snd) {
+  w.u32(static_cast<uint32_t>(snd.data.size()));
+  w.i32(snd.rate);
+  w.u16(snd.tag);
+  w.u8(snd.channels);
+  w.u8(snd.bits);
+  w.bytes(snd.data);
 }
 
 void write_texts(const ImageModel& m, SectionData& s) {
@@ -362,89 +407,17 @@ Bytes write_image(const ImageModel& m) {
   raw(image::kClass, m.klass);
   raw(image::kStruc, m.struc);
   raw(image::kPalette, m.palette);
-  for (int s : kItemSections) write_items(m.items[item_slot(s)], sections[s]);
-  {
-    SectionData& s = sections[image::kReal];
-    Writer w(s.data);
-    s.count = static_cast<uint32_t>(m.reals.size());
-    for (uint64_t v : m.reals) w.u64(v);
-  }
+  for (int s : kItemSections) write_records(m.items[item_slot(s)], sections[s], write_item);
+  write_records(m.reals, sections[image::kReal], [](Writer& w, uint64_t v) { w.u64(v); });
   write_texts(m, sections[image::kText]);
   sections[image::kBool] = {static_cast<uint32_t>(m.bools.size()), m.bools};
-  {
-    SectionData& s = sections[image::kPicture];
-    Writer w(s.data);
-    s.count = static_cast<uint32_t>(m.icons.size());
-    for (const Bytes& icon : m.icons) {
-      w.u32(static_cast<uint32_t>(icon.size()));
-      w.bytes(icon);
-    }
-  }
-  {
-    SectionData& s = sections[image::kMap];
-    Writer w(s.data);
-    s.count = static_cast<uint32_t>(m.maps.size());
-    for (const MapRecord& map : m.maps) {
-      w.i32(map.width);
-      w.i32(map.height);
-      for (const auto& cell : map.cells) {
-        w.i32(cell[0]);
-        w.i32(cell[1]);
-      }
-    }
-  }
-  {
-    SectionData& s = sections[image::kBackgrnd];
-    Writer w(s.data);
-    s.count = static_cast<uint32_t>(m.pictures.size());
-    for (const PictureRecord& p : m.pictures) {
-      w.i32(p.width);
-      w.i32(p.height);
-      w.u32(static_cast<uint32_t>(p.data.size()));
-      w.bytes(p.data);
-    }
-  }
-  {
-    SectionData& s = sections[image::kSprite];
-    Writer w(s.data);
-    s.count = static_cast<uint32_t>(m.sprites.size());
-    for (const SpriteRecord& sp : m.sprites) {
-      w.i32(sp.phases);
-      w.i32(sp.directions);
-      w.i32(sp.rest);
-      w.u16(sp.width);
-      w.u16(sp.height);
-      w.i32(sp.delay);
-      w.i32(sp.level);
-      w.u64(sp.steps_bits);
-      for (const Bytes& picture : sp.pictures) {
-        w.u32(static_cast<uint32_t>(picture.size()));
-        w.bytes(picture);
-      }
-    }
-  }
-  {
-    SectionData& s = sections[image::kSound];
-    Writer w(s.data);
-    s.count = static_cast<uint32_t>(m.sounds.size());
-    for (const SoundRecord& snd : m.sounds) {
-      w.u32(static_cast<uint32_t>(snd.data.size()));
-      w.i32(snd.rate);
-      w.u16(snd.tag);
-      w.u8(snd.channels);
-      w.u8(snd.bits);
-      w.bytes(snd.data);
-    }
-  }
-  {
-    SectionData& s = sections[image::kMusic];
-    Writer w(s.data);
-    s.count = static_cast<uint32_t>(m.music.size());
-    for (const Bytes& piece : m.music) {
-      w.u32(static_cast<uint32_t>(piece.size()));
-      w.bytes(piece);
-    }
-  }
+  auto sized = [](Writer& w, const Bytes& b) { w.sized(b); };
+  write_records(m.icons, sections[image::kPicture], sized);
+  write_records(m.maps, sections[image::kMap], write_map);
+  write_records(m.pictures, sections[image::kBackgrnd], write_picture);
+  write_records(m.sprites, sections[image::kSprite], write_sprite);
+  write_records(m.sounds, sections[image::kSound], write_sound);
+  write_records(m.music, sections[image::kMusic], sized);
   for (int s = 0; s < image::kSectionCount; ++s)
     sections[s].data.insert(sections[s].data.end(), m.slack[s].begin(), m.slack[s].end());
 
