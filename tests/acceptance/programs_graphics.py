@@ -307,3 +307,48 @@ def picture_sizes():
     )
     stdout = "".join("%d %d " % (w, h) for _, w, h in cases) + "\n" + "TTTTTTTFFFTTFT\n"
     return Case(image, [Run(stdout)])
+
+
+def brightness_of(colour=None, level=None):
+    params = [Node(303, as_number(colour))] if colour is not None else []
+    params += [Node(346, as_number(level))] if level is not None else []
+    return Node(345, *params)
+
+
+def rgb(*parts):
+    return Node(417, *[Node(418 + i, as_number(p)) for i, p in enumerate(parts)
+                       if p is not None])
+
+
+WHITE, RED, BLUE, YELLOW = 16777215, 255, 16711680, 65535
+
+# (colour number, expected); shades are group base + 6 - k for k =
+# round(level x 6), greys 212 + 11 - round(level x 11)
+COLOURS = [
+    (rgb(1, 0.5, 0), 255 + 256 * 128),
+    (rgb(), 0),
+    (rgb(2, -1, 0.2), 255 + 65536 * 51),
+    (rgb(None, 1), 256 * 255),
+    (brightness_of(WHITE, 0.5), colour_number(217)),
+    (brightness_of(WHITE, 0), 0),
+    (brightness_of(WHITE, 0.25), colour_number(220)),
+    (brightness_of(WHITE), WHITE),
+    (brightness_of(None, 0.5), colour_number(217)),
+    (brightness_of(WHITE + (1 << 24), 0.5), colour_number(217)),  # higher bits ignored
+    (brightness_of(-1, 0.5), colour_number(217)),
+    (brightness_of(0, 1), WHITE),  # black is the last grey: the top of its scale is white
+    (brightness_of(RED, 0.5), colour_number(5)),
+    (brightness_of(BLUE, 0.5), colour_number(137)),
+    (brightness_of(RED, 2), RED),
+    (brightness_of(RED, -1), 0),
+    (brightness_of(YELLOW, 1 / 6), colour_number(61)),
+]
+
+
+@register
+def colour_numbers():
+    image, main = program()
+    for colour, _ in COLOURS:
+        main.do(number(colour))
+    main.do(say(""))
+    return Case(image, [Run("".join("%d " % v for _, v in COLOURS) + "\n")])
