@@ -202,8 +202,9 @@ def file_endings():
             ([T("wait")], [keep_writing(Node(122, num("0.05")))]),
             ([T("busy")], [keep_writing()]),
             ([T("signal")], [say("ready"), keep_writing(Node(122, num("0.05")))]),
-            # ten idle ticks close the file; then the process is killed
-            ([T("idle")], [Node(122, num(1)), say("ready"), while_(true(), Node(122, num(1)))]),
+            # ten idle ticks (0.55 s) close the file; then the process is killed
+            ([T("idle")], [Node(122, num("0.55")), say("ready"),
+                           while_(true(), Node(122, num(1)))]),
         ]),
         say("main ends"),
     )
@@ -458,3 +459,26 @@ def file_aliases():
     return Case(image, [Run(stdout, setup=setup, files=files(9)),
                         Run(stdout_de, options=["--language", "7"], setup=setup,
                             files=files(7))])
+
+
+@register
+def file_code_pages():
+    # Texts go to and from 16-bit characters through the current code page:
+    # 1252 in English, 1250 in Czech (where the bytes 9A and 8E are s and z
+    # with caron), 1251 in Russian.
+    image, main = program(languages=(9, 5, 25))
+    word = T({9: "\u00e9\u20ac", 5: "\u0161\u017d", 25: "\u0416\u044f"})
+    main.do(
+        set_(WRITE, "Text.BIN"), set_(TEXT0, word), set_(UNICODE, True), set_(TEXT0, word),
+        set_(READ, "text.bin"), set_(UNICODE, False), bracketed(Node(TEXT0)),
+        set_(UNICODE, True), bracketed(Node(TEXT0)), number(READ_POS), say(""),
+    )
+
+    def run(text, code_page, options=()):
+        data = text.encode(code_page) + b"\0" + (text + "\0").encode("utf-16-le")
+        return Run("[%s][%s]%d \n" % (text, text, len(data)), options=options,
+                   files={"Text.BIN": data})
+
+    return Case(image, [run("\u00e9\u20ac", "cp1252"),
+                        run("\u0161\u017d", "cp1250", ["--language", "5"]),
+                        run("\u0416\u044f", "cp1251", ["--language", "25"])])
