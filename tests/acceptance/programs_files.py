@@ -482,3 +482,36 @@ def file_code_pages():
     return Case(image, [run("\u00e9\u20ac", "cp1252"),
                         run("\u0161\u017d", "cp1250", ["--language", "5"]),
                         run("\u0416\u044f", "cp1251", ["--language", "25"])])
+
+
+def patch(offset, data):
+    return "printf %s | dd of=win.bin bs=1 seek=%d conv=notrunc status=none" % (data, offset)
+
+
+@register
+def file_read_window():
+    # Reading at 20000 fills the buffer from 20000 - 15360 = 4640 with 61440
+    # bytes, up to 66079. Another program then changes the file around both
+    # ends of that range: bytes inside it still come from the buffer, the
+    # first one outside it refills the buffer and sees the new bytes.
+    image, main = program()
+    size = 70000
+    low, high = 20000 - 15360, 20000 - 15360 + BUFFER - 1
+    patches = [(low - 1, "Y"), (low, "ZZ"), (high, "WW")]
+    script = "; ".join(patch(o, d) for o, d in patches)
+    main.do(
+        set_(READ, "WIN.bin"), set_(READ_POS, 20000), number(U8),
+        out(cat(fmt(Node(EXEC_WAIT, T('sh -c "%s"' % script))), " ")),
+        *[group_of(set_(READ_POS, p), number(U8)) for p in (low, low + 1, high, high + 1)],
+        *[group_of(set_(READ_POS, p), number(U8)) for p in (low - 1, low, high)],
+        error_flag(), say(""),
+    )
+    old = bytes(p % 251 for p in range(size))
+    new = bytearray(old)
+    for offset, data in patches:
+        new[offset:offset + len(data)] = data.encode()
+    # the refill at high + 1 starts at high + 1 - 15360 and holds the new
+    # bytes from there; the one at low - 1 starts at 0
+    stdout = line(old[20000], 0, old[low], old[low + 1], old[high], new[high + 1],
+                  new[low - 1], new[low], new[high], "-")
+    return Case(image, [Run(stdout, setup={"win.bin": old}, files={"win.bin": bytes(new)})])
