@@ -515,3 +515,42 @@ def file_read_window():
     stdout = line(old[20000], 0, old[low], old[low + 1], old[high], new[high + 1],
                   new[low - 1], new[low], new[high], "-")
     return Case(image, [Run(stdout, setup={"win.bin": old}, files={"win.bin": bytes(new)})])
+
+
+@register
+def file_edge_cases():
+    image, main = program()
+    main.do(
+        # reading does not flush the write file; file_size does
+        set_(READ, "s.bin"), set_(WRITE, "S.bin"), *[set_(U8, c) for c in (1, 2, 3)],
+        number(SIZE), number(U8), set_(U8, 4), set_(U8, 5),
+        set_(READ_POS, 3), number(U8), error_flag(), number(SIZE), set_(READ_POS, 3),
+        number(U8), number(U8), error_flag(), say(""),
+        # zero characters of a fixed-length text read as spaces
+        set_(READ, "zeros.bin"), set_(TEXT_LEN, 5), bracketed(Node(FIXED)), say(""),
+        # management failures set the error flag
+        logic(NEW, "Sub"), error_flag(), logic(NEW, "sub\\New.txt"), error_flag(),
+        logic(DIR_NEW, "sub"), error_flag(), logic(DIR_NEW, "sub\\file.txt"), error_flag(),
+        logic(DELETE, "missing.bin"), error_flag(), logic(EXISTS, ""), error_flag(),
+        set_(READ, ""), set_(WRITE, "x.bin"), logic(COPY), error_flag(),
+        set_(READ, "sub\\file.txt"), set_(WRITE, "Twin.txt"), logic(MOVE), error_flag(),
+        say(""),
+        # a write into a directory that does not exist is lost
+        set_(WRITE, "nodir\\x.bin"), set_(U8, 1), error_flag(), set_(WRITE, ""),
+        set_(U8, 1), error_flag(), say(""),
+        # of names that differ only in case, the exact one, else the smallest
+        set_(READ, "twin.TXT"), bracketed(Node(TEXT0)), set_(READ, "twin.txt"),
+        bracketed(Node(TEXT0)), set_(READ, ".\\sub\\..\\SUB\\.\\FILE.txt"),
+        bracketed(Node(TEXT0)), error_flag(), say(""),
+    )
+    setup = {"zeros.bin": b"a\0b\0\0", "sub/file.txt": b"in sub\0", "Twin.txt": b"upper\0",
+             "twin.txt": b"lower\0"}
+    files = dict(setup, **{"S.bin": b"\1\2\3\4\5", "sub/New.txt": b""})
+    return Case(image, [Run(
+        line(3, 1, 0, "E", 5, 4, 5, "-")
+        + "[a b]\n"
+        # file_exists of nothing is false without being a failure
+        + "FE T- T- FE FE F- FE FE \n"
+        + "E E \n"
+        + "[upper][lower][in sub]- \n",
+        setup=setup, files=files)])
