@@ -60,9 +60,10 @@ void while_handler() {
     exec::skip_next();
     return;
   }
+  const exec::Block body(exec::ep);
   LoopPacer pacer;
   for (;;) {
-    exec::run_block();
+    body.run();
     if (exec::run_flags != 0) {
       exec::run_flags &= ~exec::stop_break;
       return;
@@ -85,9 +86,10 @@ void repeat_handler() {
     exec::skip_next();
     return;
   }
+  const exec::Block block(body);
   LoopPacer pacer;
   for (;;) {
-    exec::run_block();
+    block.run();
     if (exec::run_flags != 0) {
       exec::run_flags &= ~exec::stop_break;
       return;

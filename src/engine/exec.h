@@ -262,6 +262,33 @@ inline void run_block_at(ExecItem* item) {
   run_block();
 }
 
+// A command slot that a loop runs round after round: its header is looked
+// at once, and each run() then does what run_block_at(item) does.
+class Block {
+ public:
+  explicit Block(ExecItem* item) : item_(item), remaining_(sequence_length(item)) {}
+
+  void run() const {
+    if (remaining_ >= 0) {
+      ep = item_ + 1;
+      run_commands(remaining_);
+    } else {
+      run_block_at(item_);
+    }
+  }
+
+ private:
+  // run_commands' count for a sequence header, else -1.
+  static int32_t sequence_length(const ExecItem* item) {
+    if (item->handler == reinterpret_cast<AnyHandler>(run_single)) return 0;
+    if (item->handler == reinterpret_cast<AnyHandler>(run_sequence)) return item->data1;
+    return -1;
+  }
+
+  ExecItem* item_;
+  int32_t remaining_;
+};
+
 // Seconds become nominal timer ticks at this rate (values/params.h has the
 // conversions from numbers to integers, int_param and tick_param among them).
 constexpr long double kTicksPerSecond = 18.20648L;
