@@ -38,16 +38,17 @@ def false():
     return Node(66)
 
 
+# Identifiers whose parameter is a text.
+TEXT_PARAMETERS = (TEXT0, LINE, FIXED, ALIAS, READ, WRITE, NEW, DIR_NEW, DELETE, DIR_CURRENT,
+                   EXEC, EXEC_WAIT)
+
+
 def set_(fid, value):
     """The command form of a file identifier with its one parameter."""
     if isinstance(value, bool):
         value = true() if value else false()
-    elif isinstance(value, str) and fid not in (TEXT0, LINE, FIXED, ALIAS, READ, WRITE, NEW,
-                                                 DIR_NEW, DELETE, DIR_CURRENT, EXEC,
-                                                 EXEC_WAIT):
-        value = as_number(value)
     elif not isinstance(value, Node):
-        value = as_number(value) if not isinstance(value, str) else as_text(value)
+        value = as_text(value) if fid in TEXT_PARAMETERS else as_number(value)
     return Node(fid, value)
 
 
@@ -329,9 +330,10 @@ def file_management():
         exists("C:"), exists("c:\\"), exists("Q:"), exists("sub"), say(""),
         # file lists: the masks in their order, each name followed by CR LF
         say("[", Node(LIST, T(" LIST\\*.txt; list\\*.DOC ;; ")), "]"),
-        say(fmt(Node(284, Node(LIST, T("one\\*.*")))), " ", fmt(Node(284, Node(LIST, T("ONE\\*"))))),
+        say(fmt(Node(284, Node(LIST, T("one\\*.*")))), " ",
+            fmt(Node(284, Node(LIST, T("ONE\\*"))))),
         # copying fails onto an existing file
-        set_(READ, "SRC.BIN"), set_(WRITE, "Copy.bin"), set_(COPY, ""), logic(COPY),
+        set_(READ, "SRC.BIN"), set_(WRITE, "Copy.bin"), Node(COPY), logic(COPY),
         error_flag(),
         set_(READ, "copy.BIN"), set_(WRITE, "sub\\Moved.bin"), logic(MOVE), error_flag(),
         logic(DELETE, "Keep.BIN"), logic(DELETE, "EMPTY"), logic(DELETE, "one"), error_flag(),
@@ -449,8 +451,10 @@ def file_aliases():
               "[Saved game][gone]- \n")
     stdout_de = ("[Erste][Zweite Ebene][Level3.x][empty][A thing][NEW]- []E \n"
                  "[Saved game][gone]- \n")
-    written = {9: (b"[LANGID 9]\r\nSaved.dat=Saved game\r\n", b"[LANGID 9]\nSaved.dat=Saved game\n"),
-               7: (b"[LANGID 7]\r\nSaved.dat=Saved game\r\n", b"[LANGID 7]\nSaved.dat=Saved game\n")}
+    # a settings file made anew: the section and the key, lines ended with
+    # CR LF as the system's settings files are, or with LF as on Linux
+    written = {lang: (b"[LANGID %d]\r\nSaved.dat=Saved game\r\n" % lang,
+                      b"[LANGID %d]\nSaved.dat=Saved game\n" % lang) for lang in (9, 7)}
 
     def files(language):
         return {"Aliases.ini": ALIASES, "sub/aliases.INI": setup["sub/aliases.INI"],

@@ -5,7 +5,6 @@ them, compared with values worked out from the palette, map and picture
 rules.
 """
 
-import math
 import struct
 
 from imagecodec import encode
