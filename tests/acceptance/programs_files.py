@@ -443,21 +443,23 @@ def file_aliases():
         # the write file; an empty value deletes the key
         set_(WRITE, "new\\Saved.dat"), set_(ALIAS, "  Saved game  "),
         set_(WRITE, "new\\Gone.dat"), set_(ALIAS, "gone"), set_(ALIAS, ""),
-        alias_of("NEW\\saved.dat"), alias_of("new\\gone.dat"), error_flag(), say(""),
+        alias_of("NEW\\saved.dat"), alias_of("new\\gone.dat"), error_flag(),
+        set_(WRITE, "EMPTY.DAT"), set_(ALIAS, " "), error_flag(), say(""),
     )
     setup = {"Aliases.ini": ALIASES, "sub/aliases.INI": b"[LANGID 9]\nthing.dat=A thing\n",
              "new/": None}
     stdout = ("[First level][Zweite Ebene][Level3.x][empty][A thing][NEW]- []E \n"
-              "[Saved game][gone]- \n")
+              "[Saved game][gone]- - \n")
     stdout_de = ("[Erste][Zweite Ebene][Level3.x][empty][A thing][NEW]- []E \n"
-                 "[Saved game][gone]- \n")
+                 "[Saved game][gone]- - \n")
     # a settings file made anew: the section and the key, lines ended with
-    # CR LF as the system's settings files are, or with LF as on Linux
-    written = {lang: (b"[LANGID %d]\r\nSaved.dat=Saved game\r\n" % lang,
-                      b"[LANGID %d]\nSaved.dat=Saved game\n" % lang) for lang in (9, 7)}
+    # CR LF as the system's settings files are
+    written = {lang: b"[LANGID %d]\r\nSaved.dat=Saved game\r\n" % lang for lang in (9, 7)}
+    # deleting a key takes its line out and leaves the others as they were
+    kept = ALIASES.replace(b"empty.dat=\r\n", b"")
 
     def files(language):
-        return {"Aliases.ini": ALIASES, "sub/aliases.INI": setup["sub/aliases.INI"],
+        return {"Aliases.ini": kept if language == 9 else ALIASES, "sub/aliases.INI": setup["sub/aliases.INI"],
                 "new/ALIASES.INI": written[language]}
 
     return Case(image, [Run(stdout, setup=setup, files=files(9)),
