@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "core/image_format.h"
 #include "core/language.h"
 #include "core/process_constants.h"
-#include "engine/compiler.h"
 #include "engine/exec.h"
 #include "values/number_text.h"
 #include "values/text.h"
+#include "values/tree_fixture.h"
 
 namespace {
 
@@ -34,34 +33,12 @@ constexpr double k2023_04_30 = 13327286400;
 constexpr double k1601_12_01 = 28857600;
 constexpr double kHour = 3600;
 
-// ---- A small compiler fixture --------------------------------------------
+// ---- Trees of the date functions ----------------------------------------
 
-// An identifier outside the vocabulary standing for a number constant of
-// the test, by data_index.
-constexpr int32_t kConstant = 1010;
-
-std::vector<double> g_constants;
-
-bool constant_rule(int32_t item) {
-  compiler::append_number(g_constants[compiler::item(item).data_index]);
-  return true;
-}
-
-const exec::Translation kTestConstants[] = {
-    exec::custom(kConstant, ResultKind::kNumber, constant_rule),
-};
-
-struct Node {
-  int32_t id;
-  std::vector<Node> children;
-  int32_t data_index = -1;
-};
-
-Node N(double value) {
-  g_constants.push_back(value);
-  return {kConstant, {}, static_cast<int32_t>(g_constants.size() - 1)};
-}
-Node F(int32_t id, std::vector<Node> children = {}) { return {id, std::move(children)}; }
+using tree::Compiled;
+using tree::F;
+using tree::N;
+using tree::Node;
 
 // date_make with its parts in their slots; parts left NaN are left out.
 Node make(double year, double month = kNaN, double day = kNaN, double hour = kNaN,
@@ -73,61 +50,12 @@ Node make(double year, double month = kNaN, double day = kNaN, double hour = kNa
   return n;
 }
 
-// Compiles a tree under a kind as the body of a function in PROGRAM.
-class Compiled {
- public:
-  Compiled(ResultKind kind, Node expression) {
-    flatten(F(47, {std::move(expression)}), 0);
-    for (size_t i = 0; i < items_.size(); ++i) {
-      for (size_t j = i + 1; j < items_.size() && depth_[j] >= depth_[i]; ++j) {
-        if (depth_[j] == depth_[i]) {
-          items_[i].flags |= image::kHasNext;
-          break;
-        }
-      }
-      if (i + 1 < items_.size() && depth_[i + 1] == depth_[i] + 1)
-        items_[i].flags |= image::kHasChildren;
-    }
-    info_.resize(items_.size() + 1);
-    compiler::ItemSection program{items_.data(), info_.data(), static_cast<int32_t>(items_.size())};
-    compiler::ItemSection empty;
-    compiler::tree_pass(program);
-    compiler::compile_program(empty, empty, program);
-    exec::add_translations(kTestConstants);
-    start_ = compiler::code_size();
-    compiled_ = compiler::compile(kind, 1);
-  }
-
-  bool compiled() const { return compiled_; }
-
-  // Runs the compiled items, which must consume every item.
-  template <typename F>
-  void run(F run_item) const {
-    exec::ep = exec::code + start_;
-    run_item();
-    EXPECT_EQ(exec::ep, exec::code + compiler::code_size());
-  }
-
- private:
-  void flatten(const Node& node, int depth) {
-    items_.push_back(image::ProgramItem{0, 0, -1, -1, node.data_index, -1, -1, node.id});
-    depth_.push_back(depth);
-    for (const Node& c : node.children) flatten(c, depth + 1);
-  }
-
-  std::vector<image::ProgramItem> items_;
-  std::vector<int> depth_;
-  std::vector<compiler::ItemInfo> info_;
-  int32_t start_ = 0;
-  bool compiled_ = false;
-};
-
 // The result as a program stores it.
 double number(Node expression) {
   Compiled c(ResultKind::kNumber, std::move(expression));
   EXPECT_TRUE(c.compiled());
   double result = kNaN;
-  if (c.compiled()) c.run([&] { result = static_cast<double>(exec::run_number()); });
+  if (c.compiled()) result = c.run_number();
   return result;
 }
 
@@ -281,7 +209,7 @@ TEST_F(DateTimeTest, DateMakeClampsPartsAndFallsBackFromThe31st) {
   for (Case& c : cases) {
     std::string slots;
     for (const Node& s : c.tree.children)
-      slots += std::to_string(g_constants[s.children[0].data_index]) + " ";
+      slots += std::to_string(tree::g_number_constants[s.children[0].data_index]) + " ";
     EXPECT_EQ(number(std::move(c.tree)), c.expected) << slots;
   }
   // A NaN part is the integer-indefinite value, clamped to the least.

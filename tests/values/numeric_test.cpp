@@ -10,31 +10,30 @@
 #include <string>
 #include <vector>
 
-#include "core/image_format.h"
 #include "core/process_constants.h"
 #include "engine/compiler.h"
 #include "engine/exec.h"
 #include "engine/identifiers.h"
 #include "values/numeric_handlers.h"
 #include "values/text.h"
+#include "values/tree_fixture.h"
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Identifiers outside the vocabulary that stand for constants in the trees
-// below: a number or a text from the tables of the test, by data_index.
-constexpr int32_t kNumberConstant = 1000;
+// An identifier outside the vocabulary that stands for a text constant in
+// the trees below, from the table of the test by data_index (the fixture's
+// N gives number constants).
 constexpr int32_t kTextConstant = 1001;
 
-std::vector<double> g_number_constants;
-std::vector<std::string> g_text_constants;
+using tree::F;
+using tree::g_number_constants;
+using tree::N;
+using tree::Node;
 
-bool number_constant_rule(int32_t item) {
-  compiler::append_number(g_number_constants[compiler::item(item).data_index]);
-  return true;
-}
+std::vector<std::string> g_text_constants;
 
 void text_constant(Text& result) {
   Text t = text_from_chars(g_text_constants[exec::self().data1].c_str());
@@ -66,92 +65,31 @@ bool local_number_rule(int32_t item) {
 }
 
 const exec::Translation kTestConstants[] = {
-    exec::custom(kNumberConstant, ResultKind::kNumber, number_constant_rule),
     exec::custom(kTextConstant, ResultKind::kText, text_constant_rule),
     exec::custom(kGlobalNumber, ResultKind::kNumber, global_number_rule),
     exec::custom(kLocalNumber, ResultKind::kNumber, local_number_rule),
 };
 
-struct Node {
-  int32_t id;
-  std::vector<Node> children;
-  int32_t data_index = -1;
-};
-
-Node N(double value) {
-  g_number_constants.push_back(value);
-  return {kNumberConstant, {}, static_cast<int32_t>(g_number_constants.size() - 1)};
-}
 Node T(const std::string& text) {
   g_text_constants.push_back(text);
   return {kTextConstant, {}, static_cast<int32_t>(g_text_constants.size() - 1)};
 }
-Node F(int32_t id, std::vector<Node> children = {}) { return {id, std::move(children)}; }
 Node Fn(int32_t id, std::vector<double> operands) {
   Node n{id, {}};
   for (double v : operands) n.children.push_back(N(v));
   return n;
 }
 
-// Compiles a tree as a number and runs it. The tree becomes the body of a
-// function in PROGRAM; compile_program makes that section the current one
-// and the expression is then translated on its own.
-class Compiled {
- public:
-  explicit Compiled(Node expression) {
-    flatten(F(ids_function, {std::move(expression)}), 0);
-    for (size_t i = 0; i < items_.size(); ++i) {
-      for (size_t j = i + 1; j < items_.size() && depth_[j] >= depth_[i]; ++j) {
-        if (depth_[j] == depth_[i]) {
-          items_[i].flags |= image::kHasNext;
-          break;
-        }
-      }
-      if (i + 1 < items_.size() && depth_[i + 1] == depth_[i] + 1)
-        items_[i].flags |= image::kHasChildren;
-    }
-    info_.resize(items_.size() + 1);
-    compiler::ItemSection program{items_.data(), info_.data(), static_cast<int32_t>(items_.size())};
-    compiler::ItemSection empty;
-    compiler::tree_pass(program);
-    compiler::compile_program(empty, empty, program);
-    exec::add_translations(kTestConstants);
-    start_ = compiler::code_size();
-    compiled_ = compiler::compile(ResultKind::kNumber, 1);
-  }
-
-  bool compiled() const { return compiled_; }
-  int32_t items() const { return compiler::code_size() - start_; }
-  ExecItem& item(int32_t n) const { return exec::code[start_ + n]; }
-
-  // The result as a program stores it; the run must consume every item.
-  double run() const {
-    exec::ep = exec::code + start_;
-    double result = static_cast<double>(exec::run_number());
-    EXPECT_EQ(exec::ep, exec::code + compiler::code_size());
-    return result;
-  }
-
- private:
-  static constexpr int32_t ids_function = 47;
-
-  void flatten(const Node& node, int depth) {
-    items_.push_back(image::ProgramItem{0, 0, -1, -1, node.data_index, -1, -1, node.id});
-    depth_.push_back(depth);
-    for (const Node& c : node.children) flatten(c, depth + 1);
-  }
-
-  std::vector<image::ProgramItem> items_;
-  std::vector<int> depth_;
-  std::vector<compiler::ItemInfo> info_;
-  int32_t start_ = 0;
-  bool compiled_ = false;
+// A tree compiled as a number, with the test's constants.
+struct Compiled : tree::Compiled {
+  explicit Compiled(Node expression)
+      : tree::Compiled(ResultKind::kNumber, std::move(expression), kTestConstants) {}
 };
 
 double evaluate(Node expression) {
   Compiled c(std::move(expression));
   EXPECT_TRUE(c.compiled());
-  return c.compiled() ? c.run() : kNaN;
+  return c.compiled() ? c.run_number() : kNaN;
 }
 
 // Exact comparison that also matches not-a-number and the sign of zero.
@@ -262,9 +200,9 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
           ASSERT_TRUE(c.compiled());
           ExecItem& header = c.item(0);
           EXPECT_NE(header.handler, exec::any(op.group));
-          double special = c.run();
+          double special = c.run_number();
           header.handler = exec::any(op.group);
-          double general = c.run();
+          double general = c.run_number();
           EXPECT_TRUE(same(special, general))
               << "id " << op.id << " of " << show(a) << " and " << show(b) << " in shape " << shape
               << ": " << show(special) << ", expected " << show(general);
@@ -572,7 +510,7 @@ TEST_F(NumericTest, KeyCodeConstantsByName) {
     Compiled c(F(id));
     ASSERT_TRUE(c.compiled()) << key.name;
     EXPECT_EQ(c.items(), 1) << key.name;  // a constant item, no handler call
-    EXPECT_EQ(c.run(), key.code) << key.name;
+    EXPECT_EQ(c.run_number(), key.code) << key.name;
   }
 }
 
