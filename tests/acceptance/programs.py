@@ -16,8 +16,9 @@ class Run:
     def __init__(self, stdout, exit=0, options=(), args=(), env=None, stderr=None, stdin=b"",
                  config=None, setup=None, files=None, signal=None):
         self.stdout = stdout
-        # Files made in the program's directory before the run: {path: bytes},
-        # a path ending in "/" is an empty directory.
+        # Files made in the program's directory before the run: {path: bytes
+        # or (bytes, permission bits)}, a path ending in "/" is an empty
+        # directory.
         self.setup = setup or {}
         # Files the run must leave, compared byte for byte: {path: bytes or a
         # tuple of acceptable contents}; None: files are not compared.

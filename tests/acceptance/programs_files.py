@@ -560,3 +560,19 @@ def file_edge_cases():
         + "E E \n"
         + "[upper][lower][in sub]- \n",
         setup=setup, files=files)])
+
+
+@register
+def file_exec_paths():
+    # A program named by a Windows path in another case, its arguments split
+    # by the Windows rules: quotes group, \" is a quote, backslashes before
+    # anything else stand for themselves, and two before a quote give one.
+    image, main = program()
+    script = b"#!/bin/sh\nprintf '%s|' \"$@\" >> Args.txt\necho >> Args.txt\nexit 4\n"
+    main.do(
+        exec_wait('tools\\HELLO.SH one "two  three" four\\"five a\\b "c\\\\" end'),
+        exec_wait('.\\Tools\\hello.sh'), say(""),
+    )
+    args = b'one|two  three|four"five|a\\b|c\\|end|\n|\n'
+    return Case(image, [Run("4 4 \n", setup={"Tools/Hello.sh": (script, 0o755)},
+                            files={"Tools/Hello.sh": script, "Args.txt": args})])

@@ -93,8 +93,13 @@ def fresh_directory(work, image_name, data, setup):
             os.makedirs(full, exist_ok=True)
             continue
         os.makedirs(os.path.dirname(full), exist_ok=True)
+        mode = None
+        if isinstance(content, tuple):  # (bytes, permission bits)
+            content, mode = content
         with open(full, "wb") as f:
             f.write(content)
+        if mode is not None:
+            os.chmod(full, mode)
 
 
 # Top-level entries of the program's directory that belong to the runner.
