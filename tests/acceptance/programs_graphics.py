@@ -9,8 +9,8 @@ import struct
 
 from imagecodec import encode
 from programs import Case, Run, register
-from vorimage import (BACKGRND, GLOBAL, MAP, PICTURE, Node, as_number, fmt, get, num, op, out,
-                      program, say, tf)
+from vorimage import (BACKGRND, GLOBAL, MAP, PICTURE, Func, Node, as_number, call, fmt, get, num,
+                      op, out, program, say, tf)
 
 MUL = 41
 
@@ -351,3 +351,49 @@ def colour_numbers():
         main.do(number(colour))
     main.do(say(""))
     return Case(image, [Run("".join("%d " % v for _, v in COLOURS) + "\n")])
+
+
+@register
+def shared_blocks():
+    # Assignment shares a block; changing the value through one variable
+    # gives it a block of its own and leaves the other as it was. Variables
+    # declared over the same record are one element of the value buffer.
+    image, main = graphics_image()
+    p0, p1 = declare(image, 246, BACKGRND, 2)
+    icons = declare(image, 44, PICTURE, 3)
+    board, m1, m2 = declare(image, 48, MAP, 3)
+    kept = Node(246, data=(BACKGRND, 2))
+    local_picture = Node(246, data=(BACKGRND, 3))
+    image.forests[GLOBAL].append(kept)
+
+    def assign(decl, value):
+        return Node(decl.fid, value, ref=decl)
+
+    def eq(fid, *values):
+        return tf(Node(fid, *values))
+
+    turn = Func(image, name="turn", locals_=[local_picture])
+    turn.do(
+        assign(local_picture, get(p0)), eq(644, get(local_picture), get(p0)),
+        assign(local_picture, Node(725, Node(691, get(local_picture)), Node(726, Node(115)))),
+        eq(644, get(local_picture), get(p0)), *picture_size(get(local_picture)),
+    )
+    main.do(
+        assign(p1, get(p0)), eq(644, get(p1), get(p0)), *picture_size(get(p1)),
+        assign(p1, Node(725, Node(691, get(p1)), Node(726, Node(115)))),
+        eq(644, get(p1), get(p0)), *picture_size(get(p1)), *picture_size(get(p0)),
+        assign(kept, get(p0)), assign(p0, Node(689, get(p0))), eq(644, get(kept), get(p0)),
+        eq(644, get(kept), get(kept)), say(""),
+        call(turn), *picture_size(get(p0)), say(""),
+        # maps: the board shared by a second variable, then changed through it
+        assign(m1, get(board)), eq(643, get(m1), get(board)),
+        assign(m1, Node(563, Node(551, get(m1)), Node(564, get(m2)))),
+        eq(643, get(m1), get(board)), number(cell(555, get(m1), 0, 0)),
+        number(cell(555, get(board), 0, 0)), number(cell(555, get(m2), 0, 0)),
+        eq(240, cell(554, get(m1), 0, 0), get(icons[1])),
+        eq(240, cell(554, get(board), 0, 0), get(icons[0])),
+        # a map cell's icon stored in an icon variable is the same block
+        assign(icons[2], cell(554, get(board), 1, 0)), eq(240, get(icons[2]), get(icons[1])),
+        eq(240, Node(0, ref=icons[2]), get(icons[1])), say(""),
+    )
+    return Case(image, [Run("T3 2 F2 3 3 2 FT\nTF2 3 3 2 \nTF0 0 0 TTTT\n")])
