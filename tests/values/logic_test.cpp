@@ -10,6 +10,7 @@
 #include "core/language.h"
 #include "expression_fixture.h"
 #include "values/domain_entries.h"
+#include "values/domain_fixture.h"
 
 namespace {
 
@@ -433,21 +434,8 @@ TEST(IdentityComparisons, MapsCompareByBlock) {
 // parameters in the vocabulary's slot order, and stays unregistered (so that
 // it compiles to nothing) until its domain supplies the handler.
 TEST(LogicDomain, EntriesMatchTheVocabularyAndWaitForTheirHandlers) {
-  ASSERT_FALSE(logic_domain_entries().empty());
-  exec::register_builtin_translations();
-  for (const exec::Translation& entry : logic_domain_entries()) {
-    EXPECT_TRUE(identifier_supplies(entry.id, ResultKind::kLogic)) << entry.id;
-    EXPECT_EQ(logic_domain_entry(entry.id), &entry);
-    std::vector<int32_t> slots;
-    for (int32_t i = 0; i < entry.param_count; ++i)
-      if (entry.params[i].form == exec::ParamForm::kSlot) slots.push_back(entry.params[i].slot_id);
-    IdentifierSlots vocabulary = identifier_slots(entry.id);
-    EXPECT_EQ(slots, std::vector<int32_t>(vocabulary.ids, vocabulary.ids + vocabulary.count))
-        << entry.id;
-    if (!domain_entries::ready(entry)) {
-      EXPECT_NE(exec::find_translation(entry.id, ResultKind::kLogic), &entry) << entry.id;
-    }
-  }
+  domain::expect_entries_match_vocabulary(logic_domain_entries(), ResultKind::kLogic,
+                                          logic_domain_entry);
   EXPECT_EQ(logic_domain_entry(35), nullptr);  // and is generic
 }
 

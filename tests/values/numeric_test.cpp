@@ -14,6 +14,7 @@
 #include "engine/compiler.h"
 #include "engine/exec.h"
 #include "engine/identifiers.h"
+#include "values/domain_fixture.h"
 #include "values/numeric_handlers.h"
 #include "values/text.h"
 #include "values/tree_fixture.h"
@@ -461,18 +462,8 @@ TEST_F(NumericTest, AFunctionWhoseParameterIsMissingDoesNotCompile) {
 // that supplies a number, and its named parameters are the function's slots
 // in order.
 TEST_F(NumericTest, DomainEntriesMatchTheVocabulary) {
-  ASSERT_FALSE(numeric_domain_entries().empty());
-  for (const exec::Translation& entry : numeric_domain_entries()) {
-    SCOPED_TRACE(entry.id);
-    EXPECT_EQ(numeric_domain_entry(entry.id), &entry);
-    EXPECT_TRUE(identifier_supplies(entry.id, ResultKind::kNumber));
-    EXPECT_EQ(entry.kind, ResultKind::kNumber);
-    IdentifierSlots slots = identifier_slots(entry.id);
-    std::vector<int32_t> named;
-    for (int32_t p = 0; p < entry.param_count; ++p)
-      if (entry.params[p].form == exec::ParamForm::kSlot) named.push_back(entry.params[p].slot_id);
-    EXPECT_EQ(named, std::vector<int32_t>(slots.ids, slots.ids + slots.count));
-  }
+  domain::expect_entries_match_vocabulary(numeric_domain_entries(), ResultKind::kNumber,
+                                          numeric_domain_entry);
   EXPECT_EQ(numeric_domain_entry(39), nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "core/language.h"
 #include "expression_fixture.h"
 #include "values/domain_entries.h"
+#include "values/domain_fixture.h"
 
 namespace {
 
@@ -244,21 +245,8 @@ TEST_F(TextFunctions, CaseConversionCopiesASharedText) {
 // ---- Domain members and their entries ----------------------------------------------
 
 TEST(TextDomain, EntriesMatchTheVocabularyAndWaitForTheirHandlers) {
-  ASSERT_FALSE(text_domain_entries().empty());
-  exec::register_builtin_translations();
-  for (const exec::Translation& entry : text_domain_entries()) {
-    EXPECT_TRUE(identifier_supplies(entry.id, ResultKind::kText)) << entry.id;
-    EXPECT_EQ(text_domain_entry(entry.id), &entry);
-    std::vector<int32_t> slots;
-    for (int32_t i = 0; i < entry.param_count; ++i)
-      if (entry.params[i].form == exec::ParamForm::kSlot) slots.push_back(entry.params[i].slot_id);
-    IdentifierSlots vocabulary = identifier_slots(entry.id);
-    EXPECT_EQ(slots, std::vector<int32_t>(vocabulary.ids, vocabulary.ids + vocabulary.count))
-        << entry.id;
-    if (!domain_entries::ready(entry)) {
-      EXPECT_NE(exec::find_translation(entry.id, ResultKind::kText), &entry) << entry.id;
-    }
-  }
+  domain::expect_entries_match_vocabulary(text_domain_entries(), ResultKind::kText,
+                                          text_domain_entry);
   EXPECT_EQ(text_domain_entry(kTextAdd), nullptr);
 }
 

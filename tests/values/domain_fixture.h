@@ -1,0 +1,42 @@
+// The check shared by the tests of the domains that keep entries for members
+// other modules implement (numeric, logic, text): their tables against the
+// vocabulary.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <vector>
+
+#include "engine/exec.h"
+#include "engine/identifiers.h"
+#include "values/domain_entries.h"
+
+namespace domain {
+
+// Every entry names a function of the vocabulary that supplies kind, is the
+// one lookup finds for its identifier, and takes its named parameters in the
+// vocabulary's slot order; an entry whose handlers are not all there yet
+// stays unregistered, so that it compiles to nothing.
+inline void expect_entries_match_vocabulary(std::span<const exec::Translation> entries,
+                                            ResultKind kind,
+                                            const exec::Translation* (*lookup)(int32_t)) {
+  ASSERT_FALSE(entries.empty());
+  exec::register_builtin_translations();
+  for (const exec::Translation& entry : entries) {
+    SCOPED_TRACE(entry.id);
+    EXPECT_TRUE(identifier_supplies(entry.id, kind));
+    EXPECT_EQ(entry.kind, kind);
+    EXPECT_EQ(lookup(entry.id), &entry);
+    std::vector<int32_t> named;
+    for (int32_t p = 0; p < entry.param_count; ++p)
+      if (entry.params[p].form == exec::ParamForm::kSlot) named.push_back(entry.params[p].slot_id);
+    IdentifierSlots slots = identifier_slots(entry.id);
+    EXPECT_EQ(named, std::vector<int32_t>(slots.ids, slots.ids + slots.count));
+    if (!domain_entries::ready(entry)) {
+      EXPECT_NE(exec::find_translation(entry.id, kind), &entry);
+    }
+  }
+}
+
+}  // namespace domain
