@@ -576,3 +576,39 @@ def file_exec_paths():
     args = b'one|two  three|four"five|a\\b|c\\|end|\n|\n'
     return Case(image, [Run("4 4 \n", setup={"Tools/Hello.sh": (script, 0o755)},
                             files={"Tools/Hello.sh": script, "Args.txt": args})])
+
+
+@register
+def file_paths():
+    image, main = program()
+    home, upper = var("text", ""), var("text", "")
+    image.forests[GLOBAL] += [home, upper]
+    main.do(
+        put(home, Node(DIR_CURRENT)), put(upper, Node(290, get(home))),
+        # the whole path in capitals finds the directories as they are named
+        set_(DIR_CURRENT, get(upper)), say(Node(DIR_CURRENT)),
+        set_(READ, cat(get(upper), "\\SUB\\NOTE.TXT")), say("[", Node(TEXT0), "]"),
+        say(Node(READ)),
+        # a directory that does not exist: the error flag, no change
+        set_(DIR_CURRENT, "nowhere"), error_flag(), say(Node(DIR_CURRENT)),
+        # a drive and a path without a backslash: from the root of drive C:
+        # while the current directory is on Z:
+        logic(NEW, "c:Saves\\One.sav"), set_(WRITE, "C:SAVES\\one.SAV"), set_(TEXT0, "1"),
+        set_(DIR_CURRENT, "c:"), say(Node(DIR_CURRENT)), set_(DIR_CURRENT, "saves"),
+        say(Node(DIR_CURRENT)), set_(DIR_CURRENT, get(home)),
+        # times: the last-access and last-write times as they were set
+        set_(WRITE, "sub\\note.txt"), set_(463, Node(487, Node(488, num(2010)),
+                                                      Node(489, num(6)), Node(490, num(7)))),
+        set_(MODIFIED, Node(487, Node(488, num(1999)), Node(489, num(12)), Node(490, num(31)),
+                            Node(491, num(23)), Node(492, num(59)), Node(493, num(58)))),
+        set_(READ, "SUB\\Note.txt"), say(fmt(Node(463)), " ", fmt(Node(MODIFIED))),
+        error_flag(), say(""),
+    )
+    return Case(image, [Run(
+        "{work}\n[note]\n{work_upper}\\SUB\\NOTE.TXT\n"
+        "E {work}\n"
+        "TC:\\\nC:\\Saves\n"
+        # 1601-01-01 to 2010-06-07: 149,541 days; to 1999-12-31: 145,730 days
+        "%d %d\n- \n" % (149541 * 86400, 145730 * 86400 + 86398),
+        setup={"sub/Note.txt": b"note\0"},
+        files={"sub/Note.txt": b"note\0", DRIVE_C + "Saves/One.sav": b"1\0"})])

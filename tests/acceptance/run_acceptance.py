@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs one acceptance program: writes its image, runs it with
-`vorlin --headless` for each of its runs and compares standard output,
-standard error and the exit code with the expected ones, then checks that
+`vorlin --headless` for each of its runs (each in a fresh directory, some
+ended by a signal) and compares standard output, standard error, the exit
+code and the files the run leaves with the expected ones, then checks that
 `vorlin-dump` prints the image. Malformed images must end with exit code 251
 and one line on standard error, and neither tool may crash on them.
 
@@ -195,6 +196,7 @@ def check_case(name, case, args, problems):
             problems.append("%s: no end within %d s" % (label, TIMEOUT))
             continue
         expected = run.stdout.replace("{image}", image_name).replace(
+            "{work_upper}", windows_form(args.work).upper()).replace(
             "{work}", windows_form(args.work)).encode("utf-8")
         if result.stdout != expected:
             problems.append("%s: standard output\n  expected %s\n  actual   %s"
