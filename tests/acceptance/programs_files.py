@@ -612,3 +612,33 @@ def file_paths():
         "%d %d\n- \n" % (149541 * 86400, 145730 * 86400 + 86398),
         setup={"sub/Note.txt": b"note\0"},
         files={"sub/Note.txt": b"note\0", DRIVE_C + "Saves/One.sav": b"1\0"})])
+
+
+@register
+def file_long_texts():
+    # Characters are collected in chunks of 256: texts around and beyond
+    # the chunk size, 8-bit and 16-bit.
+    image, main = program()
+    lengths = (255, 256, 257, 600)
+
+    def text_len(text):
+        return out(cat(fmt(Node(284, text)), " "))
+
+    main.do(
+        set_(READ, "long.txt"), *[text_len(Node(LINE)) for _ in lengths],
+        *[text_len(Node(TEXT0)) for _ in lengths],
+        set_(TEXT_LEN, 300), text_len(Node(FIXED)), out(cat(Node(LINE), " ")),
+        set_(UNICODE, True), *[text_len(Node(LINE)) for _ in lengths], error_flag(), say(""),
+        set_(READ, "empty"), say("[", Node(LIST, T("empty\\*.*")), "]"),
+    )
+    lines = b"".join(bytes([65 + i]) * n + b"\r\n" for i, n in enumerate(lengths))
+    texts = b"".join(bytes([97 + i]) * n + b"\0" for i, n in enumerate(lengths))
+    fixed = b"x" * 250 + b"\0" * 10 + b"y" * 40 + b"tail\r\n"
+    wide = "".join(chr(0x410 + i) * n + "\n" for i, n in enumerate(lengths)).encode("utf-16-le")
+    data = lines + texts + fixed + wide
+    # the last line ends with LF at the end of the file: looking for a CR
+    # after it reads past the end, which sets the error flag
+    return Case(image, [Run(line(*lengths, *lengths, 300, "tail", *lengths, "E")
+                            + "[.\r\n..\r\n]\n",
+                            setup={"long.txt": data, "empty/": None},
+                            files={"long.txt": data})])
