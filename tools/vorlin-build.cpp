@@ -49,9 +49,7 @@ std::string default_output(const std::string& source, bool exe) {
   return exe ? base : base + ".vor";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int build(int argc, char** argv) {
   std::string source, output, magic, runtime;
   bool exe = false;
   for (int i = 1; i < argc; ++i) {
@@ -113,4 +111,18 @@ int main(int argc, char** argv) {
   }
   if (!tools::write_file(output, image, exe, error)) return fail(error);
   return 0;
+}
+
+}  // namespace
+
+// Every fault of the input is reported by the code above; this is the last
+// net for what the library throws (memory exhausted), so that the tool still
+// ends with one line instead of an abort.
+int main(int argc, char** argv) {
+  try {
+    return build(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vorlin-build: %s\n", e.what());
+    return 1;
+  }
 }

@@ -54,12 +54,13 @@ bool export_media(tools::SourceProgram& program, const std::string& dir, const s
     error = "cannot create " + dir + ": " + ec.message();
     return false;
   }
-  fs::path base = fs::absolute(fs::path(dump).parent_path());
+  fs::path base = fs::absolute(fs::path(dump).parent_path(), ec);
   auto save = [&](const std::string& name, const tools::Bytes& bytes, std::string& file) {
     fs::path path = fs::path(dir) / name;
     if (!tools::write_file(path.string(), bytes, false, error)) return false;
-    file = fs::relative(fs::absolute(path), base).string();
-    return true;
+    if (!ec) file = fs::relative(fs::absolute(path, ec), base, ec).string();
+    if (ec) error = "cannot name " + path.string() + " relative to the dump: " + ec.message();
+    return !ec;
   };
   for (size_t i = 0; i < program.sounds.size(); ++i) {
     tools::Bytes wav;
@@ -77,9 +78,7 @@ bool export_media(tools::SourceProgram& program, const std::string& dir, const s
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int dump(int argc, char** argv) {
   std::string input, output, media, png;
   bool sections = false;
   for (int i = 1; i < argc; ++i) {
@@ -129,6 +128,10 @@ int main(int argc, char** argv) {
     if (image.size() >= image::kStandardDataOffset && (readable || error.rfind("section ", 0) == 0))
       list_sections(image, text);
   } else if (readable) {
+    if (!tools::nesting_fits(model, error)) {
+      std::fprintf(stderr, "vorlin-dump: %s: %s\n", input.c_str(), error.c_str());
+      return 1;
+    }
     std::vector<std::string> notes;
     tools::SourceProgram program = tools::decompile(model, notes);
     // Media files are named relative to the dump, which is read from there.
@@ -162,4 +165,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+// Every fault of the input is reported by the code above; this is the last
+// net for what the library throws (memory exhausted), so that the tool still
+// ends with one line instead of an abort.
+int main(int argc, char** argv) {
+  try {
+    return dump(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vorlin-dump: %s\n", e.what());
+    return 1;
+  }
 }

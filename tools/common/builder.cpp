@@ -54,7 +54,7 @@ class Builder {
     copy_data();
     for (int slot = 0; slot < 3; ++slot)
       for (const SourceItem& item : p_.sections[slot]) {
-        int k = flatten(slot, item, -1, false);
+        int k = flatten(slot, item);
         roots_[slot].push_back(k);
       }
     link_functions();
@@ -101,19 +101,37 @@ class Builder {
     return static_cast<int32_t>(m_.texts.size() - 1);
   }
 
-  int flatten(int slot, const SourceItem& item, int parent, bool in_disabled) {
+  // Appends a tree in pre-order and returns the index of its root. The walk
+  // keeps a stack of its own, since trees nest up to kMaxNesting levels.
+  int flatten(int slot, const SourceItem& root) {
+    struct Pending {
+      const SourceItem* item;
+      int parent;
+      bool in_disabled;
+      int depth;
+    };
     auto& list = flat_[slot];
-    int k = static_cast<int>(list.size());
-    list.push_back({});
-    list[k].src = &item;
-    list[k].parent = parent;
-    list[k].in_disabled = in_disabled;
-    for (const SourceItem& child : item.children) {
-      int c = flatten(slot, child, k, in_disabled || item.disabled);
-      list[k].children.push_back(c);
+    const int first = static_cast<int>(list.size());
+    std::vector<Pending> pending = {{&root, -1, false, 1}};
+    while (!pending.empty()) {
+      Pending p = pending.back();
+      pending.pop_back();
+      if (p.depth > kMaxNesting)
+        error(*p.item, "items nested deeper than " + std::to_string(kMaxNesting) + " levels");
+      int k = static_cast<int>(list.size());
+      list.push_back({});
+      list[k].src = p.item;
+      list[k].parent = p.parent;
+      list[k].in_disabled = p.in_disabled;
+      if (p.parent >= 0) list[p.parent].children.push_back(k);
+      const auto& children = p.item->children;
+      for (auto c = children.rbegin(); c != children.rend(); ++c)
+        pending.push_back({&*c, k, p.in_disabled || p.item->disabled, p.depth + 1});
     }
-    list[k].size = static_cast<int>(list.size()) - k;
-    return k;
+    // Children follow their parents, so sizes add up from the end.
+    for (int k = static_cast<int>(list.size()) - 1; k >= first; --k)
+      for (int c : list[k].children) list[k].size += list[c].size;
+    return first;
   }
 
   // The first-language bytes of an item's name as the source wrote it.

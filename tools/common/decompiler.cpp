@@ -35,6 +35,25 @@ ItemTree item_tree(const std::vector<image::ProgramItem>& items) {
   return tree;
 }
 
+bool nesting_fits(const ImageModel& model, std::string& error) {
+  constexpr const char* kNames[3] = {"GLOBAL", "LOCAL", "PROGRAM"};
+  for (int slot = 0; slot < 3; ++slot) {
+    const ItemTree tree = item_tree(model.items[slot]);
+    // Parents come before their children, so one pass finds every level.
+    std::vector<int> level(tree.parent.size(), 1);
+    for (size_t k = 0; k < level.size(); ++k) {
+      if (tree.parent[k] >= 0) level[k] = level[tree.parent[k]] + 1;
+      if (level[k] > kMaxNesting) {
+        error = std::string("section ") + kNames[slot] + ": item " + std::to_string(k) +
+                " is nested deeper than the " + std::to_string(kMaxNesting) +
+                " levels the source format takes";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 namespace {
 
 constexpr int kMaxRounds = 8;
@@ -95,16 +114,43 @@ class Decompiler {
     media(p_.music, m_.music);
   }
 
-  // The subtree of item k, with k's extent clamped to end.
-  SourceItem make(int slot, int k, int end) {
+  // The item alone, without its children.
+  SourceItem leaf(int slot, int k) const {
     const image::ProgramItem& item = m_.items[slot][k];
     SourceItem s;
     s.id = item.function_id;
     s.disabled = item.flags & image::kDisabled;
-    int stop = std::min(end, k + std::max(1, trees_[slot].size[k]));
-    for (int c = k + 1; c < stop; c += std::max(1, trees_[slot].size[c]))
-      s.children.push_back(make(slot, c, stop));
     return s;
+  }
+
+  // The subtree of item k, with k's extent clamped to end. The walk keeps a
+  // stack of its own (trees nest up to kMaxNesting levels): each open item
+  // with the next of its children to add and the end of its extent. Only the
+  // last child of an open item is open, so the pointers stay valid.
+  SourceItem make(int slot, int k, int end) {
+    struct Open {
+      SourceItem* item;
+      int next;
+      int stop;
+    };
+    auto extent = [&](int i, int limit) {
+      return std::min(limit, i + std::max(1, trees_[slot].size[i]));
+    };
+    SourceItem root = leaf(slot, k);
+    std::vector<Open> open = {{&root, k + 1, extent(k, end)}};
+    while (!open.empty()) {
+      Open& o = open.back();
+      if (o.next >= o.stop) {
+        open.pop_back();
+        continue;
+      }
+      int c = o.next;
+      int stop = extent(c, o.stop);
+      o.next = stop;
+      o.item->children.push_back(leaf(slot, c));
+      open.push_back({&o.item->children.back(), c + 1, stop});
+    }
+    return root;
   }
 
   // Pre-order pointers, parallel to the item sections.
@@ -114,9 +160,15 @@ class Decompiler {
       for (SourceItem& root : p_.sections[slot]) index(slot, root);
     }
   }
-  void index(int slot, SourceItem& item) {
-    where_[slot].push_back({slot, static_cast<int>(where_[slot].size()), &item});
-    for (SourceItem& c : item.children) index(slot, c);
+  void index(int slot, SourceItem& root) {
+    std::vector<SourceItem*> pending = {&root};
+    while (!pending.empty()) {
+      SourceItem* item = pending.back();
+      pending.pop_back();
+      where_[slot].push_back({slot, static_cast<int>(where_[slot].size()), item});
+      for (auto c = item->children.rbegin(); c != item->children.rend(); ++c)
+        pending.push_back(&*c);
+    }
   }
 
   std::vector<int> roots(int slot) const {
@@ -430,6 +482,11 @@ class Decompiler {
 }  // namespace
 
 SourceProgram decompile(const ImageModel& model, std::vector<std::string>& notes) {
+  std::string error;
+  if (!nesting_fits(model, error)) {
+    notes.push_back(error);
+    return SourceProgram{};
+  }
   return Decompiler(model, notes).run();
 }
 

@@ -19,8 +19,13 @@ struct ItemTree {
 };
 ItemTree item_tree(const std::vector<image::ProgramItem>& items);
 
+// Whether every item tree of the model nests at most kMaxNesting levels, so
+// that it can be described; if not, error says which section goes deeper.
+bool nesting_fits(const ImageModel& model, std::string& error);
+
 // The program of an image such that building it gives the model again.
-// Notes name what could not be kept (the result then differs from the image).
+// Notes name what could not be kept (the result then differs from the image);
+// trees nested too deep are not described at all.
 SourceProgram decompile(const ImageModel& model, std::vector<std::string>& notes);
 
 }  // namespace tools

@@ -107,6 +107,14 @@ struct SourceProgram {
   std::array<std::vector<SourceItem>, 3> sections;  // GLOBAL, LOCAL, PROGRAM forests
 };
 
+// The deepest nesting of items the tools take, counting a root as level 1.
+// Parsing, building, describing and printing walk the trees recursively, and
+// the source format indents every level, so that a deeper tree would exhaust
+// the stack or grow a text quadratic in its depth; it is refused with an
+// error instead. The run-time compiles 2000 levels of translated items; the
+// slots and digits between them make trees deeper than that.
+constexpr int kMaxNesting = 4000;
+
 // Structural identifiers the tools treat specially.
 namespace id {
 constexpr int32_t kGroup = 1;

@@ -72,6 +72,10 @@ std::vector<std::unique_ptr<Line>> split_lines(const std::string& text, const st
           (open.empty() ? line->indent != 0 : open.back()->indent < line->indent))
         source_error(file, number, "the indentation matches no enclosing line");
     }
+    // An item line lies one level below the line that opens its section.
+    if (open.size() > static_cast<size_t>(kMaxNesting))
+      source_error(file, number,
+                   "lines nested deeper than " + std::to_string(kMaxNesting + 1) + " levels");
     Line* raw_line = line.get();
     if (open.empty()) {
       if (line->indent != 0) source_error(file, number, "a top-level line must not be indented");
@@ -575,10 +579,29 @@ class Parser {
     return item;
   }
 
+  // An item line with the lines below it. The walk keeps a stack of its own
+  // (lines nest up to kMaxNesting levels): each open item with its line and
+  // the next child line. Only the last child of an open item is open, so the
+  // pointers stay valid.
   SourceItem item(const Line& line, int section) {
-    SourceItem it = item_head(line, section);
-    for (const auto& child : line.children) it.children.push_back(item(*child, section));
-    return it;
+    struct Open {
+      SourceItem* item;
+      const Line* line;
+      size_t next;
+    };
+    SourceItem root = item_head(line, section);
+    std::vector<Open> open = {{&root, &line, 0}};
+    while (!open.empty()) {
+      Open& o = open.back();
+      if (o.next == o.line->children.size()) {
+        open.pop_back();
+        continue;
+      }
+      const Line& child = *o.line->children[o.next++];
+      o.item->children.push_back(item_head(child, section));
+      open.push_back({&o.item->children.back(), &child, 0});
+    }
+    return root;
   }
 
   // ----- hex data

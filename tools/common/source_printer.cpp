@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "board/image_codec.h"
 #include "common/text_encoding.h"
@@ -375,7 +377,23 @@ class Printer {
     return "@" + (r.label.empty() ? std::to_string(r.index) : r.label);
   }
 
-  void print_item(const SourceItem& item, int section, int indent) {
+  // An item and its subtree in pre-order, with a stack of its own instead of
+  // recursion: the frames of the line writing are big, and trees nest up to
+  // kMaxNesting levels.
+  void print_item(const SourceItem& root, int section, int indent) {
+    std::vector<std::pair<const SourceItem*, int>> pending = {{&root, indent}};
+    while (!pending.empty()) {
+      auto [item, at] = pending.back();
+      pending.pop_back();
+      if (!print_line(*item, section, at) || inline_children(*item, section)) continue;
+      for (auto c = item->children.rbegin(); c != item->children.rend(); ++c)
+        pending.push_back({&*c, at + 2});
+    }
+  }
+
+  // The line of one item; false when the item is a literal written whole on
+  // it, children included.
+  bool print_line(const SourceItem& item, int section, int indent) {
     std::string literal;
     out_.append(indent, ' ');
     std::string mark = item.disabled ? "!" : "";
@@ -383,16 +401,16 @@ class Printer {
       SourceItem shell = item;
       shell.children.clear();
       out_ += item_line(shell, section, mark + literal);
-      return;
+      return false;
     }
     if (text_literal(item)) {
       SourceItem shell = item;
       shell.name.reset();
       out_ += item_line(shell, section, mark + format_text(p_, *item.name));
-      return;
+      return false;
     }
     out_ += item_line(item, section, mark + head_name(item.id));
-    print_children(item, section, indent + 2);
+    return true;
   }
 
   void print_children(const SourceItem& item, int section, int indent) {
