@@ -6,40 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "board/word_stream.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Assembles a stream the way the decoder consumes it: the word that carries
-// the next 16 bits sits where its first bit is needed, literal bytes follow.
-// Bits are given in reading order; spaces are ignored.
-class StreamBuilder {
- public:
-  StreamBuilder& bits(std::string_view s) {
-    for (char c : s) {
-      if (c == ' ') continue;
-      if (filled_ == 16) {
-        word_at_ = bytes_.size();
-        bytes_.insert(bytes_.end(), {0, 0});
-        filled_ = 0;
-      }
-      if (c == '1') bytes_[word_at_ + filled_ / 8] |= static_cast<uint8_t>(1 << (filled_ % 8));
-      ++filled_;
-    }
-    return *this;
-  }
-  StreamBuilder& literal(uint8_t b) {
-    bits("0");
-    bytes_.push_back(b);
-    return *this;
-  }
-  const Bytes& bytes() const { return bytes_; }
-
- private:
-  Bytes bytes_;
-  std::size_t word_at_ = 0;
-  int filled_ = 16;
-};
+using StreamBuilder = test_streams::WordStream;
 
 struct Decoded {
   Bytes out;

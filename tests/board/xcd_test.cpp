@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/word_stream.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -29,41 +31,15 @@ Bytes written_part(const Decoded& d) {
   return Bytes(d.out.begin(), d.out.begin() + d.result.written);
 }
 
-// Assembles a stream the way the decoder consumes it: the word that carries
-// the next 16 bits sits where its first bit is needed, plain bytes follow.
-// Bits are given in reading order; spaces are ignored.
-class StreamBuilder {
- public:
-  StreamBuilder() : bytes_{0x1B, 'X', 'C', 'D', 0, 0} {}
-
-  StreamBuilder& bits(std::string_view s) {
-    for (char c : s) {
-      if (c == ' ') continue;
-      if (filled_ == 16) {
-        word_at_ = bytes_.size();
-        bytes_.insert(bytes_.end(), {0, 0});
-        filled_ = 0;
-      }
-      if (c == '1') bytes_[word_at_ + filled_ / 8] |= static_cast<uint8_t>(1 << (filled_ % 8));
-      ++filled_;
-    }
-    return *this;
-  }
-  StreamBuilder& byte(uint8_t b) {
-    bytes_.push_back(b);
-    return *this;
-  }
-  StreamBuilder& literal(uint8_t b) { return bits("0").byte(b); }
-  StreamBuilder& end() { return bits("1 1110").byte(255); }
-  const Bytes& bytes() const { return bytes_; }
-
- private:
-  Bytes bytes_;
-  std::size_t word_at_ = 0;
-  int filled_ = 16;
-};
-
 const Bytes kHeader = {0x1B, 'X', 'C', 'D', 0, 0};
+
+using test_streams::WordStream;
+
+// A stream after the header.
+WordStream after_header() { return WordStream(kHeader); }
+
+// Puts the end marker.
+void put_end_marker(WordStream& s) { s.bits("1 1110").byte(255); }
 
 Bytes with_header(std::initializer_list<uint8_t> tokens) {
   Bytes b = kHeader;
@@ -132,11 +108,11 @@ TEST(XcdDecode, LengthCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    StreamBuilder s;
+    WordStream s = after_header();
     s.literal('z').bits("1").bits(c.code);
     if (c.length_byte >= 0) s.byte(static_cast<uint8_t>(c.length_byte));
     if (c.length != 2) s.bits("1");  // distance high part 0
-    s.byte(1).end();
+    put_end_marker(s.byte(1));
     const Decoded d = decode(s.bytes(), 400);
     EXPECT_EQ(xcd::Stop::kEndMarker, d.result.stop);
     EXPECT_EQ(Bytes(static_cast<std::size_t>(c.length) + 1, 'z'), written_part(d));
@@ -165,10 +141,10 @@ TEST(XcdDecode, DistanceHighCodes) {
     SCOPED_TRACE(c.code);
     const int distance = 256 * c.high + 7;
     for (int before : {distance, distance - 1}) {
-      StreamBuilder s;
+      WordStream s = after_header();
       s.literal(0x5A);
       for (int i = 1; i < before; ++i) s.literal(0);
-      s.bits("1 10").bits(c.code).byte(7).end();  // length 3
+      put_end_marker(s.bits("1 10").bits(c.code).byte(7));  // length 3
       const Decoded d = decode(s.bytes(), 9000);
       if (before == distance) {
         EXPECT_EQ(xcd::Stop::kEndMarker, d.result.stop);
