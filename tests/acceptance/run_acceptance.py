@@ -30,12 +30,6 @@ from vorimage import pe_executable  # noqa: E402
 # and its differences are reported, but it does not fail; remove the entry
 # once the run-time is fixed.
 KNOWN_FAULTS = {
-    "bad_directory": "vorlin-dump given a directory ends with an uncaught "
-                     "std::ios_base::failure (abort, signal 6) instead of a one-line error",
-    "odd_deep_operators": "50000 nested + operators: vorlin and vorlin-dump overflow the "
-                          "stack (SIGSEGV) instead of running or refusing the image",
-    "odd_deep_groups": "20000 nested groups: vorlin runs the program, vorlin-dump overflows "
-                       "the stack (SIGSEGV)",
 }
 
 TIMEOUT = 60
