@@ -397,3 +397,66 @@ def shared_blocks():
         eq(240, Node(0, ref=icons[2]), get(icons[1])), say(""),
     )
     return Case(image, [Run("T3 2 F2 3 3 2 FT\nTF2 3 3 2 \nTF0 0 0 TTTT\n")])
+
+
+def copy_block(dest, dw, dh, src, sw, sh, x, y, sx, sy, w, h):
+    """The cells of the destination after copying the block, clipped in the
+    order the map rules give; dest and src are lists row by row."""
+    result = list(dest)
+    if x >= dw or y >= dh:
+        return result
+    if x < 0:
+        sx, w, x = sx - x, w + x, 0
+    w = min(w, dw - x)
+    if y < 0:
+        sy, h, y = sy - y, h + y, 0
+    h = min(h, dh - y)
+    if sx >= sw or sy >= sh:
+        return result
+    if sx < 0:
+        x, w, sx = x - sx, w + sx, 0
+    w = min(w, sw - sx)
+    if sy < 0:
+        y, h, sy = y - sy, h + sy, 0
+    h = min(h, sh - sy)
+    if w > 0 and h > 0 and 0 <= x < dw and 0 <= y < dh:
+        for row in range(h):
+            for col in range(w):
+                result[x + col + (y + row) * dw] = src[sx + col + (sy + row) * sw]
+    return result
+
+
+# (x, y, source x, source y, width, height) of map_copy; None: absent
+COPIES = [
+    (None, None, None, None, None, None), (3, None, None, None, None, None),
+    (-1, None, None, None, None, None), (None, None, -2, None, None, None),
+    (None, 2, None, None, None, None), (4, None, None, None, None, None),
+    (None, None, 2, None, None, None), (1, 1, None, None, 1, 1),
+    (None, None, None, None, 0, None), (1.5, 0.4, None, None, None, None),
+    (None, None, None, -1, None, None), (-1, None, -1, None, None, None),
+    (2, 1, 1, 1, 5, 1), (None, -2, None, None, None, 3), (0, 0, 1, 1, None, None),
+]
+
+
+@register
+def map_copy_clipping():
+    image, main = graphics_image()
+    board, source = declare(image, 48, MAP, 2)
+    width, height = MAPS[0][0], MAPS[0][1]
+    for copy in COPIES:
+        slots = [Node(551, get(board)), Node(564, get(source))]
+        for slot, value in zip((552, 553, 565, 566, 567, 568), copy):
+            if value is not None:
+                slots.append(Node(slot, as_number(value)))
+        for i in range(width * height):
+            main.do(number(cell(555, Node(563, *slots), i % width, i // width)))
+        main.do(say(""))
+    dest = [word & 0x3FF for _, word in MAPS[0][2]]
+    src = [word & 0x3FF for _, word in MAPS[1][2]]
+    stdout = ""
+    for copy in COPIES:
+        x, y, sx, sy, w, h = [round(v) if v is not None else d
+                              for v, d in zip(copy, (0, 0, 0, 0, 2000000, 2000000))]
+        cells = copy_block(dest, width, height, src, MAPS[1][0], MAPS[1][1], x, y, sx, sy, w, h)
+        stdout += "".join("%d " % v for v in cells) + "\n"
+    return Case(image, [Run(stdout)])
