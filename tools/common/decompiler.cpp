@@ -249,7 +249,7 @@ class Decompiler {
       s.ref = reference_word(item);
     int32_t section = value_section(item.function_id);
     if (w.slot < 2 && section >= 0 && item.data_section == section && item.data_index >= 0 &&
-        item.data_index < pool_count(section)) {
+        item.data_index < m_.pool_size(section)) {
       s.value = value(section, item.data_index);
     } else if (!(item.data_section == -1 && item.data_index == -1) &&
                item.function_id != id::kFunction) {
@@ -271,30 +271,6 @@ class Decompiler {
     }
     const std::string* n = text_bytes(target.name_index);
     return n ? *n : std::string();
-  }
-
-  int32_t pool_count(int32_t section) const {
-    switch (section) {
-      case image::kReal:
-        return static_cast<int32_t>(m_.reals.size());
-      case image::kText:
-        return static_cast<int32_t>(m_.texts.size());
-      case image::kBool:
-        return static_cast<int32_t>(m_.bools.size());
-      case image::kPicture:
-        return static_cast<int32_t>(m_.icons.size());
-      case image::kMap:
-        return static_cast<int32_t>(m_.maps.size());
-      case image::kBackgrnd:
-        return static_cast<int32_t>(m_.pictures.size());
-      case image::kSprite:
-        return static_cast<int32_t>(m_.sprites.size());
-      case image::kSound:
-        return static_cast<int32_t>(m_.sounds.size());
-      case image::kMusic:
-        return static_cast<int32_t>(m_.music.size());
-    }
-    return 0;
   }
 
   Value value(int32_t section, int32_t index) const {
