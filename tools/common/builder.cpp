@@ -74,15 +74,7 @@ class Builder {
   }
 
   void copy_data() {
-    m_.scrambled = p_.scrambled;
-    m_.editor_version = p_.editor_version;
-    m_.reserved = p_.reserved;
-    m_.entry_count = p_.entry_count;
-    m_.gap = p_.gap;
-    m_.trailing = p_.trailing;
-    m_.names = p_.names;
-    m_.slack = p_.slack;
-    m_.languages = p_.languages;
+    copy_shared_fields(m_, p_);
     m_.reals = p_.reals;
     for (const TextValue& t : p_.texts) add_text(t);
     m_.bools = p_.bools;

@@ -88,15 +88,7 @@ class Decompiler {
 
  private:
   void header() {
-    p_.scrambled = m_.scrambled;
-    p_.editor_version = m_.editor_version;
-    p_.reserved = m_.reserved;
-    p_.entry_count = m_.entry_count;
-    p_.gap = m_.gap;
-    p_.trailing = m_.trailing;
-    p_.names = m_.names;
-    p_.slack = m_.slack;
-    p_.languages = m_.languages;
+    copy_shared_fields(p_, m_);
     auto keep = [&](int s, const RawSection& r) {
       if (r.count != 0 || !r.data.empty()) p_.raw[s] = r;
     };

@@ -107,6 +107,23 @@ struct SourceProgram {
   std::array<std::vector<SourceItem>, 3> sections;  // GLOBAL, LOCAL, PROGRAM forests
 };
 
+// Copies the fields that a program and its image model hold alike (the
+// header words, the bytes outside the sections, the section names and the
+// languages), either way: the builder from program to model, the dumper
+// back.
+template <typename To, typename From>
+void copy_shared_fields(To& to, const From& from) {
+  to.scrambled = from.scrambled;
+  to.editor_version = from.editor_version;
+  to.reserved = from.reserved;
+  to.entry_count = from.entry_count;
+  to.gap = from.gap;
+  to.trailing = from.trailing;
+  to.names = from.names;
+  to.slack = from.slack;
+  to.languages = from.languages;
+}
+
 // The deepest nesting of items the tools take, counting a root as level 1.
 // Parsing, building, describing and printing walk the trees recursively, and
 // the source format indents every level, so that a deeper tree would exhaust
