@@ -168,6 +168,23 @@ void case_number() {
   });
 }
 
+// The same for a number case whose values are all constants, one item
+// each: they are compared straight from their items.
+void case_number_constants() {
+  int32_t n = exec::self().data1;
+  double selector = exec::double_param();
+  ExecItem* values = exec::ep;
+  ExecItem* branch = values + n;  // the default slot
+  for (int32_t i = 0; i < n; ++i) {
+    if (exec::constant_value(values + i) == selector) {
+      branch = values + i + values[i].skip;
+      break;
+    }
+  }
+  exec::run_block_at(branch);
+  exec::ep = branch + branch->skip;
+}
+
 void case_logic() {
   int32_t n = exec::self().data1;
   uint8_t selector = exec::run_logic();
@@ -219,6 +236,15 @@ const SelectorKind* selector_kinds() {
 }
 constexpr int kSelectorKindCount = 9;
 
+// True when every item from start to end is a number constant (so each
+// value of a case there is one constant item).
+bool constants_only(int32_t start, int32_t end) {
+  for (int32_t p = start; p < end; ++p) {
+    if (compiler::code_at(p).handler != exec::any(exec::number_constant)) return false;
+  }
+  return true;
+}
+
 bool case_rule(int32_t index) {
   using compiler::code_at;
   int32_t header = compiler::append(exec::no_operation, 0);
@@ -257,6 +283,9 @@ bool case_rule(int32_t index) {
     }
   }
   int32_t values_end = compiler::code_size();
+  if (kind == ResultKind::kNumber && constants_only(values_start, values_end)) {
+    code_at(header).handler = exec::any(case_number_constants);
+  }
 
   int32_t default_start = compiler::code_size();
   compiler::command_slot(index, ids::kDefault);

@@ -166,6 +166,36 @@ TEST(Case, NumberSelectorComparesTheStoredDouble) {
   EXPECT_EQ(p.number("x"), 2.0);
 }
 
+// A number case whose values are all constants compares them straight from
+// their items; wrapping each value in a one-operand + keeps the general
+// compare. Both must pick the same branch and end where the case ends.
+TEST(Case, ConstantValuesPickTheBranchTheGeneralCompareWould) {
+  struct Selector {
+    const char* value;
+    double branch;
+  };
+  const Selector selectors[] = {{"0", 1},  {"-0", 1},  {"1", 1},
+                                {"2", 2},  {"2.5", 3}, {"1E300", 2},
+                                {"-1", 3}, {"0.3", 2}, {"0.30000000000000004", 3}};
+  for (bool general : {false, true}) {
+    auto value = [&](const char* v) { return general ? I(fixture::kAdd, {num(v)}) : num(v); };
+    for (const Selector& s : selectors) {
+      Program p;
+      p.global(Program::var(ids::kReal, "x"));
+      p.function("main", {}, {});
+      p.body("main", {I(ids::kCase, {slot(ids::kCaseExpr, {num(s.value)}),
+                                     case_on({value("0"), value("1")}, {p.set("x", num("1"))}),
+                                     case_on({value("2"), value("1E300"), value("0.3")},
+                                             {p.set("x", num("2"))}),
+                                     slot(ids::kDefault, {p.set("x", num("3"))})}),
+                      p.set("x", plus(p.ref("x"), num("10")))});
+      p.compile();
+      p.run();
+      EXPECT_EQ(p.number("x"), s.branch + 10) << s.value << (general ? " general" : "");
+    }
+  }
+}
+
 TEST(Case, StopsRunningValuesAtTheFirstMatch) {
   Program p;
   p.global(Program::var(ids::kReal, "x"));
