@@ -14,6 +14,7 @@
 #include "core/loader.h"
 #include "core/memory.h"
 #include "core/process_constants.h"
+#include "core/stack_limit.h"
 #include "engine/compiler.h"
 #include "engine/run_loop.h"
 #include "system/command_line.h"
@@ -136,6 +137,7 @@ bool parse_command_line(int argc, char** argv, const char* self_path, StartReque
 }
 
 int vorlin_main(int argc, char** argv) {
+  stack_limit::start();
   StartRequest request;
   if (!parse_command_line(argc, argv, kSelfExecutable, request)) {
     std::fprintf(stderr, "vorlin: %s\n%s", request.error, kUsage);
