@@ -65,7 +65,26 @@ constexpr int32_t kRoundedLimit = 512;
 AnyHandler g_rounded[kRoundedLimit];
 int32_t g_rounded_count = 0;
 
+struct Twin {
+  AnyHandler handler;
+  AnyHandler unrounded;
+};
+Twin g_twins[kRoundedLimit];
+int32_t g_twin_count = 0;
+
 }  // namespace
+
+void mark_unrounded_form(AnyHandler handler, AnyHandler twin) {
+  if (unrounded_form(handler) != nullptr || g_twin_count == kRoundedLimit) return;
+  g_twins[g_twin_count++] = {handler, twin};
+}
+
+AnyHandler unrounded_form(AnyHandler handler) {
+  for (int32_t i = 0; i < g_twin_count; ++i) {
+    if (g_twins[i].handler == handler) return g_twins[i].unrounded;
+  }
+  return nullptr;
+}
 
 void mark_rounded(AnyHandler handler) {
   if (is_rounded(handler) || g_rounded_count == kRoundedLimit) return;

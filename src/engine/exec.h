@@ -314,6 +314,14 @@ void forward_value(T& result) {
 void mark_rounded(AnyHandler handler);
 bool is_rounded(AnyHandler handler);
 
+// Some rounded handlers have a twin that returns the same value before its
+// final rounding to a double. A parent that rounds the value to a double at
+// once (a number assignment) may run the twin instead: rounding twice to a
+// double is rounding once, and the twin saves the store and reload of the
+// first rounding. unrounded_form gives the twin, or nullptr.
+void mark_unrounded_form(AnyHandler handler, AnyHandler twin);
+AnyHandler unrounded_form(AnyHandler handler);
+
 // Splits a double into the data words of a number_constant item (low word
 // in data1) and back.
 void split_double(double value, int32_t& data1, int32_t& data2);

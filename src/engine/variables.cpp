@@ -266,10 +266,13 @@ bool variable_assign_rule(int32_t index) {
     return false;
   }
   if constexpr (K == ResultKind::kNumber) {
+    ExecItem& value = compiler::code_at(start + 1);
     double ignored;
-    if (!exec::stored_number(&compiler::code_at(start + 1), ignored)) {
+    if (!exec::stored_number(&value, ignored)) {
       compiler::code_at(start).handler = handler_tables().assign_computed_number[r.form];
     }
+    // The assignment rounds the value into its element itself.
+    if (AnyHandler twin = exec::unrounded_form(value.handler)) value.handler = twin;
   }
   return true;
 }

@@ -114,21 +114,27 @@ inline long double next_operand() {
   }
 }
 
-template <typename Step, Operand A, Operand B>
+// Round = false: the unrounded twin (exec::unrounded_form), the same
+// value before its final rounding.
+template <typename Step, Operand A, Operand B, bool Round = true>
 long double binary() {
   auto a = first_operand<A, is_stored(B)>();
-  return static_cast<double>(Step{}(a, next_operand<B>()));
+  if constexpr (Round) {
+    return static_cast<double>(Step{}(a, next_operand<B>()));
+  } else {
+    return Step{}(a, next_operand<B>());
+  }
 }
 
-template <typename Step, size_t... I>
+template <typename Step, bool Round, size_t... I>
 constexpr std::array<NumberHandler, sizeof...(I)> binary_handlers(std::index_sequence<I...>) {
   return {binary<Step, static_cast<Operand>(I / kOperandShapes),
-                 static_cast<Operand>(I % kOperandShapes)>...};
+                 static_cast<Operand>(I % kOperandShapes), Round>...};
 }
 
-template <typename Step>
+template <typename Step, bool Round = true>
 constexpr auto kBinaryHandlers =
-    binary_handlers<Step>(std::make_index_sequence<kOperandShapes * kOperandShapes>());
+    binary_handlers<Step, Round>(std::make_index_sequence<kOperandShapes * kOperandShapes>());
 
 template <typename Step>
 AnyHandler refine_binary(const ExecItem* header, const ExecItem* last_operand) {
@@ -138,11 +144,16 @@ AnyHandler refine_binary(const ExecItem* header, const ExecItem* last_operand) {
   return exec::any(kBinaryHandlers<Step>[a * kOperandShapes + b]);
 }
 
-// Every folding handler rounds each partial result, the last one too.
+// Every folding handler rounds each partial result, the last one too; the
+// two-operand forms have unrounded twins.
 template <typename Step>
 void mark_folding_rounded(NumberHandler group) {
   exec::mark_rounded(exec::any(group));
-  for (NumberHandler h : kBinaryHandlers<Step>) exec::mark_rounded(exec::any(h));
+  for (size_t i = 0; i < kBinaryHandlers<Step>.size(); ++i) {
+    exec::mark_rounded(exec::any(kBinaryHandlers<Step>[i]));
+    exec::mark_unrounded_form(exec::any(kBinaryHandlers<Step>[i]),
+                              exec::any(kBinaryHandlers<Step, false>[i]));
+  }
 }
 
 // 171! overflows to plus infinity; negative arguments mirror the table with

@@ -26,7 +26,8 @@ AnyHandler refine_multiply(const ExecItem* header, const ExecItem* last_operand)
 AnyHandler refine_divide(const ExecItem* header, const ExecItem* last_operand);
 AnyHandler refine_remainder(const ExecItem* header, const ExecItem* last_operand);
 AnyHandler refine_power(const ExecItem* header, const ExecItem* last_operand);
-// Marks all of them as giving doubles (exec::mark_rounded).
+// Marks all of them as giving doubles (exec::mark_rounded) and gives the
+// two-operand forms their unrounded twins (exec::mark_unrounded_form).
 void mark_rounded_operators();
 
 // Functions of the first child (numeric_arithmetic.cpp).

@@ -201,12 +201,19 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
           ASSERT_TRUE(c.compiled());
           ExecItem& header = c.item(0);
           EXPECT_NE(header.handler, exec::any(op.group));
+          AnyHandler special_handler = header.handler;
           double special = c.run_number();
+          // The unrounded twin, rounded by the caller as an assignment does.
+          AnyHandler twin = exec::unrounded_form(special_handler);
+          ASSERT_NE(twin, nullptr);
+          header.handler = twin;
+          double unrounded = c.run_number();
           header.handler = exec::any(op.group);
           double general = c.run_number();
-          EXPECT_TRUE(same(special, general))
+          EXPECT_TRUE(same(special, general) && same(unrounded, general))
               << "id " << op.id << " of " << show(a) << " and " << show(b) << " in shape " << shape
-              << ": " << show(special) << ", expected " << show(general);
+              << ": " << show(special) << " and unrounded " << show(unrounded) << ", expected "
+              << show(general);
         }
       }
     }
