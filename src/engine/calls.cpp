@@ -274,7 +274,13 @@ void emit_prologue(int32_t definition, int32_t call, int32_t pushed[compiler::kL
               with_stack_kind(stack, []<ResultKind K>() { return exec::any(push_argument<K>); });
           compiler::append(push);
           given = compiler::compile(static_cast<ResultKind>(stack + 1), arg);
-          if (!given) compiler::truncate(start);
+          if (!given) {
+            compiler::truncate(start);
+          } else if (stack == compiler::kNumberStack) {
+            // The push rounds a number argument into its element itself.
+            ExecItem& value = compiler::code_at(start + 1);
+            if (AnyHandler twin = exec::unrounded_form(value.handler)) value.handler = twin;
+          }
         }
         if (!given) {
           compiler::append(
