@@ -11,6 +11,7 @@
 // stay balanced when a flag is set inside an argument or the body.
 #include "engine/calls.h"
 
+#include "core/stack_limit.h"
 #include "engine/compiler.h"
 #include "engine/structural_ids.h"
 #include "engine/value_kinds.h"
@@ -80,12 +81,18 @@ inline void run_frame_at_ep() {
   }
 }
 
+// A body runs while the budget lasts and the stack has room: recursion of
+// a deeply nested body could otherwise overflow the stack before the
+// budget of 200 runs out, so a nearly full stack counts as an exhausted
+// budget.
+inline bool may_run_body() { return --exec::call_budget >= 0 && !stack_limit::nearly_full(); }
+
 // Runs the prologue (the next item) and, budget permitting, the body at
 // code index body; leaves ep at the epilogue header and returns it.
 inline ExecItem* enter_and_run(int32_t body) {
   run_frame_at_ep();
   ExecItem* epilogue = exec::ep;
-  if (--exec::call_budget >= 0) exec::run_block_at(exec::code + body);
+  if (may_run_body()) exec::run_block_at(exec::code + body);
   ++exec::call_budget;
   exec::run_flags &= ~(exec::stop_return | exec::stop_break);
   return epilogue;
@@ -149,7 +156,7 @@ void call_value(typename Kind<K>::T& result) {
 void self_call() {
   int32_t body = exec::self().data1;
   ExecItem* after = exec::ep;
-  if (--exec::call_budget >= 0) exec::run_block_at(exec::code + body);
+  if (may_run_body()) exec::run_block_at(exec::code + body);
   exec::ep = after;
   ++exec::call_budget;
   exec::run_flags &= ~(exec::stop_return | exec::stop_break);

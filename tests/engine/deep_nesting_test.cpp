@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "core/stack_limit.h"
 #include "program_fixture.h"
 
 namespace {
@@ -199,6 +201,47 @@ TEST(DeepNesting, NestedGroupsAreNotBounded) {
   compile_on_big_stack(p);
   p.run();
   EXPECT_EQ(p.number("x"), 5.0);
+}
+
+// f gives 1 + (1 + ... (1 + f())) with `depth` levels around its own call;
+// main's own call takes one level of the budget of 200, so 199 bodies of f
+// run, the innermost call runs none (r stays 0) and a full run gives
+// 199 x depth. Run on the main thread, where the stack check
+// of calls applies; floor moves the lowest stack address calls may reach
+// (null: no check, as before start-up).
+double deep_recursion(int depth, const char* floor, bool& balanced) {
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  p.function("f", {}, {Program::var(ids::kReal, "r")});
+  Item sum = p.call("f");
+  for (int d = 0; d < depth; ++d) sum = I(fixture::kAdd, {num("1"), std::move(sum)});
+  p.body("f", {p.set("r", std::move(sum))});
+  p.body("main", {p.set("x", p.call("f"))});
+  compile_on_big_stack(p);
+  int32_t numbers = g_numbers.count;
+  const char* saved = stack_limit::g_floor;
+  stack_limit::g_floor = floor;
+  p.run();
+  stack_limit::g_floor = saved;
+  balanced = g_numbers.count == numbers;
+  return p.number("x");
+}
+
+TEST(DeepNesting, RecursionOfADeepBodyStopsWhenTheStackIsNearlyFull) {
+  constexpr int kDepth = 400;
+  bool balanced = false;
+  EXPECT_EQ(deep_recursion(kDepth, nullptr, balanced), 199.0 * kDepth);
+  EXPECT_TRUE(balanced);
+  // With only about 1 MB left, calls stop running their bodies long before
+  // the budget does, each level still adding its whole depth, and the
+  // stacks unwind in full.
+  const char* frame = static_cast<const char*>(__builtin_frame_address(0));
+  double x = deep_recursion(kDepth, frame - (1 << 20), balanced);
+  EXPECT_GT(x, 0.0);
+  EXPECT_LT(x, 199.0 * kDepth);
+  EXPECT_EQ(std::fmod(x, kDepth), 0.0);
+  EXPECT_TRUE(balanced);
 }
 
 }  // namespace
