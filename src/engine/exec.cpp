@@ -124,6 +124,14 @@ void add_translations(std::span<const Translation> table) {
   }
 }
 
+const Translation* replace_translation(int32_t id, ResultKind kind, const Translation* entry) {
+  if (id < 0 || id >= kIdentifierLimit) return nullptr;
+  const Translation*& slot = registry().entries[static_cast<int>(kind)][id];
+  const Translation* replaced = slot;
+  slot = entry;
+  return replaced;
+}
+
 const Translation* find_translation(int32_t id, ResultKind kind) {
   if (id < 0 || id >= kIdentifierLimit) return nullptr;
   return registry().entries[static_cast<int>(kind)][id];

@@ -428,6 +428,11 @@ void add_translations(std::span<const Translation> table);
 // The entry for an identifier and kind, or nullptr.
 const Translation* find_translation(int32_t id, ResultKind kind);
 
+// Puts entry (nullptr: none) in place of the one for its identifier and
+// kind and gives the one it replaced, so that a temporary replacement can
+// be undone exactly, including one for an identifier that had no entry.
+const Translation* replace_translation(int32_t id, ResultKind kind, const Translation* entry);
+
 // Registers the tables of every module (src/engine/translation_modules.cpp);
 // safe to call more than once.
 void register_builtin_translations();

@@ -75,7 +75,7 @@ TEST(CompilerRobustness, RandomSectionsCompileAndRunBalanced) {
   int runs = 0;
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     fixture::Program::reset_buffers();
-    fixture::register_test_handlers();
+    fixture::TestHandlers handlers;
     std::mt19937 rng(seed);
     constexpr int32_t kBuffer = 8;
     for (int32_t i = 0; i < kBuffer; ++i) {

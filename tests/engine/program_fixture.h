@@ -79,10 +79,7 @@ inline Item slot(int32_t id, std::vector<Item> content) { return I(id, std::move
 
 class Program {
  public:
-  Program() {
-    reset_buffers();
-    register_test_handlers();
-  }
+  Program() { reset_buffers(); }
   ~Program() { reset_buffers(); }
 
   // A declaration with an initial value in its kind's buffer.
@@ -229,6 +226,10 @@ class Program {
   }
 
  private:
+  // First member: its entries are in place before anything compiles and
+  // are undone after the destructor's body.
+  TestHandlers handlers_;
+
   enum SectionId { kGlobalSection, kLocalSection, kProgramSection };
   struct Label {
     SectionId section;

@@ -1,10 +1,12 @@
 // Small arithmetic, comparison and probe handlers for engine tests, so that
 // programs can compute without the expression families. Registered after the
 // built-in tables, so they take the place of any family entry for the same
-// identifier while the engine tests run.
+// identifier while a TestHandlers lives; the family entries come back when
+// it ends, so later tests in the same process compile with the real ones.
 #pragma once
 
 #include "engine/exec.h"
+#include "engine/scoped_translations.h"
 #include "values/text.h"
 
 namespace fixture {
@@ -57,21 +59,23 @@ inline void text_probe(Text& result) {
   exec::run_value(result);
 }
 
-inline void register_test_handlers() {
-  static constexpr exec::Param kTwoNumbers[] = {exec::child(ResultKind::kNumber),
-                                                exec::child(ResultKind::kNumber)};
-  static const exec::Translation kTable[] = {
-      exec::nary(kAdd, ResultKind::kNumber, add_numbers, exec::forward_number, ResultKind::kNumber),
-      exec::nary(kSub, ResultKind::kNumber, subtract_numbers, negate_number, ResultKind::kNumber),
-      exec::nary(kMul, ResultKind::kNumber, multiply_numbers, exec::forward_number,
-                 ResultKind::kNumber),
-      exec::params(kLess, ResultKind::kLogic, less_than, kTwoNumbers),
-      exec::params(kEqual, ResultKind::kLogic, equal_numbers, kTwoNumbers),
-      exec::params(kProbe, ResultKind::kNumber, probe, exec::one_child<ResultKind::kNumber>()),
-      exec::params(kTextProbe, ResultKind::kText, text_probe, exec::one_child<ResultKind::kText>()),
-  };
-  exec::register_builtin_translations();
-  exec::add_translations(kTable);
-}
+inline constexpr exec::Param kTwoNumbers[] = {exec::child(ResultKind::kNumber),
+                                              exec::child(ResultKind::kNumber)};
+inline const exec::Translation kTestHandlers[] = {
+    exec::nary(kAdd, ResultKind::kNumber, add_numbers, exec::forward_number, ResultKind::kNumber),
+    exec::nary(kSub, ResultKind::kNumber, subtract_numbers, negate_number, ResultKind::kNumber),
+    exec::nary(kMul, ResultKind::kNumber, multiply_numbers, exec::forward_number,
+               ResultKind::kNumber),
+    exec::params(kLess, ResultKind::kLogic, less_than, kTwoNumbers),
+    exec::params(kEqual, ResultKind::kLogic, equal_numbers, kTwoNumbers),
+    exec::params(kProbe, ResultKind::kNumber, probe, exec::one_child<ResultKind::kNumber>()),
+    exec::params(kTextProbe, ResultKind::kText, text_probe, exec::one_child<ResultKind::kText>()),
+};
+
+// The handlers above in place of the families' entries while it lives.
+class TestHandlers : public ScopedTranslations {
+ public:
+  TestHandlers() : ScopedTranslations(kTestHandlers) {}
+};
 
 }  // namespace fixture

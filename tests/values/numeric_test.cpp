@@ -14,6 +14,7 @@
 #include "engine/compiler.h"
 #include "engine/exec.h"
 #include "engine/identifiers.h"
+#include "engine/scoped_translations.h"
 #include "values/domain_fixture.h"
 #include "values/numeric_handlers.h"
 #include "values/text.h"
@@ -519,9 +520,9 @@ long double joystick_probe() { return exec::run_number() * 2 + 1; }
 TEST_F(NumericTest, OptionalDomainParameterFallsBackToItsDefault) {
   constexpr int32_t kJoystickX = 585;
   ASSERT_NE(numeric_domain_entry(kJoystickX), nullptr);
-  static exec::Translation supplied = *numeric_domain_entry(kJoystickX);
+  exec::Translation supplied = *numeric_domain_entry(kJoystickX);
   supplied.handler = exec::any(joystick_probe);
-  exec::add_translations({&supplied, 1});
+  fixture::ScopedTranslations scope({&supplied, 1});
   EXPECT_EQ(evaluate(F(kJoystickX)), 1);
   EXPECT_EQ(evaluate(F(kJoystickX, {N(5)})), 11);
   // A child that does not compile counts as absent.

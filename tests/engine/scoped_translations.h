@@ -1,0 +1,35 @@
+// A test's own translation entries, in place of the registered ones only
+// while the test needs them, so that no test leaves its replacements to the
+// tests that run after it in the same process.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "engine/exec.h"
+
+namespace fixture {
+
+// Registers a table in place of the entries for the same identifiers and
+// kinds for its own lifetime, then puts the replaced entries (or their
+// absence) back. Nested scopes undo in reverse order.
+class ScopedTranslations {
+ public:
+  explicit ScopedTranslations(std::span<const exec::Translation> table) : table_(table) {
+    exec::register_builtin_translations();
+    for (const exec::Translation& t : table_)
+      replaced_.push_back(exec::replace_translation(t.id, t.kind, &t));
+  }
+  ~ScopedTranslations() {
+    for (size_t i = table_.size(); i-- > 0;)
+      exec::replace_translation(table_[i].id, table_[i].kind, replaced_[i]);
+  }
+  ScopedTranslations(const ScopedTranslations&) = delete;
+  ScopedTranslations& operator=(const ScopedTranslations&) = delete;
+
+ private:
+  std::span<const exec::Translation> table_;
+  std::vector<const exec::Translation*> replaced_;
+};
+
+}  // namespace fixture
