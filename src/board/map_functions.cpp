@@ -79,30 +79,20 @@ const exec::Translation kTable[] = {
     exec::params(746, kMap, map_new_function, kMapNewParams),
 };
 
-// The number and logic functions take their parameters from the entries
-// the numeric and logic modules keep for the members of other domains;
-// only the handlers are ours.
-template <typename F>
-exec::Translation with_handler(const exec::Translation* entry, F handler) {
-  exec::Translation copy = *entry;
-  copy.handler = exec::any(handler);
-  return copy;
-}
-
 }  // namespace
 
 void register_map_translations() {
   static const exec::Translation kCellTable[] = {
-      with_handler(numeric_domain_entry(549), map_width),
-      with_handler(numeric_domain_entry(550), map_height),
-      with_handler(numeric_domain_entry(555), map_value<kMapValue1>),
-      with_handler(numeric_domain_entry(556), map_value<kMapValue2>),
-      with_handler(numeric_domain_entry(557), map_value<kMapValue3>),
-      with_handler(logic_domain_entry(558), map_flag<0>),
-      with_handler(logic_domain_entry(559), map_flag<1>),
-      with_handler(logic_domain_entry(560), map_flag<2>),
-      with_handler(logic_domain_entry(561), map_flag<3>),
-      with_handler(logic_domain_entry(562), map_flag<4>),
+      numeric_entry(549, map_width),
+      numeric_entry(550, map_height),
+      numeric_entry(555, map_value<kMapValue1>),
+      numeric_entry(556, map_value<kMapValue2>),
+      numeric_entry(557, map_value<kMapValue3>),
+      logic_entry(558, map_flag<0>),
+      logic_entry(559, map_flag<1>),
+      logic_entry(560, map_flag<2>),
+      logic_entry(561, map_flag<3>),
+      logic_entry(562, map_flag<4>),
   };
   exec::add_translations(kTable);
   exec::add_translations(kCellTable);

@@ -197,15 +197,6 @@ const exec::Translation kDomain[] = {
     domain_entries::leaf(700, kPicture, nullptr),                        // window_picture
 };
 
-// The number functions take their parameters from the entries the numeric
-// module keeps for the members of other domains; only the handlers are ours.
-template <typename F>
-exec::Translation numeric_entry(int32_t id, F handler) {
-  exec::Translation entry = *numeric_domain_entry(id);
-  entry.handler = exec::any(handler);
-  return entry;
-}
-
 }  // namespace
 
 void register_picture_translations() {

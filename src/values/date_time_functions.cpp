@@ -128,14 +128,6 @@ const exec::Translation kTable[] = {
                  exec::one_child<kNumber>()),
 };
 
-// The numeric functions take their parameters from the entries the numeric
-// module keeps for the members of other domains; only the handler is ours.
-exec::Translation numeric_entry(int32_t id, NumberHandler handler) {
-  exec::Translation entry = *numeric_domain_entry(id);
-  entry.handler = exec::any(handler);
-  return entry;
-}
-
 }  // namespace
 
 void register_date_time_translations() {

@@ -22,4 +22,8 @@ void register_logic_translations();
 // Until a handler is filled in, the entry is not registered and the item
 // compiles to nothing. nullptr for identifiers that are not such members.
 const exec::Translation* logic_domain_entry(int32_t id);
+
+// The copy of id's entry above with the handler set, which is what a
+// domain's module registers. id must be one of those members.
+exec::Translation logic_entry(int32_t id, LogicHandler handler);
 std::span<const exec::Translation> logic_domain_entries();

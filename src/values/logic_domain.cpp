@@ -158,3 +158,9 @@ std::span<const exec::Translation> logic_domain_entries() { return kDomain; }
 const exec::Translation* logic_domain_entry(int32_t id) {
   return domain_entries::find(kDomain, id);
 }
+
+exec::Translation logic_entry(int32_t id, LogicHandler handler) {
+  exec::Translation entry = *logic_domain_entry(id);
+  entry.handler = exec::any(handler);
+  return entry;
+}

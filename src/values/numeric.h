@@ -32,4 +32,8 @@ void register_numeric_translations();
 // so until its domain supplies one the item compiles to nothing. nullptr
 // for identifiers that are not such members.
 const exec::Translation* numeric_domain_entry(int32_t id);
+
+// The copy of id's entry above with the handler set, which is what a
+// domain's module registers. id must be one of those members.
+exec::Translation numeric_entry(int32_t id, NumberHandler handler);
 std::span<const exec::Translation> numeric_domain_entries();

@@ -228,3 +228,9 @@ std::span<const exec::Translation> numeric_domain_entries() { return kDomain; }
 const exec::Translation* numeric_domain_entry(int32_t id) {
   return domain_entries::find(kDomain, id);
 }
+
+exec::Translation numeric_entry(int32_t id, NumberHandler handler) {
+  exec::Translation entry = *numeric_domain_entry(id);
+  entry.handler = exec::any(handler);
+  return entry;
+}
