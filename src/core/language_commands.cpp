@@ -16,19 +16,13 @@ void language_command() { language_switch(int_param()); }
 
 long double language_function() { return g_language.current_id; }
 
-exec::Translation language_number_entry() {
-  exec::Translation entry = *numeric_domain_entry(kLanguageId);
-  entry.handler = exec::any(language_function);
-  return entry;
-}
-
 }  // namespace
 
 void register_language_translations() {
   static const exec::Translation kTable[] = {
       exec::params(kLanguageId, ResultKind::kCommand, language_command,
                    exec::one_child<ResultKind::kNumber>()),
-      language_number_entry(),
+      numeric_entry(kLanguageId, language_function),
   };
   exec::add_translations(kTable);
 }
