@@ -1,5 +1,7 @@
 #include "board/image_codec.h"
 
+#include "board/bit_reader.h"
+
 namespace image_codec {
 namespace {
 
@@ -17,49 +19,17 @@ constexpr std::ptrdiff_t kLongRun = 22;
 constexpr unsigned kSideStep = 1;
 constexpr std::ptrdiff_t kMaxShortRun = 7;
 
-// A 16-bit register with a sentinel bit above the unread bits, so a new word
-// is fetched exactly when the register runs empty; literal bytes are read
-// from the same position between words.
-class BitReader {
- public:
-  BitReader(const uint8_t* begin, const uint8_t* end) : begin_(begin), pos_(begin), end_(end) {}
-
-  // 0 or 1, or -1 when the input ran out.
-  int bit() {
-    int b = register_ & 1;
-    register_ >>= 1;
-    if (register_ == 0) {
-      if (end_ - pos_ < 2) return -1;
-      const unsigned word = pos_[0] | (pos_[1] << 8);
-      pos_ += 2;
-      b = word & 1;
-      register_ = (word >> 1) | 0x8000;
-    }
-    return b;
+// d of a six-bit code: three bits, the first the least significant; -1 when
+// the input ran out.
+int three_bits(BitReader& in) {
+  int d = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int b = in.bit();
+    if (b < 0) return -1;
+    d |= b << i;
   }
-
-  // d of a six-bit code, or -1 when the input ran out.
-  int three_bits() {
-    int d = 0;
-    for (int i = 0; i < 3; ++i) {
-      const int b = bit();
-      if (b < 0) return -1;
-      d |= b << i;
-    }
-    return d;
-  }
-
-  // The next plain byte, or -1 when the input ran out.
-  int byte() { return pos_ == end_ ? -1 : *pos_++; }
-
-  std::ptrdiff_t consumed() const { return pos_ - begin_; }
-
- private:
-  const uint8_t* begin_;
-  const uint8_t* pos_;
-  const uint8_t* end_;
-  unsigned register_ = 0;
-};
+  return d;
+}
 
 // Collects codes into 16-bit words. The staging area holds the word being
 // filled followed by the literals emitted meanwhile, which is where the
@@ -153,7 +123,7 @@ DecodeResult decode(const uint8_t* input, std::ptrdiff_t input_size, int32_t lin
     if (many == 0) {
       ok = copy(1, up ? width : 1);
     } else {
-      const int d = in.three_bits();
+      const int d = three_bits(in);
       if (d < 0) return result(Stop::kInputExhausted);
       if (d == static_cast<int>(kSideStep))
         ok = copy(1, up ? width - 1 : 2);

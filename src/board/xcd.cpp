@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "board/bit_reader.h"
+
 namespace xcd {
 namespace {
 
@@ -17,36 +19,6 @@ constexpr int kLengthByteCode = 7;
 constexpr int kLastUnaryCode = 22;
 constexpr int kEndMarker = 255;
 constexpr int kLengthByteBias = 25;
-
-// Input side: a 16-bit register with a sentinel bit above the unread bits, so
-// a new word is fetched exactly when the register runs empty; plain bytes are
-// read from the same position between words.
-class BitReader {
- public:
-  BitReader(const uint8_t* begin, const uint8_t* end) : pos_(begin), end_(end) {}
-
-  // 0 or 1, or -1 when the input ran out.
-  int bit() {
-    int b = register_ & 1;
-    register_ >>= 1;
-    if (register_ == 0) {
-      if (end_ - pos_ < 2) return -1;
-      const unsigned word = pos_[0] | (pos_[1] << 8);
-      pos_ += 2;
-      b = word & 1;
-      register_ = (word >> 1) | 0x8000;
-    }
-    return b;
-  }
-
-  // The next plain byte, or -1 when the input ran out.
-  int byte() { return pos_ == end_ ? -1 : *pos_++; }
-
- private:
-  const uint8_t* pos_;
-  const uint8_t* end_;
-  unsigned register_ = 0;
-};
 
 // The length code n, or -1 when the input ran out.
 int read_length_code(BitReader& in) {

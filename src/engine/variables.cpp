@@ -215,6 +215,21 @@ int32_t buffer_count(ResultKind kind) {
   }
 }
 
+// The declaration a reference names in GLOBAL or LOCAL, or null when it
+// names none.
+const compiler::ItemInfo* declaration_of(const image::ProgramItem& it) {
+  const compiler::ItemSection* s;
+  if (it.ref_section == image::kGlobal) {
+    s = &compiler::global_section();
+  } else if (it.ref_section == image::kLocal) {
+    s = &compiler::local_section();
+  } else {
+    return nullptr;
+  }
+  if (it.ref_index < 0 || it.ref_index >= s->count) return nullptr;
+  return &s->info[it.ref_index];
+}
+
 // The access form and data of a variable reference of kind K, fixed at
 // compile time; false when the reference does not address an element.
 struct Reference {
@@ -225,16 +240,9 @@ struct Reference {
 
 bool resolve_reference(ResultKind kind, int32_t index, Reference& r) {
   const image::ProgramItem& it = compiler::item(index);
-  const compiler::ItemSection* s;
-  if (it.ref_section == image::kGlobal) {
-    s = &compiler::global_section();
-  } else if (it.ref_section == image::kLocal) {
-    s = &compiler::local_section();
-  } else {
-    return false;
-  }
-  if (it.ref_index < 0 || it.ref_index >= s->count) return false;
-  const compiler::ItemInfo& decl = s->info[it.ref_index];
+  const compiler::ItemInfo* declared = declaration_of(it);
+  if (!declared) return false;
+  const compiler::ItemInfo& decl = *declared;
   if (decl.data_index < 0 || decl.data_index >= buffer_count(kind)) return false;
   if (it.ref_section == image::kGlobal) {
     r = decl.list < 0 ? Reference{kGlobal, decl.data_index, 0}
@@ -292,16 +300,9 @@ bool text_literal_rule(int32_t index) {
 // offset, with the form telling which.
 bool resolve_setting(int32_t index, Form& form, int32_t& data2, int32_t& descriptor) {
   const image::ProgramItem& it = compiler::item(index);
-  const compiler::ItemSection* s;
-  if (it.ref_section == image::kGlobal) {
-    s = &compiler::global_section();
-  } else if (it.ref_section == image::kLocal) {
-    s = &compiler::local_section();
-  } else {
-    return false;
-  }
-  if (it.ref_index < 0 || it.ref_index >= s->count) return false;
-  const compiler::ItemInfo& decl = s->info[it.ref_index];
+  const compiler::ItemInfo* declared = declaration_of(it);
+  if (!declared) return false;
+  const compiler::ItemInfo& decl = *declared;
   if (decl.list < 0 || decl.list >= g_lists.count) return false;
   descriptor = decl.list;
   if (it.ref_section == image::kGlobal) {
