@@ -17,6 +17,7 @@
 #include "core/stack_limit.h"
 #include "engine/compiler.h"
 #include "engine/run_loop.h"
+#include "platform/device.h"
 #include "system/command_line.h"
 #include "system/files.h"
 #include "ui/main_window.h"
@@ -148,6 +149,7 @@ int vorlin_main(int argc, char** argv) {
     shutdown(0);
   }
   g_run_options = request.options;
+  platform::device_set_headless(request.options.headless);
   // Messages about a carried image name the executable, not /proc.
   char self[PATH_MAX];
   if (request.carried && realpath(kSelfExecutable, self)) request.image_path = self;

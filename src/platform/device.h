@@ -1,0 +1,42 @@
+// Devices that a machine may or may not have: the audio output, the
+// synthesiser, the CD drive and the joysticks. Each kind is a table of
+// functions, its back-end; a run tries the kind's real back-ends in order and
+// falls back to the kind's null back-end, which always opens and does nothing,
+// so that a machine without the device runs the program on.
+#pragma once
+
+#include <cstdio>
+#include <span>
+
+namespace platform {
+
+// Headless runs choose every kind's null back-end without trying the others,
+// so that what they produce depends on nothing but the program.
+void device_set_headless(bool headless);
+bool device_headless();
+
+// Chooses the back-end of one device kind. `Backend` is the kind's table of
+// functions; it has at least
+//   const char* name;
+//   bool (*open)(Args...);  // true when the device is there and ready
+// The result is the first of `candidates` whose open succeeds. When none does,
+// or in a headless run, `fallback` (the null back-end, whose open never fails)
+// is opened and returned; outside headless runs the miss is told once per
+// device kind and run, as the one line `missing` on standard error.
+template <class Backend, class... Args>
+const Backend& device_choose(std::span<const Backend* const> candidates, const Backend& fallback,
+                             const char* missing, Args... args) {
+  if (!device_headless()) {
+    for (const Backend* backend : candidates)
+      if (backend->open(args...)) return *backend;
+    static bool told = false;
+    if (!told) {
+      told = true;
+      std::fprintf(stderr, "vorlin: %s\n", missing);
+    }
+  }
+  fallback.open(args...);
+  return fallback;
+}
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#include "platform/device.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+// A device kind of the tests: a back-end opens when its own switch says so,
+// and remembers how it was opened.
+struct FakeBackend {
+  const char* name;
+  bool (*open)(int rate);
+};
+
+bool g_first_present = false;
+int g_opened_rate[3] = {};
+
+bool open_first(int rate) {
+  if (!g_first_present) return false;
+  g_opened_rate[0] = rate;
+  return true;
+}
+bool open_second(int) { return false; }
+bool open_null(int rate) {
+  g_opened_rate[2] = rate;
+  return true;
+}
+
+constexpr FakeBackend kFirst{"first", open_first};
+constexpr FakeBackend kSecond{"second", open_second};
+constexpr FakeBackend kNull{"null", open_null};
+constexpr std::array<const FakeBackend*, 2> kCandidates{&kFirst, &kSecond};
+
+const FakeBackend& choose() {
+  return platform::device_choose<FakeBackend>(kCandidates, kNull,
+                                              "no fake device; running without it", 22050);
+}
+
+class DeviceChoice : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_first_present = false;
+    g_opened_rate[0] = g_opened_rate[2] = 0;
+    platform::device_set_headless(false);
+  }
+  void TearDown() override { platform::device_set_headless(false); }
+};
+
+}  // namespace
+
+TEST_F(DeviceChoice, TakesTheFirstBackEndThatOpensAndPassesItsArguments) {
+  g_first_present = true;
+  EXPECT_STREQ(choose().name, "first");
+  EXPECT_EQ(g_opened_rate[0], 22050);
+  EXPECT_EQ(g_opened_rate[2], 0);
+}
+
+TEST_F(DeviceChoice, FallsBackToTheNullBackEndWithOneLineOnlyOnce) {
+  testing::internal::CaptureStderr();
+  EXPECT_STREQ(choose().name, "null");
+  EXPECT_STREQ(choose().name, "null");
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "vorlin: no fake device; running without it\n");
+  EXPECT_EQ(g_opened_rate[2], 22050);
+}
+
+TEST_F(DeviceChoice, HeadlessRunsTakeTheNullBackEndWithoutTryingOrTelling) {
+  g_first_present = true;
+  platform::device_set_headless(true);
+  testing::internal::CaptureStderr();
+  EXPECT_STREQ(choose().name, "null");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(g_opened_rate[0], 0);
+}
