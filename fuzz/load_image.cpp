@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "../tests/core/image_fixture.h"
+#include "app/loader.h"
 #include "core/image.h"
-#include "core/loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* start;

@@ -12,16 +12,6 @@ uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <
 
 }  // namespace
 
-SoundBlock* SoundBlock::empty_block() {
-  static SoundBlock empty = {1, 0, 22050, kFormatPcm, 1, 16, 0, nullptr};
-  return &empty;
-}
-
-void SoundBlock::free_block(SoundBlock* block) {
-  mem::free(block->data);
-  mem::free(block);
-}
-
 Sound sound_from_image(const uint8_t* record, uint32_t size) {
   Sound sound = static_cast<Sound>(mem::allocate(sizeof(SoundBlock)));
   sound->refs = image::kBackedRefs;

@@ -63,16 +63,6 @@ bool marks_hot_spot(uint8_t v) { return v >= 50 && v < kPaletteFirstGrey; }
 
 }  // namespace
 
-IconBlock* IconBlock::empty_block() {
-  static IconBlock empty = {1, kStateUnclassified, nullptr, nullptr, 0, 0, nullptr, {}};
-  return &empty;
-}
-
-void IconBlock::free_block(IconBlock* block) {
-  destroy_caches(block);
-  mem::free(block);
-}
-
 Icon icon_new() {
   Icon icon = allocate_block();
   std::memset(icon->pixels, 0, sizeof icon->pixels);
@@ -182,7 +172,10 @@ CursorImage icon_cursor_image(Icon icon) {
   return cursor;
 }
 
-void icon_set_system_makers(const IconSystemMakers& makers) { g_makers = makers; }
+void icon_set_system_makers(const IconSystemMakers& makers) {
+  g_makers = makers;
+  icon_set_cache_release(destroy_caches);
+}
 
 void* icon_handle(Icon icon) {
   if (icon->icon_cache == nullptr && g_makers.make_icon != nullptr) {

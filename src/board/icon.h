@@ -1,7 +1,7 @@
 // Icon: the 32 x 32 image of which boards are built, also the picture of
 // icon buttons and window icons and the source of mouse cursors. An Icon
-// value is a handle to a reference-counted block, shared by copying and
-// written only when unique.
+// value is a handle to a reference-counted block (values/records.h), shared
+// by copying and written only when unique.
 //
 // Icons loaded from the program image keep their pixels compressed inside
 // the image (state kStateCompressed) until first use; such a block starts
@@ -12,42 +12,7 @@
 #include <cstdint>
 
 #include "core/image_format.h"
-#include "values/value_buffer.h"
-
-constexpr int32_t kIconSize = 32;
-constexpr int32_t kIconPixels = kIconSize * kIconSize;
-
-// Pixel states. 0 to 2 are found by icon_opacity() the first time the board
-// draws the icon; every change of pixels sets kStateUnclassified again.
-enum IconState : int32_t {
-  kStateOpaque = 0,       // no transparent or shadow pixel
-  kStateMixed = 1,        // transparent or shadow pixels and colour pixels
-  kStateTransparent = 2,  // no colour pixel at all
-  kStateUnclassified = 3,
-  kStateCompressed = 4,  // the pixels are still the record in the image
-};
-
-struct IconBlock {
-  int32_t refs;
-  int32_t state;
-  void* icon_cache;    // a system icon made from this icon, or null
-  void* cursor_cache;  // a system cursor made from this icon, or null
-  int32_t reserved;    // always 0
-  // While the state is kStateCompressed: the record's codec bytes in the image.
-  uint32_t compressed_size;
-  const uint8_t* compressed;
-  uint8_t pixels[kIconPixels];  // bottom row first; 0 transparent, 1 shadow
-
-  // The shared empty icon: state 3, no caches, all pixels transparent.
-  static IconBlock* empty_block();
-  // Destroys the caches and frees the block.
-  static void free_block(IconBlock* block);
-};
-
-using Icon = IconBlock*;
-
-template <>
-struct ValueTraits<Icon> : HandleTraits<IconBlock> {};
+#include "values/records.h"
 
 // A new block (count 1, state 3, all pixels transparent).
 Icon icon_new();

@@ -5,10 +5,10 @@
 #include "core/image.h"
 #include "engine/compiler.h"
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "engine/value_kinds.h"
-#include "values/domain_entries.h"
+#include "expressions/domain_entries.h"
 #include "values/globals.h"
-#include "values/params.h"
 
 namespace {
 

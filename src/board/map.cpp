@@ -5,22 +5,10 @@
 #include "board/sprite.h"
 #include "core/memory.h"
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "values/globals.h"
-#include "values/params.h"
 
 namespace {
-
-Map allocate_map(int32_t width, int32_t height) {
-  width = std::max(width, 1);
-  height = std::max(height, 1);
-  const std::ptrdiff_t cells = std::ptrdiff_t{width} * height;
-  Map map = static_cast<Map>(mem::allocate(static_cast<std::ptrdiff_t>(offsetof(MapBlock, cells)) +
-                                           cells * static_cast<std::ptrdiff_t>(sizeof(MapCell))));
-  map->refs = 1;
-  map->width = width;
-  map->height = height;
-  return map;
-}
 
 // Every cell of the block shows icon with parameter 0; the cells' previous
 // icons are released when `release_old`.
@@ -49,23 +37,8 @@ void clip_start(int64_t& start, int64_t& other_start, int64_t& length) {
 
 }  // namespace
 
-MapBlock* MapBlock::empty_block() {
-  static MapBlock empty = [] {
-    Icon icon = IconBlock::empty_block();
-    ++icon->refs;
-    return MapBlock{1, 1, 1, {{icon, 0}}};
-  }();
-  return &empty;
-}
-
-void MapBlock::free_block(MapBlock* block) {
-  for (std::ptrdiff_t i = 0; i < block->cell_count(); ++i)
-    ValueTraits<Icon>::release(block->cells[i].icon);
-  mem::free(block);
-}
-
 Map map_new(int32_t width, int32_t height, Icon icon) {
-  Map map = allocate_map(width, height);
+  Map map = map_allocate(width, height);
   fill_cells(map, icon, false);
   return map;
 }
@@ -75,17 +48,6 @@ Map map_create(int32_t width, int32_t height) {
 }
 
 void map_fill_with_first_icon(Map map) { fill_cells(map, g_icons.get(0), true); }
-
-void map_make_unique(Map& map) {
-  if (map->refs < 2) return;
-  Map copy = allocate_map(map->width, map->height);
-  for (std::ptrdiff_t i = 0; i < map->cell_count(); ++i) {
-    copy->cells[i] = map->cells[i];
-    ValueTraits<Icon>::retain(copy->cells[i].icon);
-  }
-  ValueTraits<Map>::release(map);
-  map = copy;
-}
 
 void map_recreate(Map& map, int32_t width, int32_t height) {
   ValueTraits<Map>::release(map);

@@ -8,38 +8,6 @@
 #include <cstdint>
 
 #include "board/icon.h"
-#include "values/value_buffer.h"
-
-struct Sprite;
-
-struct MapCell {
-  Icon icon;
-  uint32_t param;  // values 1 to 3 and five flags, see MapField
-};
-
-struct MapBlock {
-  int32_t refs;
-  int32_t width;     // cells, at least 1
-  int32_t height;    // cells, at least 1
-  MapCell cells[1];  // width x height, row by row from the bottom row
-
-  std::ptrdiff_t cell_count() const { return std::ptrdiff_t{width} * height; }
-  bool contains(int32_t x, int32_t y) const {
-    return static_cast<uint32_t>(x) < static_cast<uint32_t>(width) &&
-           static_cast<uint32_t>(y) < static_cast<uint32_t>(height);
-  }
-  // Inside the map only.
-  MapCell& cell(int32_t x, int32_t y) { return cells[x + std::ptrdiff_t{y} * width]; }
-
-  // The shared empty map: 1 x 1, the empty icon, parameter 0.
-  static MapBlock* empty_block();
-  static void free_block(MapBlock* block);
-};
-
-using Map = MapBlock*;
-
-template <>
-struct ValueTraits<Map> : HandleTraits<MapBlock> {};
 
 // ---- Parameter words -------------------------------------------------------
 
@@ -77,10 +45,6 @@ Map map_create(int32_t width, int32_t height);
 // Every cell gets icon 0 of the icon buffer and parameter 0; the block is
 // written in place.
 void map_fill_with_first_icon(Map map);
-
-// Gives a shared handle its own copy of the block (cells with their icons
-// and parameters); a unique block is kept.
-void map_make_unique(Map& map);
 
 // Releases the handle's block and gives it a new one of the empty icon.
 void map_recreate(Map& map, int32_t width, int32_t height);

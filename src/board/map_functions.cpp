@@ -1,10 +1,10 @@
 #include "board/icon_map_functions.h"
 #include "board/map.h"
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "engine/value_kinds.h"
-#include "values/logic.h"
-#include "values/numeric.h"
-#include "values/params.h"
+#include "expressions/logic.h"
+#include "expressions/numeric.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "board/xcd.h"
 #include "core/memory.h"
+#include "engine/exec.h"
 
 uint8_t g_colour_table[kColourTableSize];
 
@@ -36,6 +37,8 @@ uint8_t colour_number_to_index(long double number) {
   }
   return nearest_index(bits & 0xFF, (bits >> 8) & 0xFF, (bits >> 16) & 0xFF);
 }
+
+uint8_t colour_param() { return colour_number_to_index(exec::double_param()); }
 
 int64_t bitmap_colour_count(uint32_t colours_used, uint16_t bit_count) {
   if (colours_used != 0) return colours_used;

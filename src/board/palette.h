@@ -161,6 +161,10 @@ inline uint8_t nearest_index(uint8_t red, uint8_t green, uint8_t blue) {
 // which bits 0 to 7 are red, 8 to 15 green and 16 to 23 blue.
 uint8_t colour_number_to_index(long double number);
 
+// The next parameter item as a colour number, as the palette index nearest
+// to its colour.
+uint8_t colour_param();
+
 inline int32_t index_to_colour_number(uint8_t index) { return kRgbTable[index]; }
 
 // The number of colours of a foreign bitmap's colour table from its header:

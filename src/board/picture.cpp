@@ -7,17 +7,6 @@
 #include "board/palette.h"
 #include "core/memory.h"
 
-PictureBlock* PictureBlock::empty_block() {
-  static uint8_t pixels[kIconPixels] = {};
-  static PictureBlock empty = {1, kStateUnclassified, kIconSize, kIconSize, 0, nullptr, pixels};
-  return &empty;
-}
-
-void PictureBlock::free_block(PictureBlock* block) {
-  mem::free(block->pixels);
-  mem::free(block);
-}
-
 Picture picture_create(int32_t width, int32_t height) {
   width = std::max(width, 1);
   height = std::max(height, 1);

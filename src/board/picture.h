@@ -18,35 +18,9 @@
 
 #include "board/icon.h"
 #include "board/map.h"
-#include "values/value_buffer.h"
 
 // The largest width and height the operations make.
 constexpr int32_t kPictureMaxSize = 32768;
-
-struct PictureBlock {
-  int32_t refs;
-  int32_t state;  // as for icons: 0 opaque ... 3 unclassified, 4 compressed
-  // Pixels, at least 1. Held in 32 bits so that the largest size, 32,768,
-  // fits; the image stores them as 16-bit numbers.
-  int32_t width;
-  int32_t height;
-  // While the state is kStateCompressed: the record's codec bytes in the image.
-  uint32_t compressed_size;
-  const uint8_t* compressed;
-  uint8_t* pixels;  // width x height, bottom row first; null while compressed
-
-  std::ptrdiff_t pixel_count() const { return std::ptrdiff_t{width} * height; }
-  uint8_t* row(int32_t y) { return pixels + std::ptrdiff_t{y} * width; }
-
-  // The shared empty picture: 32 x 32 transparent pixels, never freed.
-  static PictureBlock* empty_block();
-  static void free_block(PictureBlock* block);
-};
-
-using Picture = PictureBlock*;
-
-template <>
-struct ValueTraits<Picture> : HandleTraits<PictureBlock> {};
 
 // A new block (count 1, state 3) of width x height, each raised to at least
 // 1; the pixels are not initialised.

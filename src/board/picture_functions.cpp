@@ -6,10 +6,10 @@
 #include "board/palette.h"
 #include "board/picture.h"
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "engine/value_kinds.h"
-#include "values/domain_entries.h"
-#include "values/numeric.h"
-#include "values/params.h"
+#include "expressions/domain_entries.h"
+#include "expressions/numeric.h"
 
 namespace {
 

@@ -17,18 +17,17 @@
 // boundary does not commit and decommit each time.
 #include "core/memory.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "core/language.h"
 #include "core/memory_heap.h"
 #include "core/memory_pages.h"
 #include "core/memory_sanitizer.h"
-#include "core/startup.h"
-#include "platform/message_box.h"
 
 namespace mem {
 namespace {
@@ -100,6 +99,13 @@ struct State {
 };
 
 State g;
+
+void report_out_of_memory() {
+  std::fputs("vorlin: out of memory\n", stderr);
+  std::fflush(stderr);
+}
+
+FailureHandler g_failure_handler = report_out_of_memory;
 
 constexpr uint32_t block_size_of(uint32_t size_class) { return 8u << size_class; }
 
@@ -268,18 +274,13 @@ bool new_region() {
 }
 
 [[noreturn]] void out_of_memory() {
-  // Building the message may allocate again; a second failure ends at once.
-  static bool reporting = false;
-  if (!reporting) {
-    reporting = true;
-    if (g.emergency_reserve) {
-      pages::release(g.emergency_reserve, kEmergencyReserve);
-      g.emergency_reserve = nullptr;
-    }
-    const LanguageRow& row = language_row(g_language.current_row);
-    platform::error_box(row.oom_title, row.oom_message, row.code_page);
+  // The reserve gives the handler room to build its message.
+  if (g.emergency_reserve) {
+    pages::release(g.emergency_reserve, kEmergencyReserve);
+    g.emergency_reserve = nullptr;
   }
-  shutdown(253);
+  g_failure_handler();
+  _exit(253);  // a handler must not return
 }
 
 [[gnu::noinline]] void* heap_allocate(std::ptrdiff_t n) {
@@ -413,5 +414,9 @@ BlockInfo block_info(const void* block) {
 }
 
 Statistics statistics() { return {g.regions, g.committed_pages, heap::count()}; }
+
+void set_failure_handler(FailureHandler handler) {
+  g_failure_handler = handler ? handler : report_out_of_memory;
+}
 
 }  // namespace mem

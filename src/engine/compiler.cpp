@@ -6,10 +6,10 @@
 
 #include "core/memory.h"
 #include "engine/calls.h"
+#include "engine/params.h"
 #include "engine/structural_ids.h"
 #include "values/globals.h"
 #include "values/number_text.h"
-#include "values/params.h"
 
 namespace compiler {
 
@@ -500,7 +500,6 @@ void command_slot(int32_t index, int32_t slot_id) {
 
 void compile_program(const ItemSection& global, const ItemSection& local,
                      const ItemSection& program) {
-  exec::register_builtin_translations();
   g_global_section = global;
   g_local_section = local;
   g_program_section = program;

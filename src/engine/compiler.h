@@ -49,7 +49,9 @@ double literal_value(const ItemSection& section, int32_t item);
 
 // Compiles every body of PROGRAM and the call of the main function into the
 // code array (which it starts afresh), resolves the calls and sets
-// main_call_index. The sections must stay valid while it runs.
+// main_call_index with the translations registered so far (start-up
+// registers every module's first). The sections must stay valid while it
+// runs.
 void compile_program(const ItemSection& global, const ItemSection& local,
                      const ItemSection& program);
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "engine/compiler.h"
+#include "engine/params.h"
 #include "engine/run_loop.h"
 #include "engine/structural_ids.h"
 #include "engine/value_kinds.h"
-#include "values/params.h"
 
 namespace engine {
 

@@ -62,8 +62,8 @@
 //   }  // namespace
 //   void register_numeric_translations() { exec::add_translations(kTable); }
 //
-// and adds one call of that function to exec::register_builtin_translations()
-// in src/engine/translation_modules.cpp (the list of modules; the compiler
+// and adds one call of that function to register_builtin_translations()
+// in src/app/translation_modules.cpp (the list of modules; the compiler
 // itself is never edited). The compiler looks an (identifier, kind) pair up
 // in the merged table; an identifier with no entry for the kind wanted
 // compiles to nothing there and the caller falls back to its default.
@@ -432,9 +432,5 @@ const Translation* find_translation(int32_t id, ResultKind kind);
 // kind and gives the one it replaced, so that a temporary replacement can
 // be undone exactly, including one for an identifier that had no entry.
 const Translation* replace_translation(int32_t id, ResultKind kind, const Translation* entry);
-
-// Registers the tables of every module (src/engine/translation_modules.cpp);
-// safe to call more than once.
-void register_builtin_translations();
 
 }  // namespace exec

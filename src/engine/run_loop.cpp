@@ -4,7 +4,6 @@
 #include "engine/compiler.h"
 #include "engine/exec.h"
 #include "platform/event_loop.h"
-#include "ui/main_window.h"
 
 namespace run_loop {
 
@@ -20,7 +19,7 @@ constexpr Hook kPrepare[] = {Hook::kCreateFontCache,    Hook::kPrepareBoard,
                              Hook::kAllocateMixBuffers, Hook::kResetJoysticks,
                              Hook::kShowFirstWalker,    Hook::kMarkBoardDirty};
 constexpr Hook kCloseDevices[] = {Hook::kCloseOpenFile, Hook::kCloseSound, Hook::kCloseMusic,
-                                  Hook::kLeaveFullScreen};
+                                  Hook::kLeaveFullScreen, Hook::kCloseMainWindow};
 constexpr Hook kReleaseWindowObjects[] = {Hook::kDeleteBrushes, Hook::kReleaseFontCache};
 constexpr Hook kTickAlways[] = {Hook::kAgeMouse,  Hook::kAgeJoysticks, Hook::kFeedSound,
                                 Hook::kTickMusic, Hook::kTickCd,       Hook::kFileIdle};
@@ -56,7 +55,6 @@ void run() {
   if (exec::code_count > 0) exec::run_command_at(exec::code + compiler::main_call_index);
 
   call_all(kCloseDevices);
-  main_window_send_close();
   platform::timer_stop();
   // The run is over: the quit message that ended it, or that the close has
   // just posted, has nothing left to end.

@@ -27,6 +27,7 @@ enum class Hook : uint8_t {
   kCloseSound,       // all sounds stopped, the wave output closed
   kCloseMusic,       // the music closed, its temporary file deleted
   kLeaveFullScreen,  // back from full-screen, its display objects released
+  kCloseMainWindow,  // the main window asked to close, as its close box does
   // run(), after the timer has stopped, in this order.
   kDeleteBrushes,     // the window table's shared brushes
   kReleaseFontCache,  // every font of the cache, then the cache

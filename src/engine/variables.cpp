@@ -14,9 +14,9 @@
 #include "engine/variables.h"
 
 #include "engine/compiler.h"
+#include "engine/params.h"
 #include "engine/structural_ids.h"
 #include "engine/value_kinds.h"
-#include "values/params.h"
 
 namespace engine {
 

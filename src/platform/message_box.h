@@ -1,16 +1,14 @@
 // Error message boxes without an owner window.
 #pragma once
 
-#include <cstdint>
-
 namespace platform {
 
 // Shows an error box with the title as caption and waits until the user
 // closes it. Without a display (none available, or the offscreen platform in
 // force) the title and the message go to standard error instead, as one line
-// "title: message". Both texts are NUL-terminated, in the given code page.
-// Allocates nothing through the run-time's allocator, so that the
-// out-of-memory message can use it.
-void error_box(const char* title, const char* message, int32_t code_page);
+// "title: message". Both texts are NUL-terminated UTF-8. Allocates nothing
+// through the run-time's allocator, so that the out-of-memory message can
+// use it.
+void error_box(const char* title, const char* message);
 
 }  // namespace platform

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/language.h"
 #include "engine/exec.h"
 #include "system/files.h"
 #include "system/ini_file.h"
 #include "system/paths.h"
+#include "values/language.h"
 
 namespace {
 

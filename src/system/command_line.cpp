@@ -7,9 +7,9 @@
 
 #include "core/memory.h"
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "system/paths.h"
-#include "system/utf8_text.h"
-#include "values/params.h"
+#include "values/utf8_text.h"
 
 CommandLineState g_command_line;
 

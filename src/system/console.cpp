@@ -9,14 +9,12 @@
 
 #include "core/memory.h"
 #include "engine/exec.h"
-#include "system/utf8_text.h"
-#include "ui/main_window.h"
+#include "values/utf8_text.h"
 
 ConsoleState g_console;
 
 namespace {
 
-constexpr int32_t kConsoleId = 576;
 constexpr int32_t kConsoleOutId = 577;
 constexpr int32_t kConsoleInId = 578;
 constexpr int32_t kConsoleErrId = 579;
@@ -86,8 +84,6 @@ int32_t next_line_length() {
   return lead > 0 && lead + sequence > in.held ? lead : in.held;
 }
 
-void console_command() { console_toggle(); }
-
 uint8_t console_function() { return g_console.mode; }
 
 void write_parameter(int stream) {
@@ -109,7 +105,6 @@ void console_in_function(Text& result) {
 }
 
 const exec::Translation kTranslations[] = {
-    exec::leaf(kConsoleId, ResultKind::kCommand, console_command),
     exec::leaf(kConsoleId, ResultKind::kLogic, console_function),
     exec::params(kConsoleOutId, ResultKind::kCommand, console_out_command,
                  exec::one_child<ResultKind::kText>()),
@@ -120,14 +115,9 @@ const exec::Translation kTranslations[] = {
 
 }  // namespace
 
-void console_toggle() {
+void console_mode_on() {
   ConsoleState& console = g_console;
-  console.mode = !console.mode;
-  if (!console.mode) {
-    main_window_show();
-    return;
-  }
-  main_window_hide();
+  console.mode = true;
   if (!console.streams_known) {
     console.input = standard_stream(STDIN_FILENO);
     console.output = standard_stream(STDOUT_FILENO);
@@ -135,8 +125,10 @@ void console_toggle() {
     console.streams_known = true;
   }
   survive_closed_readers();
-  console_set_title();
+  console_show_title();
 }
+
+void console_mode_off() { g_console.mode = false; }
 
 void console_write(int stream, Text text) {
   if (!g_console.mode) return;
@@ -158,11 +150,18 @@ Text console_read_line() {
   return line;
 }
 
-void console_set_title() {
-  if (!g_console.mode || !g_main_window.displayed_caption) return;
+void console_set_title(Text caption) {
+  Text old = g_console.title;
+  g_console.title = text_copy(caption);
+  if (old) text_release(old);
+  console_show_title();
+}
+
+void console_show_title() {
+  if (!g_console.mode || !g_console.title) return;
   if (g_console.output < 0 || !isatty(g_console.output)) return;
   int32_t length;
-  char* caption = text_to_utf8(g_main_window.displayed_caption, length);
+  char* caption = text_to_utf8(g_console.title, length);
   // Control characters would end the title sequence early.
   for (int32_t i = 0; i < length; ++i)
     if (static_cast<uint8_t>(caption[i]) < 0x20) caption[i] = ' ';

@@ -1,7 +1,8 @@
 // Console mode: the program writes texts to standard output and standard
 // error and reads lines from standard input, converted between the current
 // code page and UTF-8, the terminal's encoding. While it is on, the main
-// window stays hidden and the caption is shown as the terminal's title.
+// window stays hidden (ui/main_window.h switches the mode) and the caption
+// is shown as the terminal's title.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,9 @@ struct ConsoleState {
   int input = -1;
   int output = -1;
   int error = -1;
+  // The main window's caption, the terminal's title in console mode; null
+  // until the main window gives one.
+  Text title = nullptr;
 };
 
 extern ConsoleState g_console;
@@ -23,8 +27,15 @@ extern ConsoleState g_console;
 // Longest line that one read delivers, in bytes as they arrive.
 constexpr int32_t kConsoleReadLimit = 8191;
 
-// The console command: switches console mode on or off.
-void console_toggle();
+// The identifier of the console command and function.
+constexpr int32_t kConsoleId = 576;
+
+// Console mode on: the standard streams are found when it first goes on, a
+// reader that goes away no longer ends the process, and the title is shown.
+void console_mode_on();
+
+// Console mode off.
+void console_mode_off();
 
 // Writes a text to a stream without adding a line end; only in console mode.
 void console_write(int stream, Text text);
@@ -33,9 +44,13 @@ void console_write(int stream, Text text);
 // mode, at the end of the input, or when reading fails before any byte.
 Text console_read_line();
 
-// Sets the terminal's title to the displayed caption, when in console mode
-// and standard output is a terminal.
-void console_set_title();
+// Takes the caption as the title and shows it, when in console mode and
+// standard output is a terminal.
+void console_set_title(Text caption);
 
-// Registers console, console_out, console_err and console_in.
+// Shows the title again, when in console mode and standard output is a
+// terminal (a program started from the console may have changed it).
+void console_show_title();
+
+// Registers the console function, console_out, console_err and console_in.
 void register_console_translations();

@@ -19,7 +19,7 @@
 #include "system/file_handlers.h"
 #include "system/files.h"
 #include "system/paths.h"
-#include "system/utf8_text.h"
+#include "values/utf8_text.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "system/console.h"
 #include "system/files.h"
 #include "system/paths.h"
-#include "system/utf8_text.h"
+#include "values/utf8_text.h"
 
 namespace {
 
@@ -379,7 +379,7 @@ int32_t external_run(Text command, bool wait) {
     }
     mem::free(utf8);
   }
-  console_set_title();
+  console_show_title();
   return result;
 }
 

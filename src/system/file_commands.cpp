@@ -20,11 +20,11 @@
 #include <cstring>
 
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "system/file_handlers.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "values/date_time.h"
-#include "values/params.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// Pieces of the file module shared among its own files: the translation
-// tables of each subject and the search for names matching a mask.
+// Pieces of the file module shared among its own files (the search for
+// names matching a mask), and the registration of each subject's
+// translations, which the module list calls.
 #pragma once
 
 #include <sys/stat.h>

@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/language.h"
 #include "core/memory.h"
 #include "engine/compiler.h"
 #include "engine/exec.h"
 #include "system/file_handlers.h"
 #include "system/files.h"
 #include "system/paths.h"
-#include "system/utf8_text.h"
 #include "values/code_page.h"
+#include "values/language.h"
+#include "values/utf8_text.h"
 
 namespace {
 

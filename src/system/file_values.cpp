@@ -7,9 +7,9 @@
 
 #include "core/memory.h"
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "system/file_handlers.h"
 #include "system/files.h"
-#include "values/params.h"
 
 namespace {
 

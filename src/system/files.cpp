@@ -315,11 +315,7 @@ void files_start(const char* program_path) {
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal_number, &action, nullptr);
 }
 
-void register_file_translations() {
-  register_file_value_translations();
-  register_file_command_translations();
-  register_file_list_translations();
-  register_drive_translations();
+void register_file_hooks() {
   run_loop::set_hook(run_loop::Hook::kFileIdle, files_idle_tick);
   run_loop::set_hook(run_loop::Hook::kCloseOpenFile, files_close);
 }

@@ -92,6 +92,6 @@ bool file_linux_path(Text name, char* out, int32_t room);
 // pending bytes first.
 void files_start(const char* program_path);
 
-// Registers the file, directory and disk commands and functions, and the
-// file steps of the run loop (idle countdown, close at the end of the run).
-void register_file_translations();
+// Plugs the file steps into the run loop: the idle countdown of the open
+// file and its close at the end of the run.
+void register_file_hooks();

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/language.h"
 #include "core/memory.h"
 #include "values/code_page.h"
+#include "values/language.h"
 
 namespace ini {
 namespace {

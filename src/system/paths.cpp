@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/language.h"
-#include "core/language_setting.h"
 #include "core/memory.h"
 #include "system/ini_file.h"
-#include "system/utf8_text.h"
+#include "system/language_setting.h"
 #include "values/code_page.h"
+#include "values/language.h"
+#include "values/utf8_text.h"
 
 namespace paths {
 namespace {

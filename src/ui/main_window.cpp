@@ -7,12 +7,13 @@
 #include "core/memory.h"
 #include "core/run_options.h"
 #include "engine/exec.h"
+#include "engine/run_loop.h"
 #include "platform/application.h"
 #include "platform/event_loop.h"
 #include "system/console.h"
-#include "system/utf8_text.h"
 #include "ui/window_table.h"
 #include "values/globals.h"
+#include "values/utf8_text.h"
 
 MainWindowState g_main_window;
 
@@ -69,10 +70,13 @@ void caption_command() {
 
 void caption_function(Text& result) { text_assign(result, g_main_window.pending_caption); }
 
+void console_command() { console_toggle(); }
+
 const exec::Translation kTranslations[] = {
     exec::params(kCaptionId, ResultKind::kCommand, caption_command,
                  exec::one_child<ResultKind::kText>()),
     exec::leaf(kCaptionId, ResultKind::kText, caption_function),
+    exec::leaf(kConsoleId, ResultKind::kCommand, console_command),
 };
 
 }  // namespace
@@ -93,6 +97,7 @@ bool main_window_create() {
       platform::window_create(title, main_window_rect(state.remembered_zoom));
   mem::free(title);
   if (!window) return false;
+  console_set_title(state.displayed_caption);
 
   int32_t number = window_allocate();
   WindowItem& item = g_window_table.items[number];
@@ -110,6 +115,7 @@ bool main_window_create() {
   platform::window_set_number(window, number);
   platform::window_set_procedure(window_procedure);
   window_update_layout(number);
+  run_loop::set_hook(run_loop::Hook::kCloseMainWindow, main_window_send_close);
   return true;
 }
 
@@ -193,7 +199,17 @@ void main_window_show_caption(Text caption) {
     text_assign(item->text, state.displayed_caption);
     item->text_valid = 1;
   }
-  console_set_title();
+  console_set_title(state.displayed_caption);
+}
+
+void console_toggle() {
+  if (g_console.mode) {
+    console_mode_off();
+    main_window_show();
+    return;
+  }
+  main_window_hide();
+  console_mode_on();
 }
 
 void main_window_send_close() {

@@ -69,8 +69,12 @@ void main_window_show_caption(Text caption);
 // Sends the main window a close request, as the end of the run does.
 void main_window_send_close();
 
+// The console command: console mode on hides the window, off shows it.
+void console_toggle();
+
 // The procedure of every window of the class.
 bool window_procedure(int32_t number, platform::WindowEvent event);
 
-// Registers the caption command and function with the compiler.
+// Registers the caption command and function and the console command with
+// the compiler.
 void register_main_window_translations();

@@ -3,10 +3,9 @@
 #include "values/date_time.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
-
-#include "values/params.h"
 
 DateParts g_date_parts = {1601, 1, 1, 1, 0, 0, 0, 0};
 
@@ -99,6 +98,14 @@ DateParts filetime_to_parts(uint64_t units) {
   parts.second = static_cast<int32_t>(seconds % 60);
   parts.millisecond = static_cast<int32_t>(in_day % kFiletimeUnitsPerSecond / kUnitsPerMillisecond);
   return parts;
+}
+
+uint64_t to_filetime(double seconds) {
+  const long double units = std::nearbyint(seconds * 10000000.0L);
+  // Negative and not-a-number values give 0, and so do values beyond the
+  // 64-bit range, which the integer conversion would make negative.
+  if (!(units >= 0.0L && units < 9223372036854775808.0L)) return 0;
+  return static_cast<uint64_t>(static_cast<int64_t>(units));
 }
 
 // Dividing by 10^7 gives the quotient correctly rounded to extended

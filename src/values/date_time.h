@@ -3,9 +3,9 @@
 // A date-time value is a number: seconds since 1601-01-01 00:00:00 with a
 // fraction for parts of a second, in local time unless stated otherwise. A
 // file time is the same instant as a signed 64-bit count of 100-nanosecond
-// units since 1601-01-01; filetime_param / to_filetime (values/params.h) turn
-// a value into one (negative values give 0), datetime_from_filetime turns it
-// back.
+// units since 1601-01-01; to_filetime (and filetime_param, engine/params.h)
+// turn a value into one (negative values give 0), datetime_from_filetime
+// turns it back.
 //
 // The calendar is the proleptic Gregorian one, computed here. Local time
 // follows the C library's time zone rules for the instant in question (the
@@ -49,6 +49,10 @@ DateParts filetime_to_parts(uint64_t units);
 
 // ---- Values --------------------------------------------------------------
 
+// Date-time seconds to 100-nanosecond units, rounded to nearest with ties to
+// even; negative values, and values beyond the 64-bit range, give 0.
+uint64_t to_filetime(double seconds);
+
 // Seconds from a signed count of 100-nanosecond units, in extended precision.
 long double datetime_from_filetime(int64_t units);
 
@@ -89,6 +93,3 @@ void datetime_set_clock(double value);
 // of the machine they run on.
 using ClockSetter = void (*)(const timespec& utc);
 extern ClockSetter g_clock_setter;
-
-// Registers the date and time functions and the clock command.
-void register_date_time_translations();

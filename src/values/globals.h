@@ -6,12 +6,7 @@
 
 #include <cstdint>
 
-#include "audio/music.h"
-#include "audio/sound.h"
-#include "board/icon.h"
-#include "board/map.h"
-#include "board/picture.h"
-#include "board/sprite.h"
+#include "values/records.h"
 #include "values/text.h"
 #include "values/value_buffer.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/language.h"
+#include "values/language.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <functional>
 
-#include "core/language.h"
 #include "core/memory.h"
 #include "values/code_page.h"
+#include "values/language.h"
 
 static_assert(offsetof(TextBlock, chars) == kTextHeaderSize);
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/loader.h"
 #include "core/image.h"
 #include "core/image_format.h"
-#include "core/language.h"
-#include "core/loader.h"
 #include "core/memory.h"
 #include "values/globals.h"
+#include "values/language.h"
 
 namespace fixture {
 

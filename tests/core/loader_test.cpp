@@ -1,15 +1,15 @@
-#include "core/loader.h"
+#include "app/loader.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "app/startup.h"
 #include "core/image.h"
-#include "core/language.h"
-#include "core/startup.h"
 #include "engine/structural_ids.h"
 #include "image_fixture.h"
+#include "values/language.h"
 
 namespace {
 

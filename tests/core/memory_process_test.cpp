@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/language.h"
+#include "app/out_of_memory.h"
 #include "core/memory.h"
 #include "core/memory_sanitizer.h"
-#include "platform/message_box.h"
+#include "values/language.h"
 
 namespace {
 
@@ -148,6 +148,7 @@ TEST(MemoryOutOfMemory, ShowsTheMessageOfTheCurrentLanguageAndExits253) {
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      mem::set_failure_handler(out_of_memory_exit);
       select_language(row);
       // Small and large blocks alike run into the limit.
       const rlimit limit{address_space_in_use() + (256u << 20), RLIM_INFINITY};
@@ -208,7 +209,7 @@ TEST(MessageBox, WithoutADisplayWritesTitleAndMessageToStandardError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     testing::internal::CaptureStderr();
-    platform::error_box(c.title, c.message, c.code_page);
+    error_box_in_code_page(c.title, c.message, c.code_page);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
   }
 }

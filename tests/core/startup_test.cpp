@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/language.h"
-#include "core/language_setting.h"
 #include "core/process_constants.h"
 #include "image_fixture.h"
+#include "system/language_setting.h"
+#include "values/language.h"
 
 namespace {
 

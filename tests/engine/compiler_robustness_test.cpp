@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "app/translation_modules.h"
 #include "core/image_format.h"
 #include "core/run_options.h"
 #include "engine/calls.h"
@@ -101,6 +102,7 @@ TEST(CompilerRobustness, RandomSectionsCompileAndRunBalanced) {
     compiler::local_offset_pass(l);
     compiler::sprite_property_pass(l);
     compiler::tree_pass(p);
+    register_builtin_translations();
     compiler::compile_program(g, l, p);
 
     ASSERT_LE(compiler::main_call_index, exec::code_count) << seed;

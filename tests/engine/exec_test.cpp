@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "engine/compiler.h"
-#include "values/params.h"
+#include "engine/params.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/translation_modules.h"
 #include "core/image_format.h"
 #include "engine/compiler.h"
 #include "engine/exec.h"
@@ -195,6 +196,7 @@ class Program {
     compiler::sprite_property_pass(local_);
     program_ = finish(program_items_, program_info_);
     compiler::tree_pass(program_);
+    register_builtin_translations();
     compiler::compile_program(global_, local_, program_);
   }
 

@@ -2,6 +2,7 @@
 // locals, variables and lists.
 #include <gtest/gtest.h>
 
+#include "board/map.h"
 #include "program_fixture.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "app/translation_modules.h"
 #include "engine/exec.h"
 
 namespace fixture {
@@ -16,7 +17,7 @@ namespace fixture {
 class ScopedTranslations {
  public:
   explicit ScopedTranslations(std::span<const exec::Translation> table) : table_(table) {
-    exec::register_builtin_translations();
+    register_builtin_translations();
     for (const exec::Translation& t : table_)
       replaced_.push_back(exec::replace_translation(t.id, t.kind, &t));
   }

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "core/language.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/temp_dir.h"
+#include "values/language.h"
 
 namespace {
 

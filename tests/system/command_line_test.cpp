@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/language.h"
+#include "values/language.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/language.h"
+#include "values/language.h"
 
 namespace {
 
@@ -74,15 +74,15 @@ TEST_F(ConsoleTest, WritesNothingOutsideConsoleMode) {
   write_text(g_console.output, "abc");
   feed("line\n");
   EXPECT_EQ(read_line(), "");
-  console_toggle();
-  console_toggle();
+  console_mode_on();
+  console_mode_off();
   EXPECT_FALSE(g_console.mode);
   write_text(g_console.output, "def");
   EXPECT_EQ(drain(out_[0]), "");
 }
 
 TEST_F(ConsoleTest, WritesTextsAsTheyAreWithoutLineEnds) {
-  console_toggle();
+  console_mode_on();
   write_text(g_console.output, "abc");
   write_text(g_console.output, "\r\n");
   write_text(g_console.error, "oops");
@@ -91,7 +91,7 @@ TEST_F(ConsoleTest, WritesTextsAsTheyAreWithoutLineEnds) {
 }
 
 TEST_F(ConsoleTest, ConvertsBetweenTheCodePageAndUtf8) {
-  console_toggle();
+  console_mode_on();
   struct Case {
     int32_t code_page;
     std::string text;  // in the code page
@@ -116,7 +116,7 @@ TEST_F(ConsoleTest, ConvertsBetweenTheCodePageAndUtf8) {
 }
 
 TEST_F(ConsoleTest, ReadsOneLineAtATimeWithoutItsLineEnd) {
-  console_toggle();
+  console_mode_on();
   feed("ab\r\nsecond\n\nlast");
   end_input();
   EXPECT_EQ(read_line(), "ab");
@@ -127,7 +127,7 @@ TEST_F(ConsoleTest, ReadsOneLineAtATimeWithoutItsLineEnd) {
 }
 
 TEST_F(ConsoleTest, LongLinesArriveInReadsOfAtMost8191Bytes) {
-  console_toggle();
+  console_mode_on();
   std::string line(10000, 'x');
   // The pipe takes 64 KiB, so all of it fits before the first read.
   feed(line + "\n");
@@ -136,7 +136,7 @@ TEST_F(ConsoleTest, LongLinesArriveInReadsOfAtMost8191Bytes) {
 }
 
 TEST_F(ConsoleTest, ACharacterIsNotSplitAtTheReadLimit) {
-  console_toggle();
+  console_mode_on();
   g_language.code_page = 1252;
   // The two bytes of é would be the 8191st and 8192nd.
   feed(std::string(kConsoleReadLimit - 1, 'a') + "\xC3\xA9\n");
@@ -145,7 +145,7 @@ TEST_F(ConsoleTest, ACharacterIsNotSplitAtTheReadLimit) {
 }
 
 TEST_F(ConsoleTest, WritingToAClosedReaderIsIgnored) {
-  console_toggle();
+  console_mode_on();
   close(out_[0]);
   out_[0] = -1;
   write_text(g_console.output, "nobody listens");  // must not end the process

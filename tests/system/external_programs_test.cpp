@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/language.h"
 #include "system/command_line.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "system/temp_dir.h"
+#include "values/language.h"
 
 namespace {
 

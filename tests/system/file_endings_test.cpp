@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/startup.h"
+#include "app/startup.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "temp_dir.h"

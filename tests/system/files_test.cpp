@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/language.h"
 #include "system/paths.h"
 #include "temp_dir.h"
+#include "values/language.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/language.h"
 #include "temp_dir.h"
+#include "values/language.h"
 
 namespace {
 

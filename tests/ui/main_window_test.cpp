@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/map.h"
 #include "core/image.h"
 #include "main_window_fixture.h"
 #include "platform/event_loop.h"

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/language.h"
+#include "app/translation_modules.h"
 #include "core/process_constants.h"
 #include "engine/exec.h"
+#include "values/language.h"
 #include "values/number_text.h"
 #include "values/text.h"
 #include "values/tree_fixture.h"
@@ -100,7 +101,7 @@ class DateTimeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     set_floating_point_mode();
-    exec::register_builtin_translations();
+    register_builtin_translations();
   }
   void SetUp() override { select_language(kEnglishRow); }
   void TearDown() override { select_language(kEnglishRow); }

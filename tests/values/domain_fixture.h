@@ -8,9 +8,10 @@
 #include <span>
 #include <vector>
 
+#include "app/translation_modules.h"
 #include "engine/exec.h"
 #include "engine/identifiers.h"
-#include "values/domain_entries.h"
+#include "expressions/domain_entries.h"
 
 namespace domain {
 
@@ -22,7 +23,7 @@ inline void expect_entries_match_vocabulary(std::span<const exec::Translation> e
                                             ResultKind kind,
                                             const exec::Translation* (*lookup)(int32_t)) {
   ASSERT_FALSE(entries.empty());
-  exec::register_builtin_translations();
+  register_builtin_translations();
   for (const exec::Translation& entry : entries) {
     SCOPED_TRACE(entry.id);
     EXPECT_TRUE(identifier_supplies(entry.id, kind));

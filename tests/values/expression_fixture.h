@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "engine/program_fixture.h"
-#include "values/logic.h"
-#include "values/text_functions.h"
+#include "expressions/logic.h"
+#include "expressions/text_functions.h"
 
 namespace expression {
 

@@ -1,5 +1,5 @@
 // Logic operators and comparisons, compiled and run inside programs.
-#include "values/logic.h"
+#include "expressions/logic.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "core/language.h"
+#include "board/icon.h"
+#include "board/map.h"
+#include "board/sprite.h"
 #include "expression_fixture.h"
-#include "values/domain_entries.h"
+#include "expressions/domain_entries.h"
 #include "values/domain_fixture.h"
+#include "values/language.h"
 
 namespace {
 

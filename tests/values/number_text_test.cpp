@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "core/language.h"
+#include "values/language.h"
 
 namespace {
 

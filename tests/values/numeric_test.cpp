@@ -1,6 +1,6 @@
 // The numeric functions, compiled from small item trees by the real
 // compiler and run as the engine runs them.
-#include "values/numeric.h"
+#include "expressions/numeric.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/translation_modules.h"
 #include "core/process_constants.h"
 #include "engine/compiler.h"
 #include "engine/exec.h"
 #include "engine/identifiers.h"
 #include "engine/scoped_translations.h"
+#include "expressions/numeric_handlers.h"
 #include "values/domain_fixture.h"
-#include "values/numeric_handlers.h"
 #include "values/text.h"
 #include "values/tree_fixture.h"
 
@@ -111,7 +112,7 @@ class NumericTest : public ::testing::Test {
   static void SetUpTestSuite() {
     set_floating_point_mode();
     build_factorials();
-    exec::register_builtin_translations();
+    register_builtin_translations();
   }
 };
 

@@ -1,7 +1,7 @@
 // Conversions from numbers to integers: the rounding rules, scaling,
 // clamping and the integer-indefinite value, and the parameter forms that
 // evaluate the next item first.
-#include "values/params.h"
+#include "engine/params.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Text functions, compiled and run inside programs.
-#include "values/text_functions.h"
+#include "expressions/text_functions.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/language.h"
 #include "expression_fixture.h"
-#include "values/domain_entries.h"
+#include "expressions/domain_entries.h"
 #include "values/domain_fixture.h"
+#include "values/language.h"
 
 namespace {
 

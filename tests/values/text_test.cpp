@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/language.h"
+#include "values/language.h"
 
 namespace {
 

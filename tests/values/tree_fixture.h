@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/translation_modules.h"
 #include "core/image_format.h"
 #include "engine/compiler.h"
 #include "engine/exec.h"
@@ -55,6 +56,7 @@ class Compiled {
     compiler::ItemSection program{items_.data(), info_.data(), static_cast<int32_t>(items_.size())};
     compiler::ItemSection empty;
     compiler::tree_pass(program);
+    register_builtin_translations();
     compiler::compile_program(empty, empty, program);
     static const exec::Translation kConstants[] = {
         exec::custom(kNumberConstant, ResultKind::kNumber, number_constant_rule),

@@ -7,8 +7,8 @@
 // Not listed: sprite_move and sprite_vis, which are properties of sprite
 // variables and compile by the variable rules; console, which its module
 // registers together with its command form.
-#include "values/domain_entries.h"
-#include "values/logic.h"
+#include "expressions/domain_entries.h"
+#include "expressions/logic.h"
 
 namespace {
 

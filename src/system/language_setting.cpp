@@ -1,4 +1,4 @@
-#include "core/language_setting.h"
+#include "system/language_setting.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The random generator: state = state x 214013 + 2531011 modulo 2^32, read
 // as a fraction of 2^32.
-#include "values/numeric.h"
-#include "values/numeric_handlers.h"
+#include "expressions/numeric.h"
+#include "expressions/numeric_handlers.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 // sprite variables and compile by the variable rules; colour_const, a
 // constant the compiler takes from the item's own icon; return_code, whose
 // module registers it with its command form.
-#include "values/domain_entries.h"
-#include "values/numeric.h"
+#include "expressions/domain_entries.h"
+#include "expressions/numeric.h"
 
 namespace {
 

@@ -1,29 +1,24 @@
-// The list of modules that translate identifiers. Each module keeps its
-// handlers and its table of exec::Translation in its own files and provides
-// one registration function; adding a module means adding its call here.
-// The list is explicit rather than built from static constructors because
-// the run-time is a static library, from which the linker would drop a
-// module that nothing else refers to.
+#include "app/translation_modules.h"
+
+#include "app/language_commands.h"
 #include "board/icon_map_functions.h"
 #include "board/picture_functions.h"
-#include "core/language_commands.h"
 #include "engine/calls.h"
 #include "engine/control_flow.h"
 #include "engine/exec.h"
 #include "engine/literals.h"
 #include "engine/variables.h"
+#include "expressions/date_time_functions.h"
+#include "expressions/logic.h"
+#include "expressions/numeric.h"
+#include "expressions/text_functions.h"
 #include "system/aliases.h"
 #include "system/command_line.h"
 #include "system/console.h"
 #include "system/external_programs.h"
+#include "system/file_handlers.h"
 #include "system/files.h"
 #include "ui/main_window.h"
-#include "values/date_time.h"
-#include "values/logic.h"
-#include "values/numeric.h"
-#include "values/text_functions.h"
-
-namespace exec {
 
 void register_builtin_translations() {
   static bool done = false;
@@ -34,7 +29,11 @@ void register_builtin_translations() {
   engine::register_call_translations();
   engine::register_variable_translations();
   register_console_translations();
-  register_file_translations();
+  register_file_value_translations();
+  register_file_command_translations();
+  register_file_list_translations();
+  register_drive_translations();
+  register_file_hooks();
   register_command_line_translations();
   register_external_program_translations();
   register_alias_translations();
@@ -48,5 +47,3 @@ void register_builtin_translations() {
   register_map_translations();
   register_picture_translations();
 }
-
-}  // namespace exec

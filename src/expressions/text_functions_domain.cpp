@@ -7,9 +7,9 @@
 // Not listed, because their modules register them together with their
 // command forms or siblings: caption, console_in, command_line, command_par,
 // program_file and the date texts (date_text_dmy ...).
-#include "values/domain_entries.h"
+#include "expressions/domain_entries.h"
+#include "expressions/text_functions.h"
 #include "values/static_text.h"
-#include "values/text_functions.h"
 
 namespace {
 

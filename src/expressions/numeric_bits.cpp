@@ -1,8 +1,8 @@
 // Bit operations on the unsigned 32-bit forms of numbers (bits_param).
 #include <bit>
 
-#include "values/numeric_handlers.h"
-#include "values/params.h"
+#include "engine/params.h"
+#include "expressions/numeric_handlers.h"
 
 namespace numeric {
 

@@ -1,8 +1,8 @@
 // The logic operators and comparisons, and their translation table.
-#include "values/logic.h"
+#include "expressions/logic.h"
 
 #include "engine/value_kinds.h"
-#include "values/domain_entries.h"
+#include "expressions/domain_entries.h"
 #include "values/text.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "core/process_constants.h"
-#include "values/numeric_handlers.h"
-#include "values/params.h"
+#include "engine/params.h"
+#include "expressions/numeric_handlers.h"
 
 namespace numeric {
 

@@ -1,13 +1,13 @@
 // The generic text functions and their translation table.
-#include "values/text_functions.h"
+#include "expressions/text_functions.h"
 
 #include <algorithm>
 #include <climits>
 
+#include "engine/params.h"
 #include "engine/value_kinds.h"
-#include "values/domain_entries.h"
+#include "expressions/domain_entries.h"
 #include "values/number_text.h"
-#include "values/params.h"
 #include "values/static_text.h"
 #include "values/text.h"
 

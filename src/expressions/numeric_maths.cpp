@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "values/numeric_handlers.h"
+#include "expressions/numeric_handlers.h"
 
 #if !(defined(__x86_64__) || defined(__i386__))
 #error "numeric_maths.cpp needs the x87 floating-point unit"

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "engine/exec.h"
+#include "values/date_time.h"
 
 constexpr int32_t kIntegerIndefinite = INT32_MIN;
 
@@ -46,8 +47,6 @@ int32_t to_ms(double seconds);
 int32_t to_ticks(double seconds);
 // A colour component given from 0 to 1 as a byte; clamped to 0 ... 255.
 uint8_t to_colour_part(double fraction);
-// Date-time seconds to 100-nanosecond units; negative values give 0.
-uint64_t to_filetime(double seconds);
 
 // Parameter conversions: the next parameter item, converted.
 inline int32_t int_param() { return round_to_int(exec::double_param()); }
@@ -57,7 +56,5 @@ inline int32_t coord64_param() { return to_coord64(exec::double_param()); }
 inline int32_t ms_param() { return to_ms(exec::double_param()); }
 inline int32_t tick_param() { return to_ticks(exec::double_param()); }
 inline uint8_t colour_part_param() { return to_colour_part(exec::double_param()); }
+// A date-time value as a file time (values/date_time.h).
 inline uint64_t filetime_param() { return to_filetime(exec::double_param()); }
-// A colour number as the palette index nearest to its colour: bytes 0, 1
-// and 2 of the rounded number are red, green and blue.
-uint8_t colour_param();

@@ -1,7 +1,7 @@
 // Numbers read from texts. Each text parameter is evaluated into a
 // temporary text that is released once its number has been taken.
+#include "expressions/numeric_handlers.h"
 #include "values/number_text.h"
-#include "values/numeric_handlers.h"
 #include "values/text.h"
 
 namespace numeric {

@@ -1,12 +1,14 @@
 // The date and time functions of programs, the clock command and their
 // translations.
+#include "expressions/date_time_functions.h"
+
 #include <algorithm>
 #include <initializer_list>
 
 #include "engine/exec.h"
+#include "engine/params.h"
+#include "expressions/numeric.h"
 #include "values/date_time.h"
-#include "values/numeric.h"
-#include "values/params.h"
 #include "values/text.h"
 
 namespace {

@@ -1,11 +1,17 @@
-#include "core/loader.h"
+#include "app/loader.h"
 
 #include <cstring>
 
+#include "audio/music.h"
+#include "audio/sound.h"
+#include "board/icon.h"
+#include "board/map.h"
+#include "board/picture.h"
+#include "board/sprite.h"
 #include "core/image.h"
-#include "core/language.h"
 #include "core/memory.h"
 #include "values/globals.h"
+#include "values/language.h"
 
 compiler::ItemSection g_global_items;
 compiler::ItemSection g_local_items;

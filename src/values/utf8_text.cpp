@@ -1,10 +1,10 @@
-#include "system/utf8_text.h"
+#include "values/utf8_text.h"
 
 #include <cstring>
 
-#include "core/language.h"
 #include "core/memory.h"
 #include "values/code_page.h"
+#include "values/language.h"
 
 // One byte of any page becomes at most 3 bytes of UTF-8, and a sequence of
 // UTF-8 never becomes more bytes than it has.

@@ -1,4 +1,4 @@
-#include "core/language.h"
+#include "values/language.h"
 
 #include <cstring>
 

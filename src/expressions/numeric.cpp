@@ -1,10 +1,10 @@
 // The translation table of the generic numeric functions.
-#include "values/numeric.h"
+#include "expressions/numeric.h"
 
 #include <array>
 
-#include "values/domain_entries.h"
-#include "values/numeric_handlers.h"
+#include "expressions/domain_entries.h"
+#include "expressions/numeric_handlers.h"
 
 namespace {
 

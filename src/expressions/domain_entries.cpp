@@ -1,4 +1,4 @@
-#include "values/domain_entries.h"
+#include "expressions/domain_entries.h"
 
 #include "engine/compiler.h"
 #include "engine/value_kinds.h"

@@ -1,8 +1,6 @@
-#include "values/params.h"
+#include "engine/params.h"
 
 #include <cmath>
-
-#include "board/palette.h"
 
 namespace {
 
@@ -57,11 +55,3 @@ uint8_t to_colour_part(double fraction) {
   if (part >= 0.0L) return static_cast<uint8_t>(part);
   return 0;  // negative or not-a-number
 }
-
-uint64_t to_filetime(double seconds) {
-  int64_t units = integral_to_int64(std::nearbyint(seconds * 10000000.0L));
-  // The indefinite value of an out-of-range product is negative as well.
-  return units < 0 ? 0 : static_cast<uint64_t>(units);
-}
-
-uint8_t colour_param() { return colour_number_to_index(exec::double_param()); }

@@ -1,10 +1,10 @@
-#include "core/language_commands.h"
+#include "app/language_commands.h"
 
-#include "core/language.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "engine/exec.h"
-#include "values/numeric.h"
-#include "values/params.h"
+#include "engine/params.h"
+#include "expressions/numeric.h"
+#include "values/language.h"
 
 namespace {
 

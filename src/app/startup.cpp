@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include <unistd.h>
 
@@ -7,24 +7,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/loader.h"
+#include "app/out_of_memory.h"
+#include "app/translation_modules.h"
 #include "board/palette.h"
 #include "core/image.h"
-#include "core/language.h"
-#include "core/language_setting.h"
-#include "core/loader.h"
 #include "core/memory.h"
 #include "core/process_constants.h"
 #include "core/stack_limit.h"
 #include "engine/compiler.h"
 #include "engine/run_loop.h"
+#include "expressions/numeric.h"
 #include "platform/device.h"
 #include "system/command_line.h"
 #include "system/files.h"
+#include "system/language_setting.h"
 #include "ui/main_window.h"
 #include "values/globals.h"
-#include "values/numeric.h"
-
-RunOptions g_run_options;
+#include "values/language.h"
 
 namespace {
 
@@ -138,6 +138,7 @@ bool parse_command_line(int argc, char** argv, const char* self_path, StartReque
 }
 
 int vorlin_main(int argc, char** argv) {
+  mem::set_failure_handler(out_of_memory_exit);
   stack_limit::start();
   StartRequest request;
   if (!parse_command_line(argc, argv, kSelfExecutable, request)) {
@@ -175,6 +176,7 @@ int vorlin_main(int argc, char** argv) {
 
   locate_image(request);
   load_program_image();
+  register_builtin_translations();
   compiler::compile_program(g_global_items, g_local_items, g_program_items);
   files_start(request.image_path);
 

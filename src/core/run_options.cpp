@@ -1,0 +1,3 @@
+#include "core/run_options.h"
+
+RunOptions g_run_options;

@@ -1,0 +1,5 @@
+// The date and time functions of programs and the clock command.
+#pragma once
+
+// Registers the date and time functions and the clock command.
+void register_date_time_translations();
