@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* start;
   size_t image_size;
-  image::Problem problem;
+  core::Problem problem;
   if (!image::find_image(data, size, start, image_size, problem)) return 0;
   if (!image::check_image(start, image_size, image::g_image, problem)) return 0;
   load_program_image();

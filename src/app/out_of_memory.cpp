@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/startup.h"
+#include "core/failure.h"
 #include "platform/message_box.h"
 #include "values/code_page.h"
 #include "values/language.h"
@@ -46,5 +47,5 @@ void out_of_memory_exit() {
     const LanguageRow& row = language_row(g_language.current_row);
     error_box_in_code_page(row.oom_title, row.oom_message, row.code_page);
   }
-  shutdown(253);
+  shutdown(core::kExitOutOfMemory);
 }

@@ -1,6 +1,6 @@
 // The run-time's answer to exhausted memory, which start-up installs as the
 // allocator's failure handler: the out-of-memory box in the current
-// language, then the end of the process with exit code 253.
+// language, then the end of the process with core::kExitOutOfMemory.
 #pragma once
 
 #include <cstdint>

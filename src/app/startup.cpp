@@ -47,8 +47,7 @@ constexpr const char* kUsage =
     "also for executables that carry their own program and hand it all their arguments.\n";
 
 bool bad_command_line(StartRequest& request, const char* format, const char* word) {
-  std::snprintf(request.error, sizeof request.error, format, word);
-  return false;
+  return core::fail(request.error, format, word);
 }
 
 // "--name VALUE" or "--name=VALUE": the value, advancing i past it, or null.
@@ -62,12 +61,12 @@ const char* option_value(int argc, char** argv, int& i, const char* name) {
 
 [[noreturn]] void startup_failure(const char* file, const char* what) {
   std::fprintf(stderr, "vorlin: %s: %s\n", file, what);
-  shutdown(251);
+  shutdown(core::kExitCannotStart);
 }
 
 // Maps and checks the image; never returns when that fails.
 void locate_image(const StartRequest& request) {
-  image::Problem problem;
+  core::Problem problem;
   image::MappedFile file;
   const uint8_t* start = nullptr;
   size_t size = 0;
@@ -142,8 +141,8 @@ int vorlin_main(int argc, char** argv) {
   stack_limit::start();
   StartRequest request;
   if (!parse_command_line(argc, argv, kSelfExecutable, request)) {
-    std::fprintf(stderr, "vorlin: %s\n%s", request.error, kUsage);
-    shutdown(251);
+    std::fprintf(stderr, "vorlin: %s\n%s", request.error.text, kUsage);
+    shutdown(core::kExitCannotStart);
   }
   if (request.help) {
     std::fputs(kUsage, stdout);
@@ -165,11 +164,11 @@ int vorlin_main(int argc, char** argv) {
   g_language.startup_row = row >= 0 ? row : kEnglishRow;
   select_language(g_language.startup_row);
 
-  if (!mem::start()) shutdown(253);
+  if (!mem::start()) shutdown(core::kExitOutOfMemory);
   g_random_seed = random_seed_now();
   random_set_seed(g_random_seed);
   set_floating_point_mode();
-  if (!palette_start()) shutdown(251);
+  if (!palette_start()) shutdown(core::kExitCannotStart);
   build_factorials();
   // The program's own file is the one its image came from.
   command_line_start(request.program_argv, request.program_argc, request.image_path);
@@ -180,7 +179,7 @@ int vorlin_main(int argc, char** argv) {
   compiler::compile_program(g_global_items, g_local_items, g_program_items);
   files_start(request.image_path);
 
-  if (!main_window_create()) shutdown(252);
+  if (!main_window_create()) shutdown(core::kExitNoMainWindow);
   if (g_language.current_id != kEnglishId) activate_keyboard_layout();
   run_loop::run();
   shutdown(static_cast<int>(g_command_line.return_code));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/failure.h"
 #include "core/run_options.h"
 
 // What the command line asks for.
@@ -15,7 +16,7 @@ struct StartRequest {
   const char* language = nullptr;  // value of --language, or null
   RunOptions options;
   bool help = false;
-  char error[128] = {};  // set when the command line is not understood
+  core::Problem error;  // set when the command line is not understood
 };
 
 // Reads the command line. An executable at self_path that carries its own

@@ -144,7 +144,7 @@ extern const uint8_t g_colour_table_resource[];
 extern const std::ptrdiff_t g_colour_table_resource_size;
 
 // Decodes the built-in colour-table resource. False when it is missing or
-// damaged; start-up then ends with exit code 251.
+// damaged; start-up then ends with core::kExitCannotStart.
 bool palette_start();
 
 // Decodes resource[0, size) (an XCD stream) into the colour table. False,

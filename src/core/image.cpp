@@ -6,23 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 namespace image {
 
+using core::fail;
+using core::Problem;
+
 ProgramImage g_image;
 
 namespace {
-
-bool fail(Problem& problem, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(problem.text, sizeof problem.text, format, args);
-  va_end(args);
-  return false;
-}
 
 // Reads through one section; take() refuses to step past its end.
 struct Cursor {

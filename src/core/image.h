@@ -9,14 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/failure.h"
 #include "core/image_format.h"
 
 namespace image {
-
-// What is wrong with a file or an image, as one line of text.
-struct Problem {
-  char text[160] = {};
-};
 
 // A checked image.
 struct ProgramImage {
@@ -40,7 +36,7 @@ struct MappedFile {
   size_t size = 0;
 };
 
-bool map_file(const char* path, MappedFile& file, Problem& problem);
+bool map_file(const char* path, MappedFile& file, core::Problem& problem);
 
 // True when the file at path ends with a carrier trailer (only the trailer is read).
 bool carries_image(const char* path);
@@ -48,11 +44,11 @@ bool carries_image(const char* path);
 // Finds the image inside a file's bytes: after a carrier trailer's offset, in
 // the `.vorprg` section of a PE file, or else the whole file.
 bool find_image(const uint8_t* file, size_t file_size, const uint8_t*& start, size_t& size,
-                Problem& problem);
+                core::Problem& problem);
 
 // Checks an image: size, magic, section table, and every record of the
 // sections the run-time reads. On success fills image.
-bool check_image(const uint8_t* data, size_t size, ProgramImage& image, Problem& problem);
+bool check_image(const uint8_t* data, size_t size, ProgramImage& image, core::Problem& problem);
 
 // Little-endian reads from unaligned image bytes.
 inline uint32_t read_u32(const uint8_t* p) {

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/failure.h"
 #include "core/memory_heap.h"
 #include "core/memory_pages.h"
 #include "core/memory_sanitizer.h"
@@ -280,7 +281,7 @@ bool new_region() {
     g.emergency_reserve = nullptr;
   }
   g_failure_handler();
-  _exit(253);  // a handler must not return
+  _exit(core::kExitOutOfMemory);  // a handler must not return
 }
 
 [[gnu::noinline]] void* heap_allocate(std::ptrdiff_t n) {

@@ -1,6 +1,7 @@
 // The run-time's one allocator. Every value, buffer, text, media block and the
 // code array is allocated here; nothing returns failure to a caller: exhausted
-// memory calls the failure handler, which ends the process (exit code 253).
+// memory calls the failure handler, which ends the process
+// (core::kExitOutOfMemory).
 //
 // Blocks of up to 4096 bytes come from ten size classes (8, 16, ... 4096
 // bytes) cut from 4 KB pages inside 1 MB regions that the allocator reserves
@@ -36,7 +37,8 @@ void* reallocate(void* block, std::ptrdiff_t n);
 // What exhausted memory does: it shows the out-of-memory message and ends
 // the process, and is called on every failure, also one that happens while
 // the message is being built. Start-up installs the run-time's; without one a
-// failure writes one line to standard error and ends the process with 253.
+// failure writes one line to standard error and ends the process with
+// core::kExitOutOfMemory.
 using FailureHandler = void (*)();
 void set_failure_handler(FailureHandler handler);
 

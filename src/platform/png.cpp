@@ -26,12 +26,9 @@ bool valid_size(int32_t width, int32_t height, size_t bytes_per_pixel, size_t ha
 
 }  // namespace
 
-bool png_decode(const std::vector<uint8_t>& file, RgbaImage& image, std::string& error) {
+bool png_decode(const std::vector<uint8_t>& file, RgbaImage& image) {
   QImage decoded;
-  if (!decoded.loadFromData(file.data(), static_cast<int>(file.size()), "PNG")) {
-    error = "not a PNG image that can be read";
-    return false;
-  }
+  if (!decoded.loadFromData(file.data(), static_cast<int>(file.size()), "PNG")) return false;
   // Straight (not premultiplied) alpha, so colours survive under alpha.
   QImage rgba = decoded.convertToFormat(QImage::Format_RGBA8888);
   image.width = rgba.width();

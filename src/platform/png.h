@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace platform {
@@ -17,9 +16,9 @@ struct RgbaImage {
   std::vector<uint8_t> pixels;
 };
 
-// Decodes a PNG file held in memory. False, with a reason in error, when the
-// bytes are not a PNG image that can be read.
-bool png_decode(const std::vector<uint8_t>& file, RgbaImage& image, std::string& error);
+// Decodes a PNG file held in memory. False when the bytes are not a PNG
+// image that can be read.
+bool png_decode(const std::vector<uint8_t>& file, RgbaImage& image);
 
 // Encodes RGBA pixels (rows from the top) as a PNG file.
 bool png_encode_rgba(const RgbaImage& image, std::vector<uint8_t>& file);

@@ -38,7 +38,8 @@ extern MainWindowState g_main_window;
 
 // Creates the main window hidden and makes it entry 0 of the window table;
 // starts the windowing application first when start-up has not. False when
-// the window system gives no window (start-up then exits with 252).
+// the window system gives no window (start-up then ends with
+// core::kExitNoMainWindow).
 bool main_window_create();
 
 // Shows the window and gives it the focus, once; later calls do nothing.

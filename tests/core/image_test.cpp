@@ -38,7 +38,7 @@ ImageWriter rich_image() {
 
 // Checks bytes copied into a buffer of exactly their size, so that any read
 // past the end is caught by the address sanitizer.
-bool check(const Bytes& bytes, image::ProgramImage& image, image::Problem& problem) {
+bool check(const Bytes& bytes, image::ProgramImage& image, core::Problem& problem) {
   std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
   if (!bytes.empty()) std::memcpy(copy.get(), bytes.data(), bytes.size());
   bool ok = image::check_image(copy.get(), bytes.size(), image, problem);
@@ -52,7 +52,7 @@ TEST(CheckImage, AcceptsWellFormedImagesOfBothMagics) {
     w.rel = rel;
     Bytes bytes = w.bytes();
     image::ProgramImage image;
-    image::Problem problem;
+    core::Problem problem;
     ASSERT_TRUE(check(bytes, image, problem)) << problem.text;
     EXPECT_EQ(image.scrambled, rel);
     EXPECT_EQ(image.size, bytes.size());
@@ -65,7 +65,7 @@ TEST(CheckImage, AcceptsWellFormedImagesOfBothMagics) {
 
 TEST(CheckImage, EmptySectionsAreValid) {
   image::ProgramImage image;
-  image::Problem problem;
+  core::Problem problem;
   EXPECT_TRUE(check(ImageWriter{}.bytes(), image, problem)) << problem.text;
 }
 
@@ -171,7 +171,7 @@ TEST(CheckImage, RejectsMalformedImagesNamingTheFault) {
     Bytes bytes = w.bytes();
     c.damage(w, bytes);
     image::ProgramImage image;
-    image::Problem problem;
+    core::Problem problem;
     EXPECT_FALSE(check(bytes, image, problem));
     EXPECT_NE(std::string(problem.text).find(c.expected), std::string::npos) << problem.text;
     EXPECT_EQ(std::string(problem.text).find('\n'), std::string::npos);
@@ -183,7 +183,7 @@ TEST(CheckImage, EveryTruncationOfAFullImageIsRejected) {
   for (size_t n = 0; n < full.size(); ++n) {
     Bytes part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
     image::ProgramImage image;
-    image::Problem problem;
+    core::Problem problem;
     EXPECT_FALSE(check(part, image, problem)) << n;
   }
 }
@@ -250,7 +250,7 @@ TEST(FindImage, FindsTheImageInEveryCarrier) {
     SCOPED_TRACE(c.name);
     const uint8_t* start = nullptr;
     size_t size = 0;
-    image::Problem problem;
+    core::Problem problem;
     ASSERT_TRUE(image::find_image(c.file.data(), c.file.size(), start, size, problem))
         << problem.text;
     EXPECT_EQ(start, c.file.data() + c.offset);
@@ -282,7 +282,7 @@ TEST(FindImage, RejectsCarriersThatHoldNoImage) {
     std::memcpy(copy.get(), file.data(), file.size());
     const uint8_t* start;
     size_t size;
-    image::Problem problem;
+    core::Problem problem;
     EXPECT_FALSE(image::find_image(copy.get(), file.size(), start, size, problem));
     EXPECT_NE(std::string(problem.text).find(expected), std::string::npos) << problem.text;
   }
@@ -304,7 +304,7 @@ TEST(MapFile, MapsFilesAndExplainsFailures) {
   Bytes bytes = rich_image().bytes();
   TempFile file(bytes);
   image::MappedFile mapped;
-  image::Problem problem;
+  core::Problem problem;
   ASSERT_TRUE(image::map_file(file.path.c_str(), mapped, problem)) << problem.text;
   ASSERT_EQ(mapped.size, bytes.size());
   EXPECT_EQ(std::memcmp(mapped.data, bytes.data(), bytes.size()), 0);

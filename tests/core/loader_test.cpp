@@ -25,7 +25,7 @@ class LoaderTest : public testing::Test {
   // Checks and loads the image with the given row current, as start-up does.
   void load(const ImageWriter& writer, int32_t row = kEnglishRow) {
     bytes = writer.bytes();
-    image::Problem problem;
+    core::Problem problem;
     ASSERT_TRUE(image::check_image(bytes.data(), bytes.size(), image::g_image, problem))
         << problem.text;
     g_language.startup_row = row;

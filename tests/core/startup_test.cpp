@@ -219,7 +219,7 @@ TEST(CommandLine, OptionsThenProgramThenItsArguments) {
   std::vector<char*> argv = args(words);
   StartRequest request;
   ASSERT_TRUE(parse_command_line(static_cast<int>(words.size()), argv.data(), nullptr, request))
-      << request.error;
+      << request.error.text;
   EXPECT_STREQ(request.image_path, "game.vor");
   EXPECT_FALSE(request.carried);
   EXPECT_TRUE(request.options.headless);
@@ -253,7 +253,7 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
     std::vector<char*> argv = args(words);
     StartRequest request;
     EXPECT_FALSE(parse_command_line(static_cast<int>(words.size()), argv.data(), nullptr, request));
-    EXPECT_STREQ(request.error, expected);
+    EXPECT_STREQ(request.error.text, expected);
   }
 }
 

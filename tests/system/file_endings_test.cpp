@@ -57,7 +57,7 @@ TEST(FileEndings, ShutdownWritesPendingBytesBeforeTheProcessEnds) {
     Text name = text_from_chars(path.c_str());
     file_set_write_name(name);
     file_write_block("abc", 3);
-    shutdown(253);  // as the out-of-memory exit does
+    shutdown(core::kExitOutOfMemory);  // as the out-of-memory exit does
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -119,7 +119,7 @@ TEST(Builder, ScrambledImagesStoreTextsAsTheConstantMinusEachByte) {
     Bytes image = write_image(build_image(p));
     EXPECT_EQ(std::memcmp(image.data(), scrambled ? "REL\1" : "VOR\1", 4), 0);
     image::ProgramImage checked;
-    image::Problem problem;
+    core::Problem problem;
     ASSERT_TRUE(image::check_image(image.data(), image.size(), checked, problem)) << problem.text;
     const uint8_t* text = checked.section_data(image::kText);
     EXPECT_EQ(image::read_u32(text), 9u);         // language id

@@ -115,7 +115,7 @@ TEST_F(PngFiles, ExportedIndicesImportBack) {
   ASSERT_TRUE(import_png(file, 16, 14, false, top_first, error)) << error;
   EXPECT_EQ(flipped(top_first, 16, 14), bottom_first);
   platform::RgbaImage rgba;
-  ASSERT_TRUE(platform::png_decode(file, rgba, error));
+  ASSERT_TRUE(platform::png_decode(file, rgba));
   const uint8_t* last_row_first = &rgba.pixels[13 * 16 * 4];  // bottom row: indices 0 ...
   EXPECT_EQ(last_row_first[3], 0);                            // index 0 transparent
   EXPECT_EQ(last_row_first[4 + 3], 255);                      // index 1 opaque

@@ -52,7 +52,7 @@ Bytes carrier_executable(const Bytes& runtime, const Bytes& image_bytes) {
 bool image_in_file(const Bytes& file, Bytes& out, std::string& error) {
   const uint8_t* start = nullptr;
   size_t size = 0;
-  image::Problem problem;
+  core::Problem problem;
   if (!image::find_image(file.data(), file.size(), start, size, problem)) {
     error = problem.text;
     return false;

@@ -10,7 +10,10 @@ namespace tools {
 namespace {
 
 bool decode(const Bytes& file, platform::RgbaImage& image, std::string& error) {
-  if (!platform::png_decode(file, image, error)) return false;
+  if (!platform::png_decode(file, image)) {
+    error = "not a PNG image that can be read";
+    return false;
+  }
   if (image.width < 1 || image.height < 1) {
     error = "the PNG image has no pixels";
     return false;
