@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!image::find_image(data, size, start, image_size, problem)) return 0;
   if (!image::check_image(start, image_size, image::g_image, problem)) return 0;
   load_program_image();
-  fixture::unload_program();
+  unload_program_image();
   return 0;
 }

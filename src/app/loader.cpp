@@ -256,3 +256,31 @@ void load_texts(void (*take)(Text text, void* context), void* context) {
       if (cursor >= 0) cursor += static_cast<int32_t>(4 + text_length_at(cursor));
   }
 }
+
+void unload_program_image() {
+  auto unbias = [](auto* block) {
+    if (block->refs < image::kBackedRefs) return false;
+    block->refs -= image::kBackedRefs;
+    return true;
+  };
+  for (int32_t i = 0; i < g_icons.count; ++i) unbias(g_icons[i]);
+  for (int32_t i = 0; i < g_pictures.count; ++i) unbias(g_pictures[i]);
+  for (int32_t i = 0; i < g_sounds.count; ++i)
+    if (unbias(g_sounds[i])) g_sounds[i]->data = nullptr;
+  for (int32_t i = 0; i < g_music.count; ++i)
+    if (unbias(g_music[i])) g_music[i]->data = nullptr;
+  for (int32_t i = 0; i < g_sprites.count; ++i) {
+    SpriteData* data = g_sprites[i].data;
+    if (data == SpriteData::empty_block()) continue;
+    for (int32_t p = 0; p < data->phases * data->directions; ++p) unbias(data->pictures[p]);
+  }
+  globals_destroy();
+  for (compiler::ItemSection* s : {&g_global_items, &g_local_items, &g_program_items}) {
+    mem::free(s->info);
+    *s = {};
+  }
+  for (int32_t row = 0; row < kLanguageRowCount; ++row) language_row(row).text_block = -1;
+  g_language.startup_row = kEnglishRow;
+  select_language(kEnglishRow);
+  image::g_image = {};
+}

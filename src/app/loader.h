@@ -16,6 +16,13 @@ extern compiler::ItemSection g_program_items;
 // runs the compiler's passes over the item sections. Runs once.
 void load_program_image();
 
+// Releases everything a load created, image-backed blocks included (their
+// bias is dropped so that the last release frees them; sound and music data
+// lie inside the image and are not freed), and puts the language state and
+// the image back as they were before start-up, so that another image can be
+// loaded: tests and the fuzz target load many in one process.
+void unload_program_image();
+
 // Creates the program's texts in the current language, in text-number order,
 // each a block of its own carrying its text number, and hands each to
 // take(text, context), which receives the one reference.

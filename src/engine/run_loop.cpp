@@ -44,6 +44,13 @@ void count_tick() {
 
 void set_hook(Hook step, HookFunction function) { g_hooks[static_cast<int>(step)] = function; }
 
+void reset() {
+  for (HookFunction& hook : g_hooks) hook = nullptr;
+  paused = false;
+  redraw_countdown = 4;
+  tick_count = 0;
+}
+
 void run() {
   exec::reset_run_state();
   tick_count = 0;

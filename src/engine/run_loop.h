@@ -63,6 +63,11 @@ extern int32_t redraw_countdown;
 // Ticks since the run started.
 extern int64_t tick_count;
 
+// Removes every hook and puts the pause, the redraw countdown and the tick
+// count back as they are before the first run (tests run one after the
+// other).
+void reset();
+
 // Called once by start-up after the main window exists; prepares the run,
 // runs the main function and tears down in order. Returns when the main
 // function has returned or stop_quit has unwound everything.

@@ -171,4 +171,9 @@ void console_show_title() {
   mem::free(caption);
 }
 
+void console_reset() {
+  if (g_console.title) text_release(g_console.title);
+  g_console = ConsoleState{};
+}
+
 void register_console_translations() { exec::add_translations(kTranslations); }

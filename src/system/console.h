@@ -52,5 +52,9 @@ void console_set_title(Text caption);
 // terminal (a program started from the console may have changed it).
 void console_show_title();
 
+// Console mode off, no title, the standard streams not looked for: the state
+// before the first console command (tests start each from it).
+void console_reset();
+
 // Registers the console function, console_out, console_err and console_in.
 void register_console_translations();

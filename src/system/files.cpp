@@ -284,6 +284,16 @@ void file_set_write_name(Text name) {
   g_files.write.offset = 0;
 }
 
+void files_reset() {
+  Text none = text_from_chars("", 0);
+  file_set_read_name(none);
+  file_set_write_name(none);
+  text_release(none);
+  g_files.error = false;
+  g_files.unicode = false;
+  g_files.text_length = 1;
+}
+
 bool file_linux_path(Text name, char* out, int32_t room) {
   if (room > 0) out[0] = 0;
   if (!name || text_length(name) == 0 || !paths::to_linux(name, out, room)) {

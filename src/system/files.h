@@ -92,6 +92,11 @@ bool file_linux_path(Text name, char* out, int32_t room);
 // pending bytes first.
 void files_start(const char* program_path);
 
+// Both files closed (what is pending written first) with empty names and
+// at their starts, the error flag clear, texts of single bytes and of length
+// 1 (tests start each from this state).
+void files_reset();
+
 // Plugs the file steps into the run loop: the idle countdown of the open
 // file and its close at the end of the run.
 void register_file_hooks();

@@ -202,6 +202,14 @@ void main_window_show_caption(Text caption) {
   console_set_title(state.displayed_caption);
 }
 
+void main_window_destroy() {
+  if (WindowItem* item = window_item(0)) platform::window_destroy(item->window);
+  window_table_clear();
+  for (Text* caption : {&g_main_window.displayed_caption, &g_main_window.pending_caption})
+    if (*caption) text_release(*caption);
+  g_main_window = MainWindowState{};
+}
+
 void console_toggle() {
   if (g_console.mode) {
     console_mode_off();

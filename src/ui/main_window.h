@@ -70,6 +70,11 @@ void main_window_show_caption(Text caption);
 // Sends the main window a close request, as the end of the run does.
 void main_window_send_close();
 
+// Destroys the main window, empties the window table and puts the state back
+// as it was before main_window_create (tests create one window after the
+// other).
+void main_window_destroy();
+
 // The console command: console mode on hides the window, off shows it.
 void console_toggle();
 

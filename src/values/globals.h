@@ -20,3 +20,7 @@ extern ValueBuffer<Sprite> g_sprites;
 extern ValueBuffer<Sound> g_sounds;
 extern ValueBuffer<Music> g_music;
 extern ValueBuffer<ListDescriptor> g_lists;
+
+// Releases every element and the storage of every buffer, so that the next
+// program loads into empty ones (tests and the fuzz targets load many).
+void globals_destroy();

@@ -1,5 +1,4 @@
-// Writes program images byte by byte for tests, straight from the format,
-// and tears down what loading one left in the global state.
+// Writes program images byte by byte for tests, straight from the format.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/loader.h"
 #include "core/image.h"
 #include "core/image_format.h"
 #include "core/memory.h"
@@ -161,48 +159,6 @@ inline size_t section_offset(const ImageWriter& writer, int section) {
 
 inline void set_u32(Bytes& bytes, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// Releases everything a load created, image-backed blocks included (their
-// bias is dropped so that the last release frees them), and resets the
-// language state, so that the next test starts from an empty process.
-inline void unload_program() {
-  // Image-backed blocks lose their bias; sound and music data lie inside the
-  // image and are not the blocks' to free.
-  auto unbias = [](auto* block) {
-    if (block->refs < image::kBackedRefs) return false;
-    block->refs -= image::kBackedRefs;
-    return true;
-  };
-  for (int32_t i = 0; i < g_icons.count; ++i) unbias(g_icons[i]);
-  for (int32_t i = 0; i < g_pictures.count; ++i) unbias(g_pictures[i]);
-  for (int32_t i = 0; i < g_sounds.count; ++i)
-    if (unbias(g_sounds[i])) g_sounds[i]->data = nullptr;
-  for (int32_t i = 0; i < g_music.count; ++i)
-    if (unbias(g_music[i])) g_music[i]->data = nullptr;
-  for (int32_t i = 0; i < g_sprites.count; ++i) {
-    SpriteData* data = g_sprites[i].data;
-    if (data == SpriteData::empty_block()) continue;
-    for (int32_t p = 0; p < data->phases * data->directions; ++p) unbias(data->pictures[p]);
-  }
-  g_maps.destroy();
-  g_icons.destroy();
-  g_pictures.destroy();
-  g_sprites.destroy();
-  g_sounds.destroy();
-  g_music.destroy();
-  g_texts.destroy();
-  g_numbers.destroy();
-  g_logic.destroy();
-  g_lists.destroy();
-  for (compiler::ItemSection* s : {&g_global_items, &g_local_items, &g_program_items}) {
-    mem::free(s->info);
-    *s = {};
-  }
-  for (int32_t row = 0; row < kLanguageRowCount; ++row) language_row(row).text_block = -1;
-  g_language.startup_row = kEnglishRow;
-  select_language(kEnglishRow);
-  image::g_image = {};
 }
 
 }  // namespace fixture

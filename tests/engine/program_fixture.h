@@ -220,12 +220,7 @@ class Program {
   }
   int32_t index_of(const std::string& label) const { return labels_.at(label).index; }
 
-  static void reset_buffers() {
-    g_numbers.destroy();
-    g_logic.destroy();
-    g_texts.destroy();
-    g_lists.destroy();
-  }
+  static void reset_buffers() { globals_destroy(); }
 
  private:
   // First member: its entries are in place before anything compiles and

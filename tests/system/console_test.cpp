@@ -20,7 +20,7 @@ class ConsoleTest : public ::testing::Test {
     ASSERT_EQ(pipe(out_), 0);
     ASSERT_EQ(pipe(err_), 0);
     for (int fd : {out_[0], err_[0]}) fcntl(fd, F_SETFL, O_NONBLOCK);
-    g_console = ConsoleState{};
+    console_reset();
     g_console.streams_known = true;
     g_console.input = in_[0];
     g_console.output = out_[1];
@@ -29,7 +29,7 @@ class ConsoleTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    g_console = ConsoleState{};
+    console_reset();
     g_language.code_page = saved_code_page_;
     for (int* p : {in_, out_, err_})
       for (int i = 0; i < 2; ++i)

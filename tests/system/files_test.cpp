@@ -28,17 +28,10 @@ class FilesTest : public ::testing::Test {
     root_ = dir_.make("c");
     paths::set_drive_root('C', root_.c_str());
     ASSERT_EQ(chdir(root_.c_str()), 0);
-    reset();
+    files_reset();
   }
-  void TearDown() override { reset(); }
+  void TearDown() override { files_reset(); }
 
-  static void reset() {
-    set_read("");
-    set_write("");
-    g_files.error = false;
-    g_files.unicode = false;
-    g_files.text_length = 1;
-  }
   static void set_read(const std::string& name) {
     Text t = text_from_chars(name.c_str());
     file_set_read_name(t);

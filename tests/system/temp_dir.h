@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -50,11 +53,15 @@ class TempDir {
     mkdir(p.c_str(), 0777);
     return p;
   }
-  // A file with the given bytes; its full path.
+  // A file with the given bytes, and the directories it needs; its full path.
   std::string file(const std::string& relative, const std::string& bytes) const {
     std::string p = at(relative);
+    std::filesystem::create_directories(std::filesystem::path(p).parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
     return p;
+  }
+  std::string file(const std::string& relative, const std::vector<uint8_t>& bytes) const {
+    return file(relative, std::string(bytes.begin(), bytes.end()));
   }
   // The bytes of a file, empty when it cannot be read.
   static std::string read(const std::string& p) {

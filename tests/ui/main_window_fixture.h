@@ -26,11 +26,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (WindowItem* item = window_item(0)) platform::window_destroy(item->window);
-    window_table_clear();
-    text_release(g_main_window.displayed_caption);
-    text_release(g_main_window.pending_caption);
-    g_main_window = MainWindowState{};
+    main_window_destroy();
     g_run_options = RunOptions{};
   }
 

@@ -52,7 +52,7 @@ TEST_F(MainWindowTest, ConsoleModeHidesTheWindowUntilItEnds) {
   console_toggle();
   EXPECT_TRUE(g_main_window.shown);
   EXPECT_TRUE(platform::window_visible(main_window()));
-  g_console = ConsoleState{};
+  console_reset();
 }
 
 TEST_F(MainWindowTest, LayoutFollowsTheWindow) {

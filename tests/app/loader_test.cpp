@@ -7,8 +7,8 @@
 
 #include "app/startup.h"
 #include "core/image.h"
+#include "core/image_fixture.h"
 #include "engine/structural_ids.h"
-#include "image_fixture.h"
 #include "values/language.h"
 
 namespace {
@@ -35,7 +35,7 @@ class LoaderTest : public testing::Test {
   const uint8_t* section(int s) const { return bytes.data() + fixture::section_offset(writer_, s); }
   void remember(const ImageWriter& writer) { writer_ = writer; }
 
-  void TearDown() override { fixture::unload_program(); }
+  void TearDown() override { unload_program_image(); }
 
   std::string text(int32_t i) { return text_chars(g_texts.get(i)); }
 
@@ -285,7 +285,7 @@ TEST_F(LoaderTest, RowsFallBackByLanguage) {
     SCOPED_TRACE(c.row);
     load(multilingual(), c.row);
     for (int32_t t = 0; t < 6; ++t) EXPECT_EQ(text(t), c.texts[t]) << t;
-    fixture::unload_program();
+    unload_program_image();
   }
 }
 

@@ -12,7 +12,7 @@
 #include "board/sprite.h"
 #include "expression_fixture.h"
 #include "expressions/domain_entries.h"
-#include "values/domain_fixture.h"
+#include "expressions/domain_fixture.h"
 #include "values/language.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "expression_fixture.h"
 #include "expressions/domain_entries.h"
-#include "values/domain_fixture.h"
+#include "expressions/domain_fixture.h"
 #include "values/language.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "main_window_fixture.h"
 #include "platform/event_loop.h"
+#include "ui/main_window_fixture.h"
 
 namespace {
 
@@ -55,11 +55,9 @@ class RunLoopTest : public MainWindowTest {
   }
 
   void TearDown() override {
-    for (int i = 0; i < static_cast<int>(Hook::kCount); ++i)
-      run_loop::set_hook(static_cast<Hook>(i), nullptr);
+    run_loop::reset();
     g_log.clear();
     g_on_tick = nullptr;
-    run_loop::paused = false;
     MainWindowTest::TearDown();
   }
 

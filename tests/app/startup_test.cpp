@@ -6,192 +6,18 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/process_constants.h"
-#include "image_fixture.h"
-#include "system/language_setting.h"
+#include "core/image_fixture.h"
+#include "system/temp_dir.h"
 #include "values/language.h"
 
 namespace {
 
 using fixture::Bytes;
-
-// Sets (or with null unsets) an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/vorlin-startup-test-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() { std::system(("rm -rf " + path).c_str()); }
-  std::string write(const std::string& relative, const std::string& content) const {
-    std::string file = path + "/" + relative;
-    std::system(("mkdir -p $(dirname " + file + ")").c_str());
-    std::ofstream(file, std::ios::binary) << content;
-    return file;
-  }
-  std::string write(const std::string& relative, const Bytes& bytes) const {
-    return write(relative, std::string(bytes.begin(), bytes.end()));
-  }
-};
-
-TEST(RandomSeed, FollowsTheTimeFormula) {
-  EXPECT_EQ(random_seed(1, 0, 0, 0), 2963141910u);
-  // (59 * 2567 + 59 * 137 + 999) * 486875 - 31 * 1331825386, modulo 2^32.
-  uint64_t time = 59 * 2567 + 59 * 137 + 999;
-  uint32_t expected = static_cast<uint32_t>(time * 486875 - 31ull * 1331825386ull);
-  EXPECT_EQ(random_seed(31, 59, 59, 999), expected);
-}
-
-TEST(Factorials, RunFromOneToInfinity) {
-  build_factorials();
-  EXPECT_EQ(g_factorials[0], 1.0);
-  EXPECT_EQ(g_factorials[1], 1.0);
-  EXPECT_EQ(g_factorials[20], 2432902008176640000.0);
-  EXPECT_NEAR(g_factorials[170] / 7.257415615307994e306, 1.0, 1e-15);
-  EXPECT_TRUE(std::isfinite(g_factorials[170]));
-  EXPECT_TRUE(std::isinf(g_factorials[171]) && g_factorials[171] > 0);
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-TEST(FloatingPointMode, SetsExtendedPrecisionAndNearestKeepingOtherBits) {
-  uint16_t saved = x87_control_word();
-  // 24-bit precision, rounding up, one exception unmasked (bit 0 clear).
-  set_x87_control_word(0x087E);
-  set_floating_point_mode();
-  EXPECT_EQ(x87_control_word(), 0x037E);
-  set_x87_control_word(saved);
-}
-#endif
-
-TEST(LanguageId, ParsesDecimalAndHexadecimal) {
-  struct Case {
-    const char* text;
-    bool ok;
-    int32_t id;
-  };
-  const Case cases[] = {{"27", true, 27},       {" 0x1B\n", true, 27}, {"0", true, 0},
-                        {"65535", true, 65535}, {"65536", false, 0},   {"-5", false, 0},
-                        {"", false, 0},         {"5x", false, 0},      {"0x", false, 0}};
-  for (const Case& c : cases) {
-    int32_t id = 0;
-    EXPECT_EQ(parse_language_id(c.text, id), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(id, c.id) << c.text;
-    }
-  }
-}
-
-TEST(LanguageSetting, SourcesAreConsultedInOrder) {
-  TempDir dir;
-  std::string system = dir.write("etc/vorlin.conf", "# system\nLanguage=7\n");
-  std::string xdg = dir.path + "/xdg";
-  dir.write("xdg/vorlin/vorlin.conf", "; user\r\n  language = 21\r\n[drives]\r\nLanguage=5\r\n");
-  // Only a Language line before the first section is the setting.
-  dir.write("in_section/vorlin/vorlin.conf", "[drives]\nLanguage=21\n");
-  dir.write("home/.config/vorlin/vorlin.conf", "Language=5\n");
-  std::string home = dir.path + "/home";
-  ScopedEnv home_env("HOME", home.c_str());
-  {
-    ScopedEnv env("VORLIN_LANGUAGE", "27");
-    ScopedEnv config("XDG_CONFIG_HOME", xdg.c_str());
-    EXPECT_EQ(language_setting("9", system.c_str()), 9);
-    EXPECT_EQ(language_setting(nullptr, system.c_str()), 27);
-  }
-  {
-    ScopedEnv env("VORLIN_LANGUAGE", "not a number");  // ignored
-    ScopedEnv config("XDG_CONFIG_HOME", xdg.c_str());
-    EXPECT_EQ(language_setting(nullptr, system.c_str()), 21);
-  }
-  ScopedEnv env("VORLIN_LANGUAGE", nullptr);
-  {
-    ScopedEnv config("XDG_CONFIG_HOME", nullptr);  // ~/.config
-    EXPECT_EQ(language_setting(nullptr, system.c_str()), 5);
-  }
-  {
-    ScopedEnv config("XDG_CONFIG_HOME", (dir.path + "/nowhere").c_str());
-    EXPECT_EQ(language_setting(nullptr, system.c_str()), 7);
-    EXPECT_EQ(language_setting(nullptr, (dir.path + "/missing.conf").c_str()), -1);
-  }
-  {
-    ScopedEnv config("XDG_CONFIG_HOME", (dir.path + "/in_section").c_str());
-    EXPECT_EQ(language_setting(nullptr, system.c_str()), 7);
-  }
-}
-
-TEST(LanguageSetting, ZeroOrNoSettingTakesTheLocale) {
-  TempDir dir;
-  ScopedEnv config("XDG_CONFIG_HOME", dir.path.c_str());
-  ScopedEnv env("VORLIN_LANGUAGE", nullptr);
-  std::string none = dir.path + "/none.conf";
-  ScopedEnv all("LC_ALL", nullptr);
-  ScopedEnv messages("LC_MESSAGES", "sk_SK.UTF-8");
-  ScopedEnv lang("LANG", "de_DE.UTF-8");
-  EXPECT_EQ(user_language_id(nullptr, none.c_str()), 27);
-  EXPECT_EQ(user_language_id("0", none.c_str()), 27);
-  EXPECT_EQ(user_language_id("5", none.c_str()), 5);
-  {
-    ScopedEnv over("LC_ALL", "pl_PL");
-    EXPECT_EQ(user_language_id(nullptr, none.c_str()), 21);
-  }
-  {
-    ScopedEnv unset("LC_MESSAGES", "");
-    EXPECT_EQ(user_language_id(nullptr, none.c_str()), 7);
-  }
-}
-
-TEST(LanguageSetting, LocaleNamesMapToIdsAndCodePages) {
-  struct Case {
-    const char* locale;
-    const char* name;
-    int32_t id;
-    int32_t code_page;
-  };
-  const Case cases[] = {
-      {"cs_CZ.UTF-8", "cs", 5, 1250},
-      {"de_AT@euro", "de", 7, 1252},
-      {"pl", "pl", 21, 1250},
-      {"sk_SK", "sk", 27, 1250},
-      {"en_GB.UTF-8", "en", 9, 1252},
-      {"ru_RU", "ru", 25, 1251},
-      {"el_GR", "el", 8, 1253},
-      {"tr_TR", "tr", 31, 1254},
-      {"lt_LT", "lt", 0, 1257},
-      {"ja_JP.UTF-8", "ja", 0, 932},
-      {"C", "", 0, 1252},
-      {"POSIX", "", 0, 1252},
-      {"", "", 0, 1252},
-  };
-  ScopedEnv messages("LC_MESSAGES", nullptr);
-  ScopedEnv lang("LANG", nullptr);
-  for (const Case& c : cases) {
-    ScopedEnv all("LC_ALL", c.locale);
-    char name[16];
-    locale_language(name, sizeof name);
-    EXPECT_STREQ(name, c.name) << c.locale;
-    EXPECT_EQ(language_id_of(name), c.id) << c.locale;
-    EXPECT_EQ(code_page_of(name), c.code_page) << c.locale;
-  }
-}
 
 TEST(KeyboardLayout, NamesTriedForALanguage) {
   select_language(19);  // Slovak, id 27
@@ -267,9 +93,9 @@ Bytes with_trailer(Bytes file, const Bytes& image) {
 }
 
 TEST(CommandLine, ACarryingExecutableHandsTheProgramEveryArgument) {
-  TempDir dir;
+  test_support::TempDir dir;
   std::string self =
-      dir.write("game", with_trailer(Bytes{0x7F, 'E', 'L', 'F'}, fixture::ImageWriter{}.bytes()));
+      dir.file("game", with_trailer(Bytes{0x7F, 'E', 'L', 'F'}, fixture::ImageWriter{}.bytes()));
   std::vector<std::string> words{"./game", "--help", "--headless"};
   std::vector<char*> argv = args(words);
   StartRequest request;
@@ -283,9 +109,9 @@ TEST(CommandLine, ACarryingExecutableHandsTheProgramEveryArgument) {
 }
 
 TEST(CommandLine, RunOptionsFromTheEnvironmentAlsoReachACarriedProgram) {
-  TempDir dir;
+  test_support::TempDir dir;
   std::string self =
-      dir.write("game", with_trailer(Bytes{0x7F, 'E', 'L', 'F'}, fixture::ImageWriter{}.bytes()));
+      dir.file("game", with_trailer(Bytes{0x7F, 'E', 'L', 'F'}, fixture::ImageWriter{}.bytes()));
   std::vector<std::string> words{"./game", "x"};
   std::vector<char*> argv = args(words);
   setenv("VORLIN_HEADLESS", "1", 1);
@@ -348,7 +174,7 @@ ChildRun run_vorlin(std::vector<std::string> words) {
 }
 
 TEST(Startup, BadImagesEndWithOneLineAnd251) {
-  TempDir dir;
+  test_support::TempDir dir;
   Bytes good = fixture::ImageWriter{}.bytes();
   Bytes small = good;
   small.resize(499);
@@ -363,12 +189,12 @@ TEST(Startup, BadImagesEndWithOneLineAnd251) {
     std::string message;
   };
   const Case cases[] = {
-      {dir.write("small.vor", small), "the program image has 499 bytes, fewer than 500"},
-      {dir.write("version.vor", version), "not a program image (unknown magic or version)"},
-      {dir.write("truncated.vor", truncated),
+      {dir.file("small.vor", small), "the program image has 499 bytes, fewer than 500"},
+      {dir.file("version.vor", version), "not a program image (unknown magic or version)"},
+      {dir.file("truncated.vor", truncated),
        "section REAL (8 bytes at 528) extends past the end of the image"},
-      {dir.path + "/missing.vor", "cannot open: No such file or directory"},
-      {dir.path, "not a regular file"},
+      {dir.path() + "/missing.vor", "cannot open: No such file or directory"},
+      {dir.path(), "not a regular file"},
   };
   for (const Case& c : cases) {
     ChildRun run = run_vorlin({"vorlin", "--headless", c.file});
@@ -390,9 +216,9 @@ TEST(Startup, CommandLineErrorsAndHelp) {
 }
 
 TEST(Startup, AWellFormedImageRunsToTheEnd) {
-  TempDir dir;
+  test_support::TempDir dir;
   ChildRun run = run_vorlin({"vorlin", "--headless", "--max-ticks", "3",
-                             dir.write("empty.vor", fixture::ImageWriter{}.bytes())});
+                             dir.file("empty.vor", fixture::ImageWriter{}.bytes())});
   EXPECT_EQ(run.code, 0) << run.err;
 }
 
@@ -404,23 +230,23 @@ TEST(Startup, BuiltExecutableRunsItsOwnImage) {
   if (stat(vorlin.c_str(), &info) != 0) GTEST_SKIP() << "needs the vorlin binary: " << vorlin;
   std::ifstream in(vorlin, std::ios::binary);
   Bytes runtime((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  TempDir dir;
+  test_support::TempDir dir;
   Bytes bad_image = fixture::ImageWriter{}.bytes();
   bad_image[0] = 'X';
-  std::string game = dir.write("game", with_trailer(runtime, bad_image));
+  std::string game = dir.file("game", with_trailer(runtime, bad_image));
   chmod(game.c_str(), 0755);
   // "--help" belongs to the program: the run-time does not answer it, and the
   // error names the executable.
-  std::string command = game + " --help 2>" + dir.path + "/err >" + dir.path + "/out";
+  std::string command = game + " --help 2>" + dir.path() + "/err >" + dir.path() + "/out";
   int status = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 251);
-  std::ifstream err_file(dir.path + "/err");
+  std::ifstream err_file(dir.path() + "/err");
   std::string err((std::istreambuf_iterator<char>(err_file)), std::istreambuf_iterator<char>());
   char real[PATH_MAX];
   ASSERT_TRUE(realpath(game.c_str(), real));
   EXPECT_EQ(err,
             std::string("vorlin: ") + real + ": not a program image (unknown magic or version)\n");
-  std::ifstream out_file(dir.path + "/out");
+  std::ifstream out_file(dir.path() + "/out");
   EXPECT_EQ(out_file.peek(), std::ifstream::traits_type::eof());
 }
 

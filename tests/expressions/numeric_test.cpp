@@ -16,10 +16,10 @@
 #include "engine/exec.h"
 #include "engine/identifiers.h"
 #include "engine/scoped_translations.h"
+#include "expressions/domain_fixture.h"
 #include "expressions/numeric_handlers.h"
-#include "values/domain_fixture.h"
+#include "expressions/tree_fixture.h"
 #include "values/text.h"
-#include "values/tree_fixture.h"
 
 namespace {
 
