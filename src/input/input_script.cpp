@@ -14,6 +14,7 @@
 #include "input/key_codes.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "values/code_page.h"
 
 namespace input {
 
@@ -243,34 +244,6 @@ void append_utf8(Script& script, uint32_t c) {
   append_text(script, out, n);
 }
 
-// Length of the well-formed UTF-8 character at p, 0 when there is none
-// (a stray byte, an overlong form, a surrogate, beyond U+10FFFF).
-int32_t utf8_length(const unsigned char* p, const unsigned char* end) {
-  int32_t n;
-  uint32_t c;
-  if (p[0] < 0x80) return 1;
-  if (p[0] >= 0xC2 && p[0] < 0xE0) {
-    n = 2;
-    c = p[0] & 0x1Fu;
-  } else if (p[0] >= 0xE0 && p[0] < 0xF0) {
-    n = 3;
-    c = p[0] & 0x0Fu;
-  } else if (p[0] >= 0xF0 && p[0] < 0xF5) {
-    n = 4;
-    c = p[0] & 0x07u;
-  } else {
-    return 0;
-  }
-  if (end - p < n) return 0;
-  for (int32_t i = 1; i < n; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    c = c << 6 | (p[i] & 0x3Fu);
-  }
-  const uint32_t lowest = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
-  if (c < lowest || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return 0;
-  return n;
-}
-
 // A quoted text in UTF-8 with the escapes \" \\ \n \r \t \b \e and \u{HEX}.
 bool text_argument(Line& line, Script& script, Event& event) {
   line.skip_spaces();
@@ -279,13 +252,12 @@ bool text_argument(Line& line, Script& script, Event& event) {
   event.text = script.text_size;
   for (;;) {
     if (line.p == line.end) return line.fail("the text has no closing quote");
-    const auto* p = reinterpret_cast<const unsigned char*>(line.p);
-    if (*p == '"') {
+    if (*line.p == '"') {
       ++line.p;
       break;
     }
-    if (*p != '\\') {
-      int32_t n = utf8_length(p, reinterpret_cast<const unsigned char*>(line.end));
+    if (*line.p != '\\') {
+      const int32_t n = utf8_char_length(line.p, static_cast<int32_t>(line.end - line.p));
       if (n == 0) return line.fail("the text is not UTF-8");
       append_text(script, line.p, n);
       line.p += n;

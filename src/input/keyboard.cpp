@@ -119,16 +119,18 @@ bool keyboard_key_up(int32_t code, bool shift_down) {
 void keyboard_character(uint8_t byte) { g_keyboard.characters.push(byte); }
 
 void keyboard_type_utf8(const char* text, int32_t length) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
   for (int32_t i = 0; i < length;) {
+    const int32_t n = utf8_char_length(text + i, length - i);
+    if (n == 0) {  // not a character at all
+      ++i;
+      continue;
+    }
     // One character at a time, so that one the code page lacks can be told
     // from a question mark typed as such.
-    int32_t n = s[i] < 0x80 ? 1 : s[i] < 0xE0 ? 2 : s[i] < 0xF0 ? 3 : 4;
-    if (n > length - i) n = length - i;
     char bytes[8];
-    int32_t count = code_page_from_utf8(g_language.code_page, text + i, n, bytes,
-                                        static_cast<int32_t>(sizeof bytes));
-    bool lacking = count == 1 && bytes[0] == '?' && !(n == 1 && text[i] == '?');
+    const int32_t count = code_page_from_utf8(g_language.code_page, text + i, n, bytes,
+                                              static_cast<int32_t>(sizeof bytes));
+    const bool lacking = count == 1 && bytes[0] == '?' && text[i] != '?';
     if (!lacking)
       for (int32_t b = 0; b < count; ++b) keyboard_character(static_cast<uint8_t>(bytes[b]));
     i += n;
