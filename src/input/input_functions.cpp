@@ -3,8 +3,12 @@
 #include <array>
 
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "engine/run_loop.h"
 #include "engine/value_kinds.h"
+#include "expressions/logic.h"
+#include "expressions/numeric.h"
+#include "expressions/text_functions.h"
 #include "input/cursor_regions.h"
 #include "input/input_script.h"
 #include "input/joystick.h"
@@ -14,10 +18,6 @@
 #include "system/console.h"
 #include "ui/main_window.h"
 #include "ui/window_table.h"
-#include "values/logic.h"
-#include "values/numeric.h"
-#include "values/params.h"
-#include "values/text_functions.h"
 
 namespace input {
 

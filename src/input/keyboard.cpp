@@ -1,10 +1,10 @@
 #include "input/keyboard.h"
 
-#include "core/language.h"
 #include "engine/run_loop.h"
 #include "input/key_codes.h"
 #include "ui/main_window.h"
 #include "values/code_page.h"
+#include "values/language.h"
 
 namespace input {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/params.h"
 #include "ui/main_window.h"
 #include "ui/window_table.h"
-#include "values/params.h"
 
 namespace input {
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/translation_modules.h"
 #include "engine/exec.h"
 #include "engine/run_loop.h"
 #include "input/cursor_regions.h"
@@ -30,7 +31,7 @@ constexpr int32_t kTrue = 65, kFalse = 66;
 class InputFunctionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    exec::register_builtin_translations();
+    register_builtin_translations();
     input_reset();
     g_main_window = MainWindowState{};
     exec::run_flags = 0;

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/language.h"
 #include "engine/run_loop.h"
 #include "input/input_functions.h"
 #include "input/joystick.h"
@@ -16,6 +15,7 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "ui/main_window.h"
+#include "values/language.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/language.h"
 #include "engine/run_loop.h"
 #include "input/input_functions.h"
 #include "input/key_codes.h"
 #include "ui/main_window.h"
+#include "values/language.h"
 
 namespace {
 
