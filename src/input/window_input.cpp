@@ -1,6 +1,7 @@
 #include "input/window_input.h"
 
 #include "input/cursor_regions.h"
+#include "input/input_script.h"
 #include "input/key_codes.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
@@ -55,7 +56,10 @@ const platform::InputSink kSink = {window_key, window_mouse, window_focus};
 }  // namespace
 
 void window_input_connect() {
-  if (platform::input_events_set_sink(&kSink)) mouse_set_cursor_position_source(system_cursor);
+  // The mouse of an input script stays where the script put it between its
+  // events; the system's cursor would take it back at every tick.
+  if (platform::input_events_set_sink(&kSink) && !script_loaded())
+    mouse_set_cursor_position_source(system_cursor);
 }
 
 bool window_key(const platform::KeyInput& key) {

@@ -11,9 +11,10 @@
 namespace input {
 
 // Starts taking the windows' events, and the mouse position from the
-// system's cursor between them. Headless runs do without: nobody can type
-// into a window that is not on a screen, and their input comes from an
-// input script alone.
+// system's cursor between them (unless an input script is loaded, whose
+// mouse stays where the script puts it). Headless runs do without: nobody
+// can type into a window that is not on a screen, and their input comes
+// from an input script alone.
 void window_input_connect();
 
 // The steps for each kind of event. A key's result: whether the window is
