@@ -207,7 +207,7 @@ bool key_argument(Line& line, Event& event) {
   return true;
 }
 
-bool append_text(Script& script, const char* bytes, int32_t n) {
+void append_text(Script& script, const char* bytes, int32_t n) {
   if (script.text_size + n > script.text_capacity) {
     int32_t capacity = script.text_capacity ? script.text_capacity : 256;
     while (capacity < script.text_size + n) capacity *= 2;
@@ -216,7 +216,6 @@ bool append_text(Script& script, const char* bytes, int32_t n) {
   }
   std::memcpy(script.texts + script.text_size, bytes, static_cast<size_t>(n));
   script.text_size += n;
-  return true;
 }
 
 void append_utf8(Script& script, uint32_t c) {
@@ -286,12 +285,14 @@ bool text_argument(Line& line, Script& script, Event& event) {
   return true;
 }
 
-bool optional_position(Line& line, Event& event) {
-  if (line.at_end()) return true;
+// X Y in board units.
+bool position(Line& line, Event& event) {
   event.positioned = true;
   return number_argument(line, event.x, kMaxPosition, "the x position is missing") &&
          number_argument(line, event.y, kMaxPosition, "the y position is missing");
 }
+
+bool optional_position(Line& line, Event& event) { return line.at_end() || position(line, event); }
 
 constexpr const char* kButtons[] = {"left", "right"};
 constexpr const char* kFocus[] = {"out", "in"};
@@ -308,9 +309,7 @@ bool arguments(Line& line, Script& script, Event& event) {
     case Verb::type:
       return text_argument(line, script, event);
     case Verb::mouse_move:
-      event.positioned = true;
-      return number_argument(line, event.x, kMaxPosition, "the x position is missing") &&
-             number_argument(line, event.y, kMaxPosition, "the y position is missing");
+      return position(line, event);
     case Verb::mouse_down:
     case Verb::mouse_up:
     case Verb::mouse_click:

@@ -43,8 +43,6 @@ constexpr int32_t kKeySuperR = 0x01000054;
 constexpr int32_t kKeyMenu = 0x01000055;
 constexpr int32_t kKeyAltGr = 0x01001103;
 constexpr int32_t kKeyCancel = 0x01020001;  // Ctrl+Pause (Break)
-constexpr int32_t kKeyVolumeMute = 0x01000071;
-constexpr int32_t kKeyUnknown = 0x01ffffff;
 
 constexpr uint32_t kShiftModifier = 0x02000000;
 constexpr uint32_t kControlModifier = 0x04000000;

@@ -145,6 +145,7 @@ TEST(KeyCodes, SpecialKeys) {
 }
 
 TEST(KeyCodes, KeysWithoutACodeGiveNone) {
+  constexpr int32_t kKeyVolumeMute = 0x01000071, kKeyUnknown = 0x01ffffff;  // Qt's values
   expect_codes({
       {"mute (a media key)", kKeyVolumeMute, 0, scan(113), 0},
       {"unknown key", kKeyUnknown, 0, 0, 0},

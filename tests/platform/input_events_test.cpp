@@ -59,8 +59,6 @@ static_assert(input::qt::kKeySuperR == Qt::Key_Super_R);
 static_assert(input::qt::kKeyMenu == Qt::Key_Menu);
 static_assert(input::qt::kKeyAltGr == Qt::Key_AltGr);
 static_assert(input::qt::kKeyCancel == Qt::Key_Cancel);
-static_assert(input::qt::kKeyVolumeMute == Qt::Key_VolumeMute);
-static_assert(input::qt::kKeyUnknown == Qt::Key_unknown);
 static_assert('A' == Qt::Key_A && ' ' == Qt::Key_Space && '~' == Qt::Key_AsciiTilde);
 static_assert(input::qt::kShiftModifier == Qt::ShiftModifier);
 static_assert(input::qt::kControlModifier == Qt::ControlModifier);
