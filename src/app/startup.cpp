@@ -18,6 +18,8 @@
 #include "engine/compiler.h"
 #include "engine/run_loop.h"
 #include "expressions/numeric.h"
+#include "input/input_script.h"
+#include "input/window_input.h"
 #include "platform/device.h"
 #include "system/command_line.h"
 #include "system/files.h"
@@ -40,11 +42,13 @@ constexpr const char* kUsage =
     "                  $XDG_CONFIG_HOME/vorlin/vorlin.conf or /etc/vorlin.conf, else the locale\n"
     "  --headless      no window on the screen; time passes without waiting\n"
     "  --max-ticks N   end the run after N time ticks\n"
+    "  --input FILE    replay the input script FILE (keys, typing, mouse, joysticks)\n"
     "  --help          show this text\n"
     "  --              end of the options\n"
     "\n"
-    "VORLIN_HEADLESS=1 and VORLIN_MAX_TICKS=N set the same options from the environment,\n"
-    "also for executables that carry their own program and hand it all their arguments.\n";
+    "VORLIN_HEADLESS=1, VORLIN_MAX_TICKS=N and VORLIN_INPUT=FILE set the same options from\n"
+    "the environment, also for executables that carry their own program and hand it all\n"
+    "their arguments.\n";
 
 bool bad_command_line(StartRequest& request, const char* format, const char* word) {
   return core::fail(request.error, format, word);
@@ -88,6 +92,8 @@ void environment_options(RunOptions& options) {
     long long n = std::strtoll(ticks, &end, 10);
     if (*end == 0) options.max_ticks = n;
   }
+  const char* input = std::getenv("VORLIN_INPUT");
+  if (input && *input) options.input_script = input;
 }
 
 }  // namespace
@@ -125,6 +131,8 @@ bool parse_command_line(int argc, char** argv, const char* self_path, StartReque
       if (*value < '0' || *value > '9' || *end != 0)
         return bad_command_line(request, "--max-ticks needs a number of ticks, not \"%s\"", value);
       request.options.max_ticks = ticks;
+    } else if ((value = option_value(argc, argv, i, "--input"))) {
+      request.options.input_script = value;
     } else {
       return bad_command_line(request, "unknown option %s", word);
     }
@@ -165,6 +173,14 @@ int vorlin_main(int argc, char** argv) {
   select_language(g_language.startup_row);
 
   if (!mem::start()) shutdown(core::kExitOutOfMemory);
+  // A script that cannot be replayed as written ends the run before it
+  // starts, as a bad option does.
+  char script_error[512];
+  if (request.options.input_script &&
+      !input::script_load(request.options.input_script, script_error, sizeof script_error)) {
+    std::fprintf(stderr, "vorlin: %s\n", script_error);
+    shutdown(core::kExitCannotStart);
+  }
   g_random_seed = random_seed_now();
   random_set_seed(g_random_seed);
   set_floating_point_mode();
@@ -180,6 +196,7 @@ int vorlin_main(int argc, char** argv) {
   files_start(request.image_path);
 
   if (!main_window_create()) shutdown(core::kExitNoMainWindow);
+  if (!g_run_options.headless) input::window_input_connect();
   if (g_language.current_id != kEnglishId) activate_keyboard_layout();
   run_loop::run();
   shutdown(static_cast<int>(g_command_line.return_code));

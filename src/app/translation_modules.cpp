@@ -12,6 +12,7 @@
 #include "expressions/logic.h"
 #include "expressions/numeric.h"
 #include "expressions/text_functions.h"
+#include "input/input_functions.h"
 #include "system/aliases.h"
 #include "system/command_line.h"
 #include "system/console.h"
@@ -46,4 +47,5 @@ void register_builtin_translations() {
   register_icon_translations();
   register_map_translations();
   register_picture_translations();
+  input::register_input_translations();
 }

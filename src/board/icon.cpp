@@ -177,6 +177,8 @@ void icon_set_system_makers(const IconSystemMakers& makers) {
   icon_set_cache_release(destroy_caches);
 }
 
+const IconSystemMakers& icon_system_makers() { return g_makers; }
+
 void* icon_handle(Icon icon) {
   if (icon->icon_cache == nullptr && g_makers.make_icon != nullptr) {
     uint8_t file[kIconFileSize];

@@ -72,6 +72,7 @@ struct IconSystemMakers {
   void (*destroy_cursor)(void* cursor);
 };
 void icon_set_system_makers(const IconSystemMakers& makers);
+const IconSystemMakers& icon_system_makers();
 
 // The cached system icon or cursor, made on the first call; null when it
 // cannot be made.

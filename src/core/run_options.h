@@ -10,6 +10,8 @@ struct RunOptions {
   // --max-ticks N: the run ends (as by the quit flag) after N time ticks;
   // -1 means no limit.
   int64_t max_ticks = -1;
+  // --input FILE: an input script replayed during the run; null for none.
+  const char* input_script = nullptr;
 };
 
 // Set by start-up before the run loop starts; read-only afterwards.

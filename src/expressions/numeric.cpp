@@ -1,8 +1,6 @@
 // The translation table of the generic numeric functions.
 #include "expressions/numeric.h"
 
-#include <array>
-
 #include "expressions/domain_entries.h"
 #include "expressions/numeric_handlers.h"
 
@@ -78,45 +76,10 @@ const exec::Translation kTable[] = {
     number_of_text(380, numeric::text_lines),
 };
 
-// The key-code constants vk_f1 (134) to vk_space (233): the codes the
-// keyboard functions give for those keys.
-constexpr int32_t kFirstKeyConstant = 134;
-constexpr uint8_t kKeyCodes[] = {
-    112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123,  // F1 ... F12
-    65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,
-    78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  // A ... Z
-    96,  97,  98,  99,  100, 101, 102, 103, 104, 105,                // keypad 0 ... 9
-    110, 107, 109, 106, 111,                                         // keypad . + - * /
-    173,                                                             // keypad Enter
-    144,                                                             // Num Lock
-    49,  50,  51,  52,  53,  54,  55,  56,  57,  48,                 // 1 ... 9, 0
-    192, 189, 187, 220, 219, 221, 186, 222, 188, 190, 191,           // ` - = \ [ ] ; ' , . /
-    27,  9,   20,  91,  8,   13,  93,  // Esc, Tab, Caps Lock, Windows, Backspace, Enter, menu
-    37,  39,  38,  40,                 // Left, Right, Up, Down
-    45,  46,  36,  35,  33,  34,       // Insert, Delete, Home, End, Page Up, Page Down
-    42,  145, 19,                      // Print, Scroll Lock, Pause
-    16,  17,  18,  32,                 // Shift, Ctrl, Alt, Space
-};
-constexpr int32_t kKeyConstantCount = sizeof kKeyCodes;
-static_assert(kFirstKeyConstant + kKeyConstantCount - 1 == 233);
-
-std::array<exec::Translation, kKeyConstantCount> key_constants() {
-  std::array<exec::Translation, kKeyConstantCount> table;
-  for (int32_t i = 0; i < kKeyConstantCount; ++i) {
-    int32_t data1, data2;
-    exec::split_double(kKeyCodes[i], data1, data2);
-    table[i] = exec::leaf(kFirstKeyConstant + i, kNumber, exec::number_constant, data1, data2);
-  }
-  return table;
-}
-
-const std::array<exec::Translation, kKeyConstantCount> kKeyTable = key_constants();
-
 }  // namespace
 
 void register_numeric_translations() {
   numeric::mark_rounded_operators();
   exec::add_translations(kTable);
-  exec::add_translations(kKeyTable);
   domain_entries::add_ready(numeric_domain_entries());
 }

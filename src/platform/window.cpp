@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/application.h"
+#include "platform/input_events.h"
 
 namespace platform {
 namespace {
@@ -70,7 +71,10 @@ Window* window_create(const char* title_utf8, const Rect& outer) {
 
 void window_destroy(Window* window) { delete window; }
 
-void window_set_number(Window* window, int32_t number) { window->widget.number = number; }
+void window_set_number(Window* window, int32_t number) {
+  window->widget.number = number;
+  window->widget.setProperty(kWindowNumberProperty, number);
+}
 
 int32_t window_number(const Window* window) { return window->widget.number; }
 

@@ -12,6 +12,12 @@
 
 struct MainWindowState {
   bool shown = false;
+  // The top-level window that new controls go into and whose client area
+  // mouse positions refer to.
+  int32_t current_window = 0;
+  // True while the main window holds controls: the board is not drawn and
+  // mouse positions are not board positions.
+  bool dialog_mode = false;
   // Set when a close is asked of a window whose may-close flag is off.
   bool close_request = false;
   // The caption in the title bar (and console title), and the one the
@@ -35,6 +41,12 @@ struct MainWindowState {
 };
 
 extern MainWindowState g_main_window;
+
+// The main window is the current window and holds no controls: keys and the
+// mouse are the board's.
+inline bool main_window_in_charge() {
+  return g_main_window.current_window == 0 && !g_main_window.dialog_mode;
+}
 
 // Creates the main window hidden and makes it entry 0 of the window table;
 // starts the windowing application first when start-up has not. False when

@@ -503,6 +503,14 @@ int32_t code_page_to_utf8(int32_t code_page, const char* bytes, int32_t n, char*
   return writer.count;
 }
 
+int32_t utf8_char_length(const char* utf8, int32_t n) {
+  if (n <= 0) return 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+  int32_t i = 0;
+  uint32_t c = next_utf8(s, n, i);
+  return c == kReplacement && !(i == 3 && s[0] == 0xEF && s[1] == 0xBF && s[2] == 0xBD) ? 0 : i;
+}
+
 int32_t code_page_from_utf8(int32_t code_page, const char* utf8, int32_t n, char* bytes,
                             int32_t room) {
   Page& page = page_of(code_page);

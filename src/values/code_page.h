@@ -37,6 +37,11 @@ int32_t code_page_to_utf8(int32_t code_page, const char* bytes, int32_t n, char*
 int32_t code_page_from_utf8(int32_t code_page, const char* utf8, int32_t n, char* bytes,
                             int32_t room);
 
+// The length in bytes of the well-formed UTF-8 character that n bytes start
+// with; 0 when they start with none (a stray byte, an overlong form, a
+// surrogate, a code point beyond U+10FFFF, a cut sequence).
+int32_t utf8_char_length(const char* utf8, int32_t n);
+
 // 256-entry tables mapping each byte to its upper-case or lower-case form in
 // the page; a byte whose other form the page lacks maps to itself. In
 // multi-byte pages only ASCII letters change, since other bytes may be parts

@@ -207,4 +207,26 @@ TEST(CodePage, CompareIsCaseSensitiveAndTotal) {
   EXPECT_LT(code_page_compare(1252, long_a.data(), 1000, long_b.data(), 1000), 0);
 }
 
+TEST(CodePage, Utf8CharacterLengths) {
+  struct Case {
+    std::string bytes;
+    int32_t length;
+  } cases[] = {
+      {"a", 1},
+      {"\xc3\xa9x", 2},
+      {"\xe2\x82\xac", 3},
+      {"\xf0\x9f\x98\x80", 4},
+      {"\xef\xbf\xbd", 3},  // U+FFFD itself
+      {"", 0},
+      {"\x80", 0},
+      {"\xc0\xaf", 0},  // stray, overlong
+      {"\xed\xa0\x80", 0},
+      {"\xf4\x90\x80\x80", 0},
+      {"\xe2\x82", 0},  // surrogate, too large, cut
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(utf8_char_length(c.bytes.data(), static_cast<int32_t>(c.bytes.size())), c.length)
+        << c.bytes;
+}
+
 }  // namespace

@@ -1,0 +1,266 @@
+#include "input/input_functions.h"
+
+#include <array>
+
+#include "engine/exec.h"
+#include "engine/params.h"
+#include "engine/run_loop.h"
+#include "engine/value_kinds.h"
+#include "expressions/logic.h"
+#include "expressions/numeric.h"
+#include "expressions/text_functions.h"
+#include "input/cursor_regions.h"
+#include "input/input_script.h"
+#include "input/joystick.h"
+#include "input/key_codes.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "system/console.h"
+#include "ui/main_window.h"
+#include "ui/window_table.h"
+
+namespace input {
+
+namespace {
+
+constexpr ResultKind kCommand = ResultKind::kCommand;
+constexpr ResultKind kNumber = ResultKind::kNumber;
+constexpr ResultKind kLogic = ResultKind::kLogic;
+constexpr ResultKind kText = ResultKind::kText;
+
+// ---- Keyboard ----
+
+// Waits, pumping messages, until the ring has an entry; false when it
+// stays empty because quit was requested or console mode is on, so that a
+// program never hangs in a key wait after its window has gone.
+bool wait_for_entry(const KeyRing& ring) {
+  while (ring.empty()) {
+    if ((exec::run_flags & exec::stop_quit) || g_console.mode) return false;
+    run_loop::pump(true);
+  }
+  return true;
+}
+
+long double key_vkey() { return g_keyboard.keys.pop(); }
+
+long double key_vkey_wait() {
+  wait_for_entry(g_keyboard.keys);
+  return g_keyboard.keys.pop();
+}
+
+void key_vkey_wait_command() {
+  wait_for_entry(g_keyboard.keys);
+  g_keyboard.keys.pop();
+}
+
+// The oldest typed character as a text of one character; empty when none.
+void take_character(Text& result) {
+  if (g_keyboard.characters.empty()) {
+    text_clear(result);
+    return;
+  }
+  text_release(result);
+  result = text_from_char(static_cast<char>(g_keyboard.characters.pop()));
+}
+
+void key_char(Text& result) { take_character(result); }
+
+void key_char_wait(Text& result) {
+  wait_for_entry(g_keyboard.characters);
+  take_character(result);
+}
+
+void key_char_wait_command() {
+  wait_for_entry(g_keyboard.characters);
+  g_keyboard.characters.pop();
+}
+
+void key_clear() {
+  g_keyboard.keys.clear();
+  g_keyboard.characters.clear();
+}
+
+uint8_t key_down() {
+  const int32_t code = int_param();
+  if (code == vk::kPause) return run_loop::paused;
+  if (code < 0 || code >= 256) return 0;
+  if (code == 0) return g_keyboard.down_count == 0 && !run_loop::paused;
+  return g_keyboard.down[code];
+}
+
+template <LockKey K>
+uint8_t lock_state() {
+  return g_keyboard.lock[K];
+}
+
+template <LockKey K>
+void lock_command() {
+  keyboard_set_lock(K, exec::run_logic() != 0);
+}
+
+// ---- Mouse ----
+
+long double mouse_x() { return g_mouse.x; }
+long double mouse_y() { return g_mouse.y; }
+uint8_t mouse_l() { return g_mouse.left_held; }
+uint8_t mouse_r() { return g_mouse.right_held; }
+
+// Clicks wait until the program reads them.
+template <uint8_t MouseState::*Flag>
+uint8_t take_click() {
+  uint8_t flag = g_mouse.*Flag;
+  g_mouse.*Flag = 0;
+  return flag;
+}
+
+uint8_t mouse_region() {
+  const double x = exec::double_param();
+  const double y = exec::double_param();
+  const double w = exec::double_param();
+  const double h = exec::double_param();
+  const double mx = g_mouse.x, my = g_mouse.y;
+  return x <= mx && mx < x + w && y <= my && my < y + h;
+}
+
+// Whether the mouse lies over a window item, in board units of the item's
+// owner counted from its bottom (the screen's for top-level windows).
+uint8_t mouse_window() {
+  const int32_t number = int_param();
+  if (number < 0) return 1;
+  const WindowItem* item = window_item(number);
+  if (!item) return 0;
+  const bool top_level = item->kind == kWindowWithClose || item->kind == kWindowWithoutMenu;
+  const WindowItem* owner = window_item(item->owner);
+  const double owner_height =
+      top_level || !owner ? g_main_window.screen.screen_height : owner->client_height;
+  const double left = item->left / 32.0;
+  const double right = (static_cast<double>(item->left) + item->width) / 32.0;
+  const double bottom = (owner_height - item->top - item->height) / 32.0;
+  const double top = bottom + item->height / 32.0;
+  return left <= g_mouse.x && g_mouse.x < right && bottom <= g_mouse.y && g_mouse.y < top;
+}
+
+void mouse_cursor() {
+  Icon icon = engine::Kind<ResultKind::kIcon>::take();
+  const int64_t left = coord_param();
+  const int64_t bottom = coord_param();
+  const int64_t width = coord_param();
+  const int64_t height = coord_param();
+  cursor_region_add(icon, left, bottom, left + width, bottom + height);
+  engine::Kind<ResultKind::kIcon>::release(icon);
+}
+
+// ---- Joysticks ----
+
+// The joystick number; out of 0 ... 3 the joystick is not read.
+template <int32_t Axis>
+long double joystick_axis() {
+  const JoystickState* joystick = joystick_poll(int_param());
+  return joystick ? joystick->axis[Axis] : 0.0;
+}
+
+template <int32_t Button>
+uint8_t joystick_button() {
+  const JoystickState* joystick = joystick_poll(int_param());
+  return joystick ? joystick->button[Button] : 0;
+}
+
+constexpr exec::Param kMouseCursorParams[] = {
+    exec::slot(ResultKind::kIcon, 405),   // icon
+    exec::slot(kNumber, 406, 0.0),        // x
+    exec::slot(kNumber, 407, 0.0),        // y
+    exec::slot(kNumber, 408, 2000000.0),  // width: the whole board
+    exec::slot(kNumber, 409, 2000000.0),  // height
+};
+
+const exec::Translation kCommands[] = {
+    exec::leaf(347, kCommand, key_vkey_wait_command),
+    exec::leaf(348, kCommand, key_char_wait_command),
+    exec::leaf(639, kCommand, key_clear),
+    exec::params(354, kCommand, lock_command<kNumLock>, exec::one_child<kLogic>()),
+    exec::params(355, kCommand, lock_command<kCapsLock>, exec::one_child<kLogic>()),
+    exec::params(356, kCommand, lock_command<kScrollLock>, exec::one_child<kLogic>()),
+    exec::params(357, kCommand, lock_command<kInsertLock>, exec::one_child<kLogic>()),
+    exec::params(404, kCommand, mouse_cursor, kMouseCursorParams),
+};
+
+exec::Translation text_entry(int32_t id, ValueHandler<Text> handler) {
+  exec::Translation entry = *text_domain_entry(id);
+  entry.handler = exec::any(handler);
+  return entry;
+}
+
+// The key-code constants as number constants.
+std::array<exec::Translation, kKeyConstantCount> key_constant_table() {
+  std::array<exec::Translation, kKeyConstantCount> table;
+  std::span<const KeyConstant> constants = key_constants();
+  for (size_t i = 0; i < kKeyConstantCount; ++i) {
+    int32_t data1, data2;
+    exec::split_double(constants[i].code, data1, data2);
+    table[i] = exec::leaf(constants[i].id, kNumber, exec::number_constant, data1, data2);
+  }
+  return table;
+}
+
+// The end of each pump pass: the events an input script has due arrive as
+// the window's own would, then the mouse position is brought up to date.
+void end_pump_pass() {
+  script_deliver_due();
+  mouse_refresh();
+}
+
+}  // namespace
+
+void register_input_translations() {
+  static const exec::Translation kFunctions[] = {
+      numeric_entry(125, key_vkey),
+      numeric_entry(347, key_vkey_wait),
+      text_entry(126, key_char),
+      text_entry(348, key_char_wait),
+      logic_entry(124, key_down),
+      logic_entry(354, lock_state<kNumLock>),
+      logic_entry(355, lock_state<kCapsLock>),
+      logic_entry(356, lock_state<kScrollLock>),
+      logic_entry(357, lock_state<kInsertLock>),
+      numeric_entry(237, mouse_x),
+      numeric_entry(238, mouse_y),
+      logic_entry(235, mouse_l),
+      logic_entry(236, mouse_r),
+      logic_entry(358, take_click<&MouseState::left_click>),
+      logic_entry(359, take_click<&MouseState::right_click>),
+      logic_entry(360, take_click<&MouseState::left_double_click>),
+      logic_entry(361, take_click<&MouseState::right_double_click>),
+      logic_entry(362, mouse_region),
+      logic_entry(740, mouse_window),
+      numeric_entry(585, joystick_axis<0>),
+      numeric_entry(586, joystick_axis<1>),
+      numeric_entry(587, joystick_axis<2>),
+      logic_entry(588, joystick_button<0>),
+      logic_entry(589, joystick_button<1>),
+      logic_entry(590, joystick_button<2>),
+      logic_entry(591, joystick_button<3>),
+  };
+  static const std::array<exec::Translation, kKeyConstantCount> kKeyConstants =
+      key_constant_table();
+  exec::add_translations(kFunctions);
+  exec::add_translations(kCommands);
+  exec::add_translations(kKeyConstants);
+
+  using run_loop::Hook;
+  run_loop::set_hook(Hook::kResetJoysticks, joystick_reset);
+  run_loop::set_hook(Hook::kAgeMouse, mouse_age);
+  run_loop::set_hook(Hook::kAgeJoysticks, joystick_age);
+  run_loop::set_hook(Hook::kApplyLockKeys, keyboard_apply_lock_keys);
+  run_loop::set_hook(Hook::kRefreshMouse, end_pump_pass);
+  cursor_install_maker();
+}
+
+void input_reset() {
+  keyboard_reset();
+  mouse_reset();
+  cursor_regions_clear();
+  for (JoystickState& joystick : g_joysticks) joystick = JoystickState{};
+  run_loop::paused = false;
+}
+
+}  // namespace input
