@@ -9,6 +9,7 @@
 #include "app/translation_modules.h"
 #include "engine/exec.h"
 #include "engine/run_loop.h"
+#include "expressions/tree_fixture.h"
 #include "input/cursor_regions.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
@@ -17,7 +18,6 @@
 #include "ui/main_window.h"
 #include "ui/window_table.h"
 #include "values/text.h"
-#include "expressions/tree_fixture.h"
 
 namespace {
 
