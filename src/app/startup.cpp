@@ -40,6 +40,8 @@ constexpr const char* kUsage =
     "                  $XDG_CONFIG_HOME/vorlin/vorlin.conf or /etc/vorlin.conf, else the locale\n"
     "  --headless      no window on the screen; time passes without waiting\n"
     "  --max-ticks N   end the run after N time ticks\n"
+    "  --window WxH    the main window's client area in pixels (headless: 640x480)\n"
+    "  --screenshot FILE.png  write the main window's client area there when the run ends\n"
     "  --help          show this text\n"
     "  --              end of the options\n"
     "\n"
@@ -90,6 +92,21 @@ void environment_options(RunOptions& options) {
   }
 }
 
+// "WxH" with both from 1 to kMaxWindowSize.
+bool parse_window_size(const char* value, RunOptions& options) {
+  char* end;
+  long width = std::strtol(value, &end, 10);
+  if (end == value || (*end != 'x' && *end != 'X')) return false;
+  const char* rest = end + 1;
+  long height = std::strtol(rest, &end, 10);
+  if (end == rest || *end != 0 || *value < '0' || *value > '9' || *rest < '0' || *rest > '9')
+    return false;
+  if (width < 1 || height < 1 || width > kMaxWindowSize || height > kMaxWindowSize) return false;
+  options.window_width = static_cast<int32_t>(width);
+  options.window_height = static_cast<int32_t>(height);
+  return true;
+}
+
 }  // namespace
 
 bool parse_command_line(int argc, char** argv, const char* self_path, StartRequest& request) {
@@ -125,6 +142,12 @@ bool parse_command_line(int argc, char** argv, const char* self_path, StartReque
       if (*value < '0' || *value > '9' || *end != 0)
         return bad_command_line(request, "--max-ticks needs a number of ticks, not \"%s\"", value);
       request.options.max_ticks = ticks;
+    } else if ((value = option_value(argc, argv, i, "--window"))) {
+      if (!parse_window_size(value, request.options))
+        return bad_command_line(request, "--window needs WIDTHxHEIGHT in pixels, not \"%s\"",
+                                value);
+    } else if ((value = option_value(argc, argv, i, "--screenshot"))) {
+      request.options.screenshot = value;
     } else {
       return bad_command_line(request, "unknown option %s", word);
     }
@@ -150,6 +173,19 @@ int vorlin_main(int argc, char** argv) {
   }
   g_run_options = request.options;
   platform::device_set_headless(request.options.headless);
+  // A screenshot's relative path is the caller's: the run moves to the
+  // program's directory before the path is used.
+  static char screenshot[PATH_MAX];
+  if (g_run_options.screenshot && g_run_options.screenshot[0] != '/' &&
+      getcwd(screenshot, sizeof screenshot)) {
+    size_t n = std::strlen(screenshot);
+    std::snprintf(screenshot + n, sizeof screenshot - n, "/%s", g_run_options.screenshot);
+    g_run_options.screenshot = screenshot;
+  }
+  if (g_run_options.headless && g_run_options.window_width == 0) {
+    g_run_options.window_width = kHeadlessWindowWidth;
+    g_run_options.window_height = kHeadlessWindowHeight;
+  }
   // Messages about a carried image name the executable, not /proc.
   char self[PATH_MAX];
   if (request.carried && realpath(kSelfExecutable, self)) request.image_path = self;

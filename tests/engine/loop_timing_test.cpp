@@ -25,6 +25,9 @@ class VirtualTime : public ::testing::Test {
   void SetUp() override {
     platform::timer_set_virtual(true);
     platform::timer_start(run_loop::kTimerPeriodMs);
+    // The modules install their run steps with their translations; the
+    // counting redraw goes in after them.
+    exec::register_builtin_translations();
     run_loop::set_hook(run_loop::Hook::kRedraw, count_redraw);
     run_loop::redraw_countdown = 4;
     g_redraws = 0;
