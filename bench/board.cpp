@@ -18,11 +18,16 @@
 #include <random>
 #include <vector>
 
+#include "board/icon.h"
+#include "board/map.h"
 #include "board/palette.h"
+#include "board/picture.h"
+#include "board/sprite.h"
 #include "board/sprites.h"
 #include "core/run_options.h"
 #include "engine/run_loop.h"
 #include "platform/event_loop.h"
+#include "ui/board_window.h"
 #include "ui/main_window.h"
 #include "values/globals.h"
 
@@ -99,7 +104,7 @@ void fit(int32_t zoom) {
   board::board_fit_area(zoom * kAcross * 32 - 4, zoom * kUp * 32 - 4, false);
   board::board_update_all();
   board::board_mark_all_dirty();
-  board::board_redraw();
+  ui::board_window_redraw();
 }
 
 // The sprites that have arrived get a new target.
@@ -113,7 +118,7 @@ void BM_Tick(benchmark::State& state) {
   fit(static_cast<int32_t>(state.range(0)));
   for (auto _ : state) {
     board::sprites_step();
-    if (run_loop::redraw_countdown-- <= 1) board::board_redraw();
+    if (run_loop::redraw_countdown-- <= 1) ui::board_window_redraw();
     state.PauseTiming();
     keep_walking();
     platform::events_dispatch();
@@ -128,7 +133,7 @@ void BM_FullRedraw(benchmark::State& state) {
   for (auto _ : state) {
     board::board_update_all();
     board::board_mark_all_dirty();
-    board::board_redraw();
+    ui::board_window_redraw();
     state.PauseTiming();
     platform::events_dispatch();
     state.ResumeTiming();

@@ -15,7 +15,8 @@
 // - scratch: working buffer of the text command.
 //
 // A redraw composes the dirty cells, then sends the update rectangle to the
-// screen through the screen sink (below), scaled to the zoom.
+// screen through the screen sink (below), scaled to the zoom; the main
+// window's part of it (ui/board_window.h) decides when.
 #pragma once
 
 #include <cstddef>
@@ -174,18 +175,11 @@ void board_queue_sprite(int32_t number);
 // ---- Redraw -------------------------------------------------------------------------------
 
 // Composes the dirty cells and the queued sprites into the composite layer,
-// growing the update rectangle; no window involved. Part of board_redraw().
+// growing the update rectangle.
 void board_compose();
 
 // Sends the update rectangle to the screen sink at the zoom and empties it.
 void board_send_update();
-
-// The whole redraw of the board display: in console mode only the pending
-// caption; before the main window has been shown, shows it (which fits and
-// paints); otherwise composes (unless in dialog mode), applies the pending
-// caption and status text, sends the update rectangle and sets the redraw
-// countdown to 4.
-void board_redraw();
 
 // ---- Display --------------------------------------------------------------------------------
 
@@ -200,8 +194,9 @@ void board_set_screen(const ScreenSink* sink);
 void board_fit_area(int32_t area_width, int32_t area_height, bool full_screen);
 
 // Paints the bands of the client area around the displayed board in the
-// colour given, then makes the whole board the update rectangle and redraws.
-// whole_client: fill the whole client area instead (dialog mode).
+// colour given (whole_client: the whole client area instead, in dialog
+// mode), then makes the whole board the update rectangle; the caller
+// redraws.
 void board_paint(int32_t client_width, int32_t area_height, uint32_t colour, bool whole_client);
 
 // Size snapping while the user drags an edge. The proposed client size of a

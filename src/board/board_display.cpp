@@ -1,6 +1,5 @@
 // The board on the screen: the zoom and its scaling tables, sending the
-// update rectangle, the bands around the board, the size snapping, and the
-// redraw that ties composition and sending together.
+// update rectangle, the bands around the board, the size snapping.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,9 +7,6 @@
 #include "board/board.h"
 #include "board/board_parts.h"
 #include "core/memory.h"
-#include "engine/run_loop.h"
-#include "system/console.h"
-#include "ui/main_window.h"
 
 namespace board {
 
@@ -129,23 +125,6 @@ void board_send_update() {
   g_screen->draw(b.offset_x + left, b.offset_y + top, width, bottom - top, row);
 }
 
-void board_redraw() {
-  if (g_console.mode) {
-    main_window_apply_pending_caption();
-    return;
-  }
-  if (!g_main_window.shown) {
-    main_window_show();
-    return;
-  }
-  const bool dialog = g_main_window.dialog_mode;
-  if (!dialog) board_compose();
-  main_window_apply_pending_caption();
-  main_window_apply_pending_status();
-  if (!dialog) board_send_update();
-  run_loop::redraw_countdown = 4;
-}
-
 void board_fit_area(int32_t area_width, int32_t area_height, bool full_screen) {
   Board& b = g_board;
   if (!b.prepared) return;
@@ -181,9 +160,7 @@ void board_paint(int32_t client_width, int32_t area_height, uint32_t colour, boo
         g_screen->fill(board_right, 0, client_width - board_right, board_bottom, colour);
     }
   }
-  if (!b.prepared) return;
   board_update_all();
-  board_redraw();
 }
 
 OuterRect board_snap_sizing(OuterRect proposed, int32_t edge, int32_t frame_width,

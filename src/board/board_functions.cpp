@@ -1,5 +1,5 @@
-// The board's part of the run and of assignments, and the board settings of
-// programs: the sprite clip rectangle and shifting all sprites.
+// The board's part of the run and of sprite assignments, and the board
+// settings of programs: the sprite clip rectangle and shifting all sprites.
 #include "board/board_functions.h"
 
 #include <algorithm>
@@ -7,12 +7,11 @@
 #include "board/board.h"
 #include "board/sprites.h"
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "engine/run_loop.h"
 #include "engine/variables.h"
-#include "ui/main_window.h"
+#include "expressions/numeric.h"
 #include "values/globals.h"
-#include "values/numeric.h"
-#include "values/params.h"
 
 namespace board {
 
@@ -57,17 +56,6 @@ const exec::Translation kCommands[] = {
     exec::params(kSpriteClipTopId, ResultKind::kCommand, set_clip_side<3>, kNumber()),
 };
 
-// The board map was assigned: the board takes its size, the window is
-// sized for a board of another size, and everything is drawn afresh.
-void board_map_assigned(int32_t old_width, int32_t old_height) {
-  board_prepare();
-  const Map map = g_maps.get(0);
-  if (map->width != old_width || map->height != old_height) main_window_refit();
-  board_update_all();
-  board_mark_all_dirty();
-  main_window_fit_board();
-}
-
 void show_first_walker() { sprite_set_visible(0, true); }
 
 }  // namespace
@@ -81,12 +69,11 @@ void register_board_translations() {
   };
   exec::add_translations(kCommands);
   exec::add_translations(kFunctions);
-  engine::set_assignment_hooks({sprite_set_look, board_map_assigned});
+  engine::set_sprite_look_hook(sprite_set_look);
   run_loop::set_hook(run_loop::Hook::kPrepareBoard, board_prepare);
   run_loop::set_hook(run_loop::Hook::kShowFirstWalker, show_first_walker);
   run_loop::set_hook(run_loop::Hook::kMarkBoardDirty, board_mark_all_dirty);
   run_loop::set_hook(run_loop::Hook::kMoveSprites, sprites_step);
-  run_loop::set_hook(run_loop::Hook::kRedraw, board_redraw);
 }
 
 }  // namespace board

@@ -9,13 +9,13 @@
 #include "board/sprites.h"
 #include "engine/compiler.h"
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "engine/run_loop.h"
 #include "engine/value_kinds.h"
 #include "engine/variables.h"
+#include "expressions/logic.h"
+#include "expressions/numeric.h"
 #include "values/globals.h"
-#include "values/logic.h"
-#include "values/numeric.h"
-#include "values/params.h"
 
 namespace board {
 

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "board/board.h"
+#include "engine/params.h"
 #include "values/globals.h"
-#include "values/params.h"
 
 namespace board {
 

@@ -18,9 +18,9 @@ HookFunction g_hooks[static_cast<int>(Hook::kCount)] = {};
 constexpr Hook kPrepare[] = {Hook::kCreateFontCache,    Hook::kPrepareBoard,
                              Hook::kAllocateMixBuffers, Hook::kResetJoysticks,
                              Hook::kShowFirstWalker,    Hook::kMarkBoardDirty};
-constexpr Hook kCloseDevices[] = {Hook::kSaveScreenshot,  Hook::kCloseOpenFile, Hook::kCloseSound,
-                                  Hook::kCloseMusic,      Hook::kLeaveFullScreen,
-                                  Hook::kCloseMainWindow};
+constexpr Hook kCloseDevices[] = {Hook::kSaveScreenshot,  Hook::kCloseOpenFile,
+                                  Hook::kCloseSound,      Hook::kCloseMusic,
+                                  Hook::kLeaveFullScreen, Hook::kCloseMainWindow};
 constexpr Hook kReleaseWindowObjects[] = {Hook::kDeleteBrushes, Hook::kReleaseFontCache};
 constexpr Hook kTickAlways[] = {Hook::kAgeMouse,  Hook::kAgeJoysticks, Hook::kFeedSound,
                                 Hook::kTickMusic, Hook::kTickCd,       Hook::kFileIdle};

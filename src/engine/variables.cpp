@@ -22,7 +22,8 @@ namespace engine {
 
 namespace {
 
-AssignmentHooks g_assignment_hooks;
+SpriteLookHook g_sprite_look_hook = nullptr;
+BoardMapHook g_board_map_hook = nullptr;
 
 // The descriptor of a local list, list offset n from the top, or null.
 ListDescriptor* local_descriptor(int32_t n) {
@@ -89,8 +90,8 @@ void store(int32_t position, typename Kind<K>::T value) {
     // A sprite variable is a sprite on the board: assignment gives it the
     // value's look and keeps its state.
     Sprite& target = b.data[position];
-    if (g_assignment_hooks.sprite_look) {
-      g_assignment_hooks.sprite_look(position, value.data);
+    if (g_sprite_look_hook) {
+      g_sprite_look_hook(position, value.data);
     } else if (target.data != value.data) {
       ++value.data->refs;
       SpriteData* old = target.data;
@@ -158,7 +159,7 @@ void assign_handler() {
     if constexpr (K == ResultKind::kMap) {
       if (board_map) {
         map_make_unique(g_maps.data[0]);
-        if (g_assignment_hooks.board_map) g_assignment_hooks.board_map(old_width, old_height);
+        if (g_board_map_hook) g_board_map_hook(old_width, old_height);
       }
     }
   }
@@ -433,7 +434,8 @@ const exec::Translation kTable[] = {
 
 }  // namespace
 
-void set_assignment_hooks(const AssignmentHooks& hooks) { g_assignment_hooks = hooks; }
+void set_sprite_look_hook(SpriteLookHook hook) { g_sprite_look_hook = hook; }
+void set_board_map_hook(BoardMapHook hook) { g_board_map_hook = hook; }
 
 AnyHandler global_read_handler(ResultKind kind) {
   return handler_tables().read[static_cast<int>(kind)][kGlobal];

@@ -43,18 +43,18 @@ ListDescriptor* list_descriptor(Form form, const ExecItem& item);
 // The read handler of a kind's global variables (data1 = buffer index).
 AnyHandler global_read_handler(ResultKind kind);
 
-// What assignments do on the board, which the board module installs (this
-// floor cannot call it). Without them a sprite assignment only replaces the
-// look and the board map assignment only stores the map.
-struct AssignmentHooks {
-  // Sprite element `number` gets the look `data` (a sprite assignment keeps
-  // the sprite's state on the board).
-  void (*sprite_look)(int32_t number, SpriteData* data) = nullptr;
-  // The board map (global map 0) has been assigned; its size in cells
-  // before the assignment.
-  void (*board_map)(int32_t old_width, int32_t old_height) = nullptr;
-};
-void set_assignment_hooks(const AssignmentHooks& hooks);
+// What assignments do on the board and its window, which the modules above
+// install (this floor cannot call them). Without them a sprite assignment
+// only replaces the look and the board map assignment only stores the map.
+//
+// Sprite element `number` gets the look `data` (a sprite assignment keeps
+// the sprite's state on the board).
+using SpriteLookHook = void (*)(int32_t number, SpriteData* data);
+void set_sprite_look_hook(SpriteLookHook hook);
+// The board map (global map 0) has been assigned; its size in cells before
+// the assignment.
+using BoardMapHook = void (*)(int32_t old_width, int32_t old_height);
+void set_board_map_hook(BoardMapHook hook);
 
 void register_variable_translations();
 

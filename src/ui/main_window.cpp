@@ -1,12 +1,10 @@
 #include "ui/main_window.h"
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 
 #include "board/board.h"
-#include "board/palette.h"
 #include "core/image.h"
 #include "core/memory.h"
 #include "core/run_options.h"
@@ -15,6 +13,7 @@
 #include "platform/application.h"
 #include "platform/event_loop.h"
 #include "system/console.h"
+#include "ui/board_window.h"
 #include "ui/window_table.h"
 #include "values/globals.h"
 #include "values/utf8_text.h"
@@ -27,37 +26,10 @@ constexpr int32_t kMainFunctionSection = image::kLocal;
 constexpr int32_t kCaptionId = 295;
 constexpr int32_t kStatusLineId = 294;
 
-// The palette's colours as the window's picture stores them.
-const uint32_t* display_colours() {
-  static const auto kColours = [] {
-    std::array<uint32_t, kPaletteSize> colours{};
-    for (int i = 0; i < kPaletteSize; ++i) {
-      const PaletteEntry& e = kStandardPalette[i];
-      colours[i] = 0xFF000000u | uint32_t{e.red} << 16 | uint32_t{e.green} << 8 | e.blue;
-    }
-    return colours;
-  }();
-  return kColours.data();
-}
-
-// The board's pixels go into the main window's picture.
 platform::Window* main_platform_window() {
   WindowItem* item = window_item(0);
   return item ? item->window : nullptr;
 }
-
-void draw_on_main_window(int32_t x, int32_t y, int32_t width, int32_t height,
-                         const uint8_t* const* rows) {
-  if (platform::Window* window = main_platform_window())
-    platform::window_draw_indices(window, x, y, width, height, rows, display_colours());
-}
-
-void fill_on_main_window(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {
-  if (platform::Window* window = main_platform_window())
-    platform::window_fill(window, x, y, width, height, colour);
-}
-
-constexpr board::ScreenSink kMainWindowScreen = {draw_on_main_window, fill_on_main_window};
 
 // The client area the window is made for: the board's pixels at the zoom,
 // or the size the command line fixed.
@@ -221,7 +193,7 @@ bool main_window_create() {
   platform::window_set_number(window, number);
   platform::window_set_procedure(window_procedure);
   platform::window_set_sizing_procedure(main_window_snap_sizing);
-  board::board_set_screen(&kMainWindowScreen);
+  ui::board_window_attach();
   window_update_layout(number);
   run_loop::set_hook(run_loop::Hook::kCloseMainWindow, main_window_send_close);
   return true;
@@ -231,22 +203,9 @@ void main_window_show() {
   WindowItem* item = window_item(0);
   if (!item || g_main_window.shown) return;
   g_main_window.shown = true;
-  main_window_fit_board();
+  ui::board_window_fit();
   platform::window_set_visible(item->window, true);
   platform::window_focus(item->window);
-}
-
-void main_window_fit_board() {
-  WindowItem* item = window_item(0);
-  if (!item) return;
-  MainWindowState& state = g_main_window;
-  window_update_layout(0);
-  board::board_fit_area(state.board_width, state.board_height, state.full_screen);
-  if (!state.full_screen &&
-      platform::window_show_state(item->window) == platform::ShowState::normal)
-    state.remembered_zoom = board::g_board.zoom;
-  board::board_paint(item->client_width, state.board_height, item->background_colour,
-                     state.dialog_mode);
 }
 
 void main_window_refit() {
@@ -419,7 +378,7 @@ bool window_procedure(int32_t number, platform::WindowEvent event) {
       return true;
     case platform::WindowEvent::resized:
       if (number == 0)
-        main_window_fit_board();
+        ui::board_window_fit();
       else
         window_update_layout(number);
       return true;
@@ -437,4 +396,5 @@ bool window_procedure(int32_t number, platform::WindowEvent event) {
 void register_main_window_translations() {
   exec::add_translations(kTranslations);
   run_loop::set_hook(run_loop::Hook::kSaveScreenshot, save_screenshot_at_end);
+  ui::register_board_window_hooks();
 }

@@ -54,11 +54,6 @@ bool main_window_create();
 // The board is fitted to the client area first.
 void main_window_show();
 
-// Fits the board to the main window's board area and paints the window:
-// what a change of the client size does. The zoom is remembered while the
-// window is neither maximized nor minimized.
-void main_window_fit_board();
-
 // After the board map was replaced by one of another size: the window is
 // sized for the new board around its current centre (a maximized or
 // minimized window takes the size when it is restored).

@@ -11,7 +11,6 @@
 #include "board/board.h"
 #include "board/palette.h"
 #include "board/sprites.h"
-#include "ui/main_window.h"
 #include "values/globals.h"
 
 namespace board_test {
@@ -47,7 +46,6 @@ class BoardDisplayTest : public ::testing::Test {
     board::board_set_screen(&kRecorder);
     g_sent.clear();
     g_filled.clear();
-    g_main_window.shown = true;  // the board's redraw draws, nothing to show
   }
   void TearDown() override {
     board::board_release();
@@ -55,7 +53,6 @@ class BoardDisplayTest : public ::testing::Test {
     board::board_set_screen(nullptr);
     g_sprites.destroy();
     g_maps.destroy();
-    g_main_window = MainWindowState{};
   }
 
   // A board of cells_across x cells_up showing `icon` (the empty icon when

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "board_fixture.h"
-#include "engine/run_loop.h"
 
 namespace {
 
@@ -108,11 +107,12 @@ TEST_F(BoardDisplayTest, ComposesIconsOverTheBackground) {
 TEST_F(BoardDisplayTest, RedrawingWithoutChangesSendsNothing) {
   make_board(2, 2, icon_of(80));
   fit_zoom_1();
-  board_redraw();
+  board_compose();
+  board_send_update();
   ASSERT_EQ(g_sent.size(), 1u);
   EXPECT_EQ(g_sent[0].width, 64);
-  EXPECT_EQ(run_loop::redraw_countdown, 4);
-  board_redraw();
+  board_compose();
+  board_send_update();
   EXPECT_EQ(g_sent.size(), 1u);
 }
 
@@ -196,10 +196,14 @@ TEST_F(BoardDisplayTest, ScaledUpdatesAreWidenedByOneBoardPixel) {
   EXPECT_EQ(g_sent[0].height, 14 - 6);
 }
 
-TEST_F(BoardDisplayTest, PaintingFillsTheBandsAroundTheBoardThenRedrawsIt) {
+TEST_F(BoardDisplayTest, PaintingFillsTheBandsAroundTheBoardAndSendsItAll) {
   make_board(20, 16, icon_of(80));
   board_fit_area(1024, 900, false);  // zoom 51/32: 1020 x 816 at (2, 42)
+  board_compose();
+  board_clear_update();
   board_paint(1024, 900, 0x123456, false);
+  EXPECT_EQ(g_board.update, (UpdateRect{0, 640, 0, 512}));
+  board_send_update();
   struct Band {
     int32_t x, y, width, height;
   } bands[] = {{0, 0, 1024, 42}, {0, 858, 1024, 42}, {0, 0, 2, 858}, {1022, 0, 2, 858}};

@@ -16,7 +16,7 @@ bool load(const char* path, platform::RgbaImage& image) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
   std::string error;
-  if (platform::png_decode(bytes, image, error)) return true;
+  if (platform::png_decode(bytes, image)) return true;
   std::fprintf(stderr, "png_same: %s: %s\n", path,
                bytes.empty() ? "cannot be read" : error.c_str());
   return false;

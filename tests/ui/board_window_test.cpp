@@ -2,11 +2,15 @@
 // first redraw, what a redraw converts into the window's picture, the bands
 // around the board, a screen with two device pixels per pixel, the status
 // bar, the window's states and sizes.
+#include "ui/board_window.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "board/board.h"
+#include "board/icon.h"
+#include "board/map.h"
 #include "board/palette.h"
 #include "board/sprites.h"
 #include "main_window_fixture.h"
@@ -71,8 +75,11 @@ class BoardWindowTest : public MainWindowTest {
 
 TEST_F(BoardWindowTest, TheFirstRedrawShowsTheWindowWithTheBoard) {
   EXPECT_FALSE(g_main_window.shown);
-  board::board_redraw();
+  ui::board_window_redraw();
   EXPECT_TRUE(g_main_window.shown);
+  run_loop::redraw_countdown = 0;
+  ui::board_window_redraw();
+  EXPECT_EQ(run_loop::redraw_countdown, 4);
   EXPECT_TRUE(platform::window_visible(main_window()));
   EXPECT_EQ(board::g_board.zoom, 1.0);
   platform::RgbaImage image = shot();
@@ -83,7 +90,7 @@ TEST_F(BoardWindowTest, TheFirstRedrawShowsTheWindowWithTheBoard) {
 }
 
 TEST_F(BoardWindowTest, ARedrawConvertsOnlyWhatChanged) {
-  board::board_redraw();
+  ui::board_window_redraw();
   // Everything the window shows is overwritten, as a stale picture would be.
   platform::window_fill(main_window(), 0, 0, 192, 160, 0x00FF00FF);
   Icon rock = icon_new();
@@ -91,7 +98,7 @@ TEST_F(BoardWindowTest, ARedrawConvertsOnlyWhatChanged) {
   map_set_cell_icon(g_maps[0], 1, 1, rock);
   ValueTraits<Icon>::release(rock);
   board::board_mark_cell_dirty(1, 1);
-  board::board_redraw();
+  ui::board_window_redraw();
   platform::RgbaImage image = shot();
   // Cell (1, 1): columns 32 to 63, rows 96 to 127 from the top.
   EXPECT_EQ(at(image, 32, 96), rgb(215));
@@ -102,7 +109,7 @@ TEST_F(BoardWindowTest, ARedrawConvertsOnlyWhatChanged) {
 }
 
 TEST_F(BoardWindowTest, BandsAroundTheBoardHaveTheWindowsBackground) {
-  board::board_redraw();
+  ui::board_window_redraw();
   platform::Rect outer = platform::window_outer_rect(main_window());
   outer.width += 108;  // a client area of 300 x 200
   outer.height += 40;
@@ -127,7 +134,7 @@ TEST_F(BoardWindowTest, TwoDevicePixelsPerPixelShowEachPixelSharply) {
   for (int32_t i = 0; i < kIconPixels; ++i) checks->pixels[i] = (i + i / kIconSize) % 2 ? 212 : 223;
   map_set_cell_icon(g_maps[0], 0, 4, checks);
   ValueTraits<Icon>::release(checks);
-  board::board_redraw();
+  ui::board_window_redraw();
   platform::RgbaImage one = shot(1), two = shot(2);
   ASSERT_EQ(two.width, 2 * one.width);
   for (int32_t y = 0; y < 32; ++y)
@@ -137,13 +144,13 @@ TEST_F(BoardWindowTest, TwoDevicePixelsPerPixelShowEachPixelSharply) {
 }
 
 TEST_F(BoardWindowTest, StatusTextShowsTheBarAndTheBoardAreaKeepsItsSize) {
-  board::board_redraw();
+  ui::board_window_redraw();
   const platform::Rect before = platform::window_outer_rect(main_window());
   const int32_t area_height = g_main_window.board_height;
   Text text = text_from_chars("Level 1\rmore");
   main_window_set_pending_status(text);
   text_release(text);
-  board::board_redraw();
+  ui::board_window_redraw();
   settle();
   const int32_t bar = platform::window_status_height(main_window());
   EXPECT_TRUE(platform::window_status_visible(main_window()));
@@ -155,7 +162,7 @@ TEST_F(BoardWindowTest, StatusTextShowsTheBarAndTheBoardAreaKeepsItsSize) {
   Text empty = text_from_chars("");
   main_window_set_pending_status(empty);
   text_release(empty);
-  board::board_redraw();
+  ui::board_window_redraw();
   settle();
   EXPECT_FALSE(platform::window_status_visible(main_window()));
   EXPECT_EQ(platform::window_outer_rect(main_window()).height, before.height);
@@ -163,7 +170,7 @@ TEST_F(BoardWindowTest, StatusTextShowsTheBarAndTheBoardAreaKeepsItsSize) {
 }
 
 TEST_F(BoardWindowTest, AMaximizedWindowDoesNotChangeTheRememberedZoom) {
-  board::board_redraw();
+  ui::board_window_redraw();
   platform::window_set_show_state(main_window(), platform::ShowState::maximized);
   settle();
   EXPECT_EQ(platform::window_show_state(main_window()), platform::ShowState::maximized);
@@ -180,7 +187,7 @@ TEST_F(BoardWindowTest, AMaximizedWindowDoesNotChangeTheRememberedZoom) {
 }
 
 TEST_F(BoardWindowTest, ANewBoardSizeResizesTheWindowAroundItsCentre) {
-  board::board_redraw();
+  ui::board_window_redraw();
   const platform::Rect before = platform::window_outer_rect(main_window());
   set_board(10, 8);
   board::board_prepare();
@@ -194,7 +201,7 @@ TEST_F(BoardWindowTest, ANewBoardSizeResizesTheWindowAroundItsCentre) {
 }
 
 TEST_F(BoardWindowTest, DraggingAnEdgeSnapsToTheZoomSteps) {
-  board::board_redraw();
+  ui::board_window_redraw();
   const platform::Rect now = platform::window_outer_rect(main_window());
   const int32_t frame_width = now.width - 192, frame_height = now.height - 160;
   // A client of 250 x 160: zoom (1 + 1.302) / 2 rounds to 37/32, 222 x 185.
