@@ -1,5 +1,6 @@
 #include "app/loader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "audio/music.h"
@@ -133,7 +134,8 @@ void load_sprites() {
     walk.at += image::kSpriteHeaderSize;
     SpriteData* data = sprite_data_new(read_i32(header), read_i32(header + 4));
     int32_t rest_phases = read_i32(header + 8);
-    data->rest_phases = rest_phases > data->phases ? data->phases : rest_phases;
+    // 1 to phases: a count below 1 would leave no phase to stand in.
+    data->rest_phases = std::clamp(rest_phases, 1, data->phases);
     int16_t width = static_cast<int16_t>(read_u16(header + 12));
     int16_t height = static_cast<int16_t>(read_u16(header + 14));
     data->delay = read_i32(header + 16);

@@ -10,6 +10,7 @@
 #include "app/loader.h"
 #include "app/out_of_memory.h"
 #include "app/translation_modules.h"
+#include "board/board.h"
 #include "board/palette.h"
 #include "core/image.h"
 #include "core/memory.h"
@@ -19,6 +20,7 @@
 #include "engine/run_loop.h"
 #include "expressions/numeric.h"
 #include "input/input_script.h"
+#include "input/mouse.h"
 #include "input/window_input.h"
 #include "platform/device.h"
 #include "system/command_line.h"
@@ -43,6 +45,8 @@ constexpr const char* kUsage =
     "  --headless      no window on the screen; time passes without waiting\n"
     "  --max-ticks N   end the run after N time ticks\n"
     "  --input FILE    replay the input script FILE (keys, typing, mouse, joysticks)\n"
+    "  --window WxH    the main window's client area in pixels (headless: 640x480)\n"
+    "  --screenshot FILE.png  write the main window's client area there when the run ends\n"
     "  --help          show this text\n"
     "  --              end of the options\n"
     "\n"
@@ -96,6 +100,34 @@ void environment_options(RunOptions& options) {
   if (input && *input) options.input_script = input;
 }
 
+// "WxH" with both from 1 to kMaxWindowSize.
+bool parse_window_size(const char* value, RunOptions& options) {
+  char* end;
+  long width = std::strtol(value, &end, 10);
+  if (end == value || (*end != 'x' && *end != 'X')) return false;
+  const char* rest = end + 1;
+  long height = std::strtol(rest, &end, 10);
+  if (end == rest || *end != 0 || *value < '0' || *value > '9' || *rest < '0' || *rest > '9')
+    return false;
+  if (width < 1 || height < 1 || width > kMaxWindowSize || height > kMaxWindowSize) return false;
+  options.window_width = static_cast<int32_t>(width);
+  options.window_height = static_cast<int32_t>(height);
+  return true;
+}
+
+// Mouse positions are board positions of the board as it is shown.
+input::BoardFrame shown_board_frame() {
+  const board::Board& shown = board::g_board;
+  input::BoardFrame frame;
+  frame.left = shown.offset_x;
+  frame.top = shown.offset_y;
+  frame.width = shown.display_width;
+  frame.height = shown.display_height;
+  frame.zoom = shown.zoom;
+  frame.full_screen = g_main_window.full_screen;
+  return frame;
+}
+
 }  // namespace
 
 bool parse_command_line(int argc, char** argv, const char* self_path, StartRequest& request) {
@@ -133,6 +165,12 @@ bool parse_command_line(int argc, char** argv, const char* self_path, StartReque
       request.options.max_ticks = ticks;
     } else if ((value = option_value(argc, argv, i, "--input"))) {
       request.options.input_script = value;
+    } else if ((value = option_value(argc, argv, i, "--window"))) {
+      if (!parse_window_size(value, request.options))
+        return bad_command_line(request, "--window needs WIDTHxHEIGHT in pixels, not \"%s\"",
+                                value);
+    } else if ((value = option_value(argc, argv, i, "--screenshot"))) {
+      request.options.screenshot = value;
     } else {
       return bad_command_line(request, "unknown option %s", word);
     }
@@ -158,6 +196,19 @@ int vorlin_main(int argc, char** argv) {
   }
   g_run_options = request.options;
   platform::device_set_headless(request.options.headless);
+  // A screenshot's relative path is the caller's: the run moves to the
+  // program's directory before the path is used.
+  static char screenshot[PATH_MAX];
+  if (g_run_options.screenshot && g_run_options.screenshot[0] != '/' &&
+      getcwd(screenshot, sizeof screenshot)) {
+    size_t n = std::strlen(screenshot);
+    std::snprintf(screenshot + n, sizeof screenshot - n, "/%s", g_run_options.screenshot);
+    g_run_options.screenshot = screenshot;
+  }
+  if (g_run_options.headless && g_run_options.window_width == 0) {
+    g_run_options.window_width = kHeadlessWindowWidth;
+    g_run_options.window_height = kHeadlessWindowHeight;
+  }
   // Messages about a carried image name the executable, not /proc.
   char self[PATH_MAX];
   if (request.carried && realpath(kSelfExecutable, self)) request.image_path = self;
@@ -196,6 +247,7 @@ int vorlin_main(int argc, char** argv) {
   files_start(request.image_path);
 
   if (!main_window_create()) shutdown(core::kExitNoMainWindow);
+  input::mouse_set_board_frame_source(shown_board_frame);
   if (!g_run_options.headless) input::window_input_connect();
   if (g_language.current_id != kEnglishId) activate_keyboard_layout();
   run_loop::run();

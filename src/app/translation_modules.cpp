@@ -1,8 +1,11 @@
 #include "app/translation_modules.h"
 
 #include "app/language_commands.h"
+#include "board/board_functions.h"
 #include "board/icon_map_functions.h"
 #include "board/picture_functions.h"
+#include "board/sprite_file.h"
+#include "board/sprite_functions.h"
 #include "engine/calls.h"
 #include "engine/control_flow.h"
 #include "engine/exec.h"
@@ -47,5 +50,8 @@ void register_builtin_translations() {
   register_icon_translations();
   register_map_translations();
   register_picture_translations();
+  board::register_board_translations();
+  board::register_sprite_translations();
+  board::register_sprite_file_translations();
   input::register_input_translations();
 }

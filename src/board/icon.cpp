@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/board.h"
 #include "board/image_codec.h"
 #include "board/palette.h"
 #include "core/memory.h"
@@ -110,14 +111,7 @@ uint8_t* icon_make_unique_for_overwrite(Icon& icon) {
 int32_t icon_opacity(Icon icon) {
   icon_ensure_plain(icon);
   if (icon->state <= kStateTransparent) return icon->state;
-  bool see_through = false, colour = false;
-  for (uint8_t v : icon->pixels) {
-    if (v <= kPaletteShadow)
-      see_through = true;
-    else
-      colour = true;
-  }
-  icon->state = !see_through ? kStateOpaque : colour ? kStateMixed : kStateTransparent;
+  icon->state = board::board_classify(icon->pixels, kIconPixels);
   return icon->state;
 }
 

@@ -18,7 +18,8 @@ HookFunction g_hooks[static_cast<int>(Hook::kCount)] = {};
 constexpr Hook kPrepare[] = {Hook::kCreateFontCache,    Hook::kPrepareBoard,
                              Hook::kAllocateMixBuffers, Hook::kResetJoysticks,
                              Hook::kShowFirstWalker,    Hook::kMarkBoardDirty};
-constexpr Hook kCloseDevices[] = {Hook::kCloseOpenFile, Hook::kCloseSound, Hook::kCloseMusic,
+constexpr Hook kCloseDevices[] = {Hook::kSaveScreenshot,  Hook::kCloseOpenFile,
+                                  Hook::kCloseSound,      Hook::kCloseMusic,
                                   Hook::kLeaveFullScreen, Hook::kCloseMainWindow};
 constexpr Hook kReleaseWindowObjects[] = {Hook::kDeleteBrushes, Hook::kReleaseFontCache};
 constexpr Hook kTickAlways[] = {Hook::kAgeMouse,  Hook::kAgeJoysticks, Hook::kFeedSound,

@@ -23,6 +23,7 @@ enum class Hook : uint8_t {
   kShowFirstWalker,     // sprite 0 visible
   kMarkBoardDirty,      // the whole board to be redrawn
   // run(), after the main function has returned, in this order.
+  kSaveScreenshot,   // --screenshot: the main window's client area as displayed
   kCloseOpenFile,    // the file the file commands keep open
   kCloseSound,       // all sounds stopped, the wave output closed
   kCloseMusic,       // the music closed, its temporary file deleted

@@ -22,8 +22,8 @@ namespace engine {
 
 namespace {
 
-enum Form { kGlobal, kGlobalList, kLocal, kLocalList };
-constexpr int kFormCount = 4;
+SpriteLookHook g_sprite_look_hook = nullptr;
+BoardMapHook g_board_map_hook = nullptr;
 
 // The descriptor of a local list, list offset n from the top, or null.
 ListDescriptor* local_descriptor(int32_t n) {
@@ -90,7 +90,9 @@ void store(int32_t position, typename Kind<K>::T value) {
     // A sprite variable is a sprite on the board: assignment gives it the
     // value's look and keeps its state.
     Sprite& target = b.data[position];
-    if (target.data != value.data) {
+    if (g_sprite_look_hook) {
+      g_sprite_look_hook(position, value.data);
+    } else if (target.data != value.data) {
       ++value.data->refs;
       SpriteData* old = target.data;
       target.data = value.data;
@@ -141,12 +143,24 @@ void assign_handler() {
       b.data[p] = static_cast<double>(value);
   } else {
     typename Kind<K>::T value = Kind<K>::take();
-    store<K>(position(), value);
     // Map 0 is the board, which is drawn on in place: it gets a block of its
     // own, so that changes of board cells never reach the variable the
-    // value came from.
-    if constexpr (K == ResultKind::kMap && F == kGlobal) {
-      if (item.data1 == 0) map_make_unique(g_maps.data[0]);
+    // value came from; then the board follows the new map.
+    [[maybe_unused]] const bool board_map =
+        K == ResultKind::kMap && F == kGlobal && item.data1 == 0;
+    int32_t old_width = 0, old_height = 0;
+    if constexpr (K == ResultKind::kMap) {
+      if (board_map) {
+        old_width = g_maps.data[0]->width;
+        old_height = g_maps.data[0]->height;
+      }
+    }
+    store<K>(position(), value);
+    if constexpr (K == ResultKind::kMap) {
+      if (board_map) {
+        map_make_unique(g_maps.data[0]);
+        if (g_board_map_hook) g_board_map_hook(old_width, old_height);
+      }
     }
   }
   if constexpr (F == kGlobalList || F == kLocalList) {
@@ -230,13 +244,7 @@ const compiler::ItemInfo* declaration_of(const image::ProgramItem& it) {
   return &s->info[it.ref_index];
 }
 
-// The access form and data of a variable reference of kind K, fixed at
-// compile time; false when the reference does not address an element.
-struct Reference {
-  Form form;
-  int32_t data1;
-  int32_t data2;
-};
+}  // namespace
 
 bool resolve_reference(ResultKind kind, int32_t index, Reference& r) {
   const image::ProgramItem& it = compiler::item(index);
@@ -255,6 +263,12 @@ bool resolve_reference(ResultKind kind, int32_t index, Reference& r) {
   }
   return true;
 }
+
+ListDescriptor* list_descriptor(Form form, const ExecItem& item) {
+  return form == kGlobalList ? global_descriptor(item.data2) : local_descriptor(item.data2);
+}
+
+namespace {
 
 template <ResultKind K>
 bool variable_value_rule(int32_t index) {
@@ -419,6 +433,9 @@ const exec::Translation kTable[] = {
 };
 
 }  // namespace
+
+void set_sprite_look_hook(SpriteLookHook hook) { g_sprite_look_hook = hook; }
+void set_board_map_hook(BoardMapHook hook) { g_board_map_hook = hook; }
 
 AnyHandler global_read_handler(ResultKind kind) {
   return handler_tables().read[static_cast<int>(kind)][kGlobal];

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace platform {
 namespace {
@@ -25,15 +26,21 @@ const char* environment(const char* name) {
   return value && *value ? value : nullptr;
 }
 
-// The platforms to try in order. Without a display, and in headless runs,
-// only the offscreen one; with one, the display's own and then offscreen, so
-// that a display that cannot be reached (a stale DISPLAY over ssh) leaves
-// console programs running instead of aborting. A platform the user chose
-// is kept.
-const char* platform_choice(bool headless) {
+// The platforms to try in order. A platform the user chose is kept, with
+// offscreen after it; otherwise headless runs and runs without a display use
+// only the offscreen one, and runs with a display the display's own and then
+// offscreen, so that a display that cannot be reached (a stale DISPLAY over
+// ssh) leaves console programs running instead of aborting. (A headless run
+// on a real window system shows what the offscreen one would compute: CI
+// compares the two.)
+std::string platform_choice(bool headless) {
+  if (const char* chosen = environment("QT_QPA_PLATFORM")) {
+    std::string list = chosen;
+    if (list.find("offscreen") == std::string::npos) list += ";offscreen";
+    return list;
+  }
   bool x11 = environment("DISPLAY"), wayland = environment("WAYLAND_DISPLAY");
   if (headless || (!x11 && !wayland)) return "offscreen";
-  if (environment("QT_QPA_PLATFORM")) return nullptr;
   return wayland ? "wayland;xcb;offscreen" : "xcb;offscreen";
 }
 
@@ -41,11 +48,11 @@ const char* platform_choice(bool headless) {
 
 void application_start(int& argc, char** argv, bool headless) {
   if (g_application) return;
-  const char* choice = platform_choice(headless);
-  if (choice) setenv("QT_QPA_PLATFORM", choice, 1);
+  const std::string choice = platform_choice(headless);
+  setenv("QT_QPA_PLATFORM", choice.c_str(), 1);
   qInstallMessageHandler(report_qt_message);
   g_application = new QApplication(argc, argv);
-  if (choice && std::strcmp(choice, "offscreen") != 0 &&
+  if (choice.rfind("offscreen", 0) != 0 &&
       QGuiApplication::platformName() == QLatin1String("offscreen"))
     std::fprintf(stderr, "vorlin: cannot connect to the display; running without it\n");
 }
@@ -53,3 +60,9 @@ void application_start(int& argc, char** argv, bool headless) {
 bool application_started() { return g_application != nullptr; }
 
 }  // namespace platform
+
+#if defined(__SANITIZE_ADDRESS__)
+// Leak reports that are not the run-time's: fontconfig keeps its caches for
+// the life of the process, and Qt loads it for the first text it measures.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

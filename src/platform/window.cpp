@@ -2,11 +2,19 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFont>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
 #include <QMetaObject>
+#include <QPainter>
 #include <QPalette>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/application.h"
 #include "platform/input_events.h"
@@ -15,6 +23,15 @@ namespace platform {
 namespace {
 
 WindowProcedure g_procedure = nullptr;
+SizingProcedure g_sizing = nullptr;
+
+// A drag has settled when no resize of it came for this long; the snapped
+// size is applied then, so that the window does not fight the user's hand.
+constexpr int kDragSettleMs = 200;
+
+// The status bar's text has a size in pixels, so that it looks the same
+// whatever resolution the screen reports.
+constexpr int kStatusFontPixels = 12;
 
 // A procedure that handled the event keeps it from its default course.
 bool call_procedure(int32_t number, WindowEvent event) {
@@ -24,6 +41,16 @@ bool call_procedure(int32_t number, WindowEvent event) {
 uint32_t colour_reference(const QColor& colour) {
   return static_cast<uint32_t>(colour.red()) | static_cast<uint32_t>(colour.green()) << 8 |
          static_cast<uint32_t>(colour.blue()) << 16;
+}
+
+QRgb rgb_of_reference(uint32_t colour) {
+  return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+Rect rect_of(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+bool same(const Rect& a, const Rect& b) {
+  return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
 }
 
 }  // namespace
@@ -37,6 +64,48 @@ class VorlinProgClass : public QWidget {
 
  public:
   int32_t number = -1;
+  // The picture of the client area, one pixel per pixel.
+  QImage picture;
+  QStatusBar* status = nullptr;
+  QLabel* status_text = nullptr;
+  // The normal rectangle to take when the window is restored.
+  bool restore_pending = false;
+  platform::Rect restore_rect;
+  // Size snapping: the client size the run-time asked for last (a resize to
+  // it is not the user's), the outer rectangle before the latest resize,
+  // and the rectangle a drag should settle at.
+  QSize requested_client;
+  platform::Rect last_outer;
+  platform::Rect snap_target;
+  bool snap_applied = false;
+  platform::Rect last_snap;
+  QTimer settle;
+
+  VorlinProgClass() {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    status = new QStatusBar(this);
+    // The bar paints its own background, as a control does; the window's
+    // picture under it is the board's.
+    status->setAutoFillBackground(true);
+    QFont font = status->font();
+    font.setPixelSize(platform::kStatusFontPixels);
+    status->setFont(font);
+    status_text = new QLabel(status);
+    status->addWidget(status_text, 1);
+    status->setSizeGripEnabled(true);
+    status->hide();
+    settle.setSingleShot(true);
+    settle.setInterval(platform::kDragSettleMs);
+    connect(&settle, &QTimer::timeout, this, [this] { apply_snap(); });
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      connect(screen, &QScreen::geometryChanged, this,
+              [this] { platform::call_procedure(number, platform::WindowEvent::display_changed); });
+  }
+
+  void request_client_size(int width, int height) {
+    requested_client = QSize(width, height);
+    resize(width, height);
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -46,10 +115,76 @@ class VorlinProgClass : public QWidget {
       event->accept();
   }
   void moveEvent(QMoveEvent*) override {
+    last_outer = platform::rect_of(frameGeometry());
     platform::call_procedure(number, platform::WindowEvent::moved);
   }
   void resizeEvent(QResizeEvent*) override {
+    QImage kept = picture;
+    picture = QImage(size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    if (!kept.isNull()) {
+      QPainter painter(&picture);
+      painter.drawImage(0, 0, kept);
+    }
+    const int bar = status->sizeHint().height();
+    status->setGeometry(0, height() - bar, width(), bar);
+    const platform::Rect outer = platform::rect_of(frameGeometry());
+    const platform::Rect before = last_outer;
+    last_outer = outer;
+    const bool ours = size() == requested_client;
     platform::call_procedure(number, platform::WindowEvent::resized);
+    if (!ours) user_resized(before, outer);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(event->rect(), picture, event->rect());
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange && restore_pending &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+      restore_pending = false;
+      set_outer(restore_rect);
+    } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+      platform::call_procedure(number, platform::WindowEvent::activated);
+    }
+    QWidget::changeEvent(event);
+  }
+
+ private:
+  void user_resized(const platform::Rect& before, const platform::Rect& after) {
+    const int32_t edge = platform::window_dragged_edge(before, after);
+    if (!platform::g_sizing || edge == 0 || !isVisible() ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+      return;
+    platform::Rect target = after;
+    platform::g_sizing(number, target, edge);
+    // A window system that keeps refusing the snapped size is left alone.
+    if (platform::same(target, after) || (snap_applied && platform::same(target, last_snap)))
+      return;
+    snap_target = target;
+    settle.start();
+  }
+
+  void apply_snap() {
+    snap_applied = true;
+    last_snap = snap_target;
+    set_outer(snap_target);
+  }
+
+ public:
+  void set_outer(const platform::Rect& outer) {
+    platform::FrameMargins frame{};
+    if (windowHandle()) {
+      const QRect f = frameGeometry(), g = geometry();
+      frame = {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+               f.bottom() - g.bottom()};
+    }
+    const int width = outer.width - frame.left - frame.right;
+    const int height = outer.height - frame.top - frame.bottom;
+    // A top-level widget's position is that of its frame.
+    move(outer.left, outer.top);
+    request_client_size(width > 0 ? width : 1, height > 0 ? height : 1);
   }
 };
 
@@ -60,6 +195,20 @@ struct Window {
 };
 
 void window_set_procedure(WindowProcedure procedure) { g_procedure = procedure; }
+
+void window_set_sizing_procedure(SizingProcedure procedure) { g_sizing = procedure; }
+
+int32_t window_dragged_edge(const Rect& before, const Rect& after) {
+  const bool left = after.left != before.left;
+  const bool right = after.left + after.width != before.left + before.width;
+  const bool top = after.top != before.top;
+  const bool bottom = after.top + after.height != before.top + before.height;
+  if ((left && right) || (top && bottom)) return 0;
+  // Codes by (horizontal side: none, left, right) and (vertical: none, top,
+  // bottom).
+  constexpr int32_t kEdges[3][3] = {{0, 3, 6}, {1, 4, 7}, {2, 5, 8}};
+  return kEdges[left ? 1 : right ? 2 : 0][top ? 1 : bottom ? 2 : 0];
+}
 
 Window* window_create(const char* title_utf8, const Rect& outer) {
   if (!application_started()) return nullptr;
@@ -95,23 +244,13 @@ void window_focus(Window* window) {
   window->widget.setFocus();
 }
 
-Rect window_outer_rect(const Window* window) {
-  QRect frame = window->widget.frameGeometry();
-  return {frame.x(), frame.y(), frame.width(), frame.height()};
-}
+Rect window_outer_rect(const Window* window) { return rect_of(window->widget.frameGeometry()); }
 
 Rect window_client_rect(const Window* window) {
   return {0, 0, window->widget.width(), window->widget.height()};
 }
 
-void window_set_outer_rect(Window* window, const Rect& outer) {
-  FrameMargins frame = window_frame_margins(window);
-  int32_t width = outer.width - frame.left - frame.right;
-  int32_t height = outer.height - frame.top - frame.bottom;
-  // A top-level widget's position is that of its frame.
-  window->widget.move(outer.left, outer.top);
-  window->widget.resize(width > 0 ? width : 1, height > 0 ? height : 1);
-}
+void window_set_outer_rect(Window* window, const Rect& outer) { window->widget.set_outer(outer); }
 
 FrameMargins window_frame_margins(const Window* window) {
   if (!window) return {};
@@ -123,6 +262,127 @@ FrameMargins window_frame_margins(const Window* window) {
 
 void window_request_close(Window* window) {
   QMetaObject::invokeMethod(&window->widget, &QWidget::close, Qt::QueuedConnection);
+}
+
+ShowState window_show_state(const Window* window) {
+  const Qt::WindowStates state = window->widget.windowState();
+  if (state & Qt::WindowMinimized) return ShowState::minimized;
+  if (state & Qt::WindowMaximized) return ShowState::maximized;
+  return ShowState::normal;
+}
+
+void window_set_show_state(Window* window, ShowState state) {
+  QWidget& widget = window->widget;
+  switch (state) {
+    case ShowState::normal:
+      widget.setWindowState(widget.windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+      break;
+    case ShowState::maximized:
+      widget.setWindowState((widget.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+      break;
+    case ShowState::minimized:
+      widget.setWindowState(widget.windowState() | Qt::WindowMinimized);
+      break;
+  }
+}
+
+Rect window_normal_rect(const Window* window) {
+  const VorlinProgClass& widget = window->widget;
+  if (widget.restore_pending) return widget.restore_rect;
+  if (window_show_state(window) == ShowState::normal) return window_outer_rect(window);
+  // Qt keeps the client part of the normal geometry; the frame is the one
+  // the window has now.
+  const QRect normal = widget.normalGeometry();
+  const FrameMargins frame = window_frame_margins(window);
+  return {normal.x() - frame.left, normal.y() - frame.top,
+          normal.width() + frame.left + frame.right, normal.height() + frame.top + frame.bottom};
+}
+
+void window_set_normal_rect(Window* window, const Rect& outer) {
+  VorlinProgClass& widget = window->widget;
+  if (window_show_state(window) != ShowState::normal) {
+    widget.restore_pending = true;
+    widget.restore_rect = outer;
+    return;
+  }
+  widget.set_outer(outer);
+}
+
+void window_draw_indices(Window* window, int32_t x, int32_t y, int32_t width, int32_t height,
+                         const uint8_t* const* rows, const uint32_t* colours) {
+  QImage& picture = window->widget.picture;
+  const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int32_t x1 = std::min(x + width, picture.width());
+  const int32_t y1 = std::min(y + height, picture.height());
+  if (x0 >= x1 || y0 >= y1) return;
+  const int32_t n = x1 - x0;
+  for (int32_t row = y0; row < y1; ++row) {
+    QRgb* to = reinterpret_cast<QRgb*>(picture.scanLine(row)) + x0;
+    if (row > y0 && rows[row - y] == rows[row - y - 1]) {
+      std::memcpy(to, reinterpret_cast<const QRgb*>(picture.constScanLine(row - 1)) + x0,
+                  n * sizeof(QRgb));
+      continue;
+    }
+    const uint8_t* from = rows[row - y] + (x0 - x);
+    for (int32_t i = 0; i < n; ++i) to[i] = colours[from[i]];
+  }
+  window->widget.update(x0, y0, x1 - x0, y1 - y0);
+}
+
+void window_fill(Window* window, int32_t x, int32_t y, int32_t width, int32_t height,
+                 uint32_t colour) {
+  QImage& picture = window->widget.picture;
+  const QRect area = QRect(x, y, width, height).intersected(picture.rect());
+  if (area.isEmpty()) return;
+  const QRgb value = rgb_of_reference(colour);
+  for (int row = area.top(); row <= area.bottom(); ++row) {
+    QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
+    std::fill(line + area.left(), line + area.right() + 1, value);
+  }
+  window->widget.update(area);
+}
+
+namespace {
+
+QImage render(const Window* window, double device_pixel_ratio) {
+  VorlinProgClass& widget = const_cast<VorlinProgClass&>(window->widget);
+  QImage shot(widget.size() * device_pixel_ratio, QImage::Format_RGB32);
+  shot.setDevicePixelRatio(device_pixel_ratio);
+  shot.fill(Qt::black);
+  widget.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+  return shot;
+}
+
+}  // namespace
+
+bool window_render(const Window* window, double device_pixel_ratio, RgbaImage& image) {
+  if (!(device_pixel_ratio >= 1)) return false;
+  const QImage shot = render(window, device_pixel_ratio).convertToFormat(QImage::Format_RGBA8888);
+  image.width = shot.width();
+  image.height = shot.height();
+  const size_t row = static_cast<size_t>(image.width) * 4;
+  image.pixels.resize(row * static_cast<size_t>(image.height));
+  for (int32_t y = 0; y < image.height; ++y)
+    std::memcpy(image.pixels.data() + row * y, shot.constScanLine(y), row);
+  return true;
+}
+
+bool window_save_client_png(const Window* window, const char* path) {
+  return render(window, 1).save(QString::fromLocal8Bit(path), "PNG");
+}
+
+void window_status_set_visible(Window* window, bool visible) {
+  window->widget.status->setVisible(visible);
+}
+
+bool window_status_visible(const Window* window) { return !window->widget.status->isHidden(); }
+
+void window_status_set_text(Window* window, const char* text_utf8) {
+  window->widget.status_text->setText(QString::fromUtf8(text_utf8));
+}
+
+int32_t window_status_height(const Window* window) {
+  return window->widget.status->sizeHint().height();
 }
 
 ScreenMetrics screen_metrics() {

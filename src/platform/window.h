@@ -3,7 +3,10 @@
 // with every event; the run-time's window table maps the number to its entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "platform/png.h"
 
 namespace platform {
 
@@ -26,9 +29,11 @@ struct FrameMargins {
 
 // What the window system reports to a window.
 enum class WindowEvent : uint8_t {
-  close,    // a close request (close box, Alt+F4, window manager)
-  moved,    // the outer position changed
-  resized,  // the client size changed
+  close,            // a close request (close box, Alt+F4, window manager)
+  moved,            // the outer position changed
+  resized,          // the client size changed
+  activated,        // the application became the active one
+  display_changed,  // the screen's size changed
 };
 
 // The procedure of the class. It returns true when it has handled the event,
@@ -38,6 +43,20 @@ using WindowProcedure = bool (*)(int32_t number, WindowEvent event);
 // Installs the procedure of every window of the class; null sends every
 // event its default course.
 void window_set_procedure(WindowProcedure procedure);
+
+// The user has dragged an edge of the window to a new outer rectangle (the
+// window system has no event while the drag goes on, so this comes with the
+// resize that a drag caused). edge: 1 left, 2 right, 3 top, 4 top left,
+// 5 top right, 6 bottom, 7 bottom left, 8 bottom right. The procedure may
+// change the rectangle; the window is then set to it once the drag has
+// settled.
+using SizingProcedure = void (*)(int32_t number, Rect& outer, int32_t edge);
+void window_set_sizing_procedure(SizingProcedure procedure);
+
+// The dragged edge of a change from one outer rectangle to another: the
+// sides that moved, by the codes above; 0 when no side or opposite sides
+// moved (a move, or a change the user did not drag).
+int32_t window_dragged_edge(const Rect& before, const Rect& after);
 
 // A new top-level window of the class, not visible, with the outer rectangle
 // given; its number is -1 until set. Null when the window system has none.
@@ -67,6 +86,54 @@ FrameMargins window_frame_margins(const Window* window);
 // Queues a close request, as the close box does; it reaches the window
 // procedure when events are dispatched.
 void window_request_close(Window* window);
+
+// Normal, maximized or minimized.
+enum class ShowState : uint8_t { normal, maximized, minimized };
+ShowState window_show_state(const Window* window);
+void window_set_show_state(Window* window, ShowState state);
+
+// The outer rectangle the window has when it is neither maximized nor
+// minimized. Setting it moves and sizes a normal (or hidden) window at once;
+// a maximized or minimized one takes it when it is restored.
+Rect window_normal_rect(const Window* window);
+void window_set_normal_rect(Window* window, const Rect& outer);
+
+// ---- The client area's picture ----------------------------------------------
+//
+// Each window keeps the picture of its client area: what the run-time drew
+// into it stays there, and the window system's requests to paint are served
+// from it, never by asking the run-time again. On a screen with more than
+// one device pixel per pixel the picture is enlarged pixel by pixel, sharp.
+
+// Converts width x height palette indices (row r from the top at rows[r])
+// through colours (256 entries 0xFFRRGGBB) into the picture at (x, y),
+// clipped to the client area, and repaints that rectangle. A row given by
+// the same pointer as the row before is copied from what that one became.
+void window_draw_indices(Window* window, int32_t x, int32_t y, int32_t width, int32_t height,
+                         const uint8_t* const* rows, const uint32_t* colours);
+
+// Fills a rectangle of the picture with a colour reference 0x00BBGGRR.
+void window_fill(Window* window, int32_t x, int32_t y, int32_t width, int32_t height,
+                 uint32_t colour);
+
+// The client area as it is displayed (picture and status bar), rendered
+// as a screen with device_pixel_ratio device pixels per pixel shows it:
+// ratio times the client size, rows from the top.
+bool window_render(const Window* window, double device_pixel_ratio, RgbaImage& image);
+
+// The client area as it is displayed at one pixel per pixel, written as a
+// PNG file. False when it cannot be written.
+bool window_save_client_png(const Window* window, const char* path);
+
+// ---- The status bar ------------------------------------------------------------
+//
+// A bar along the bottom of the client area with one text and a size grip;
+// hidden at first. Its height counts in the client area.
+void window_status_set_visible(Window* window, bool visible);
+bool window_status_visible(const Window* window);
+void window_status_set_text(Window* window, const char* text_utf8);
+// Its height in pixels (also while it is hidden).
+int32_t window_status_height(const Window* window);
 
 // Work area (the screen without panels) and whole screen, in pixels.
 struct ScreenMetrics {

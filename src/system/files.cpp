@@ -1,6 +1,7 @@
 #include "system/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -178,6 +179,16 @@ void file_read_block(void* destination, int32_t n) {
     std::memcpy(out + copied, r.buffer + (at - r.offset), k);
     copied += k;
   }
+}
+
+int64_t file_read_size() {
+  if (!file_open_for_reading()) return -1;
+  struct stat info;
+  if (fstat(g_files.read.fd, &info) != 0) {
+    g_files.error = true;
+    return -1;
+  }
+  return info.st_size;
 }
 
 // Writing inside the pending range or right after it stores into the

@@ -63,6 +63,11 @@ uint32_t file_read_dword();
 // n bytes into destination; see files.cpp for what a short file leaves.
 void file_read_block(void* destination, int32_t n);
 
+// The read file's length in bytes, so that a reader can see whether the
+// data a header announces is there at all; -1 (with the error flag set)
+// when the file cannot be opened.
+int64_t file_read_size();
+
 // To the write file at the write position.
 void file_write_byte(uint8_t value);
 void file_write_word(uint16_t value);

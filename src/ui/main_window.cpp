@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 
+#include "board/board.h"
 #include "core/image.h"
 #include "core/memory.h"
 #include "core/run_options.h"
@@ -11,6 +13,7 @@
 #include "platform/application.h"
 #include "platform/event_loop.h"
 #include "system/console.h"
+#include "ui/board_window.h"
 #include "ui/window_table.h"
 #include "values/globals.h"
 #include "values/utf8_text.h"
@@ -21,6 +24,66 @@ namespace {
 
 constexpr int32_t kMainFunctionSection = image::kLocal;
 constexpr int32_t kCaptionId = 295;
+constexpr int32_t kStatusLineId = 294;
+
+platform::Window* main_platform_window() {
+  WindowItem* item = window_item(0);
+  return item ? item->window : nullptr;
+}
+
+// The client area the window is made for: the board's pixels at the zoom,
+// or the size the command line fixed.
+struct ClientSize {
+  int32_t width;
+  int32_t height;
+};
+ClientSize client_size_for(double zoom) {
+  if (g_run_options.window_width > 0)
+    return {g_run_options.window_width, g_run_options.window_height};
+  Map board = g_maps.get(0);
+  return {static_cast<int32_t>(std::ceil(board->width * 32 * zoom)),
+          static_cast<int32_t>(std::ceil(board->height * 32 * zoom))};
+}
+
+// The screen of a headless run is imaginary: one large enough for every
+// client size the command line may fix, so that the offscreen platform's
+// pretended screen never limits it.
+platform::ScreenMetrics screen_of_run() {
+  if (g_run_options.headless)
+    return {kMaxWindowSize, kMaxWindowSize, kMaxWindowSize, kMaxWindowSize};
+  return platform::screen_metrics();
+}
+
+// Cuts a pending text at its first carriage return.
+void cut_at_return(Text& text) {
+  int32_t cut = text_find_char(text, '\r');
+  if (cut >= 0) text_set_length(text, cut);
+}
+
+void set_status_text(platform::Window* window, Text status) {
+  int32_t length;
+  char* utf8 = text_to_utf8(status, length);
+  platform::window_status_set_text(window, utf8);
+  mem::free(utf8);
+}
+
+// Shows or hides the status bar, growing or shrinking the window by its
+// height so that the board area keeps its size.
+void show_status_bar(bool visible) {
+  WindowItem* item = window_item(0);
+  if (!item || platform::window_status_visible(item->window) == visible) return;
+  platform::Rect outer = platform::window_outer_rect(item->window);
+  const int32_t bar = platform::window_status_height(item->window);
+  outer.height += visible ? bar : -bar;
+  platform::window_status_set_visible(item->window, visible);
+  platform::window_set_outer_rect(item->window, outer);
+  window_update_layout(0);
+}
+
+void save_screenshot_at_end() {
+  if (g_run_options.screenshot && !main_window_save_screenshot(g_run_options.screenshot))
+    std::fprintf(stderr, "vorlin: cannot write the screenshot %s\n", g_run_options.screenshot);
+}
 
 // The name of the main function: the last GLOBAL declaration of a function
 // whose definition is root 0 of LOCAL.
@@ -72,11 +135,24 @@ void caption_function(Text& result) { text_assign(result, g_main_window.pending_
 
 void console_command() { console_toggle(); }
 
+void status_line_command() {
+  Text status;
+  text_init(status);
+  exec::run_value(status);
+  main_window_set_pending_status(status);
+  text_release(status);
+}
+
+void status_line_function(Text& result) { text_assign(result, g_main_window.pending_status); }
+
 const exec::Translation kTranslations[] = {
     exec::params(kCaptionId, ResultKind::kCommand, caption_command,
                  exec::one_child<ResultKind::kText>()),
     exec::leaf(kCaptionId, ResultKind::kText, caption_function),
     exec::leaf(kConsoleId, ResultKind::kCommand, console_command),
+    exec::params(kStatusLineId, ResultKind::kCommand, status_line_command,
+                 exec::one_child<ResultKind::kText>()),
+    exec::leaf(kStatusLineId, ResultKind::kText, status_line_function),
 };
 
 }  // namespace
@@ -86,8 +162,10 @@ bool main_window_create() {
   MainWindowState& state = g_main_window;
   state.displayed_caption = initial_caption();
   text_init(state.pending_caption);
+  text_init(state.displayed_status);
+  text_init(state.pending_status);
   state.colours = platform::system_colours();
-  state.screen = platform::screen_metrics();
+  state.screen = screen_of_run();
   state.centre_x = state.screen.work_width / 2;
   state.centre_y = state.screen.work_height / 2;
 
@@ -114,6 +192,8 @@ bool main_window_create() {
   item.may_close = 1;
   platform::window_set_number(window, number);
   platform::window_set_procedure(window_procedure);
+  platform::window_set_sizing_procedure(main_window_snap_sizing);
+  ui::board_window_attach();
   window_update_layout(number);
   run_loop::set_hook(run_loop::Hook::kCloseMainWindow, main_window_send_close);
   return true;
@@ -123,8 +203,18 @@ void main_window_show() {
   WindowItem* item = window_item(0);
   if (!item || g_main_window.shown) return;
   g_main_window.shown = true;
+  ui::board_window_fit();
   platform::window_set_visible(item->window, true);
   platform::window_focus(item->window);
+}
+
+void main_window_refit() {
+  WindowItem* item = window_item(0);
+  if (!item || g_main_window.full_screen) return;
+  const platform::Rect normal = platform::window_normal_rect(item->window);
+  g_main_window.centre_x = normal.left + normal.width / 2;
+  g_main_window.centre_y = normal.top + normal.height / 2;
+  platform::window_set_normal_rect(item->window, main_window_rect(g_main_window.remembered_zoom));
 }
 
 void main_window_hide() {
@@ -136,18 +226,22 @@ void main_window_hide() {
 
 platform::Rect main_window_rect(double zoom) {
   const MainWindowState& state = g_main_window;
-  Map board = g_maps.get(0);
-  int32_t width = static_cast<int32_t>(std::ceil(board->width * 32 * zoom));
-  int32_t height = static_cast<int32_t>(std::ceil(board->height * 32 * zoom));
-  if (width > state.screen.screen_width) width = state.screen.screen_width;
-  if (height > state.screen.screen_height) height = state.screen.screen_height;
+  auto limit = [](int32_t& v, int32_t screen) {
+    if (v > screen) v = screen;
+  };
+  auto [width, height] = client_size_for(zoom);
+  limit(width, state.screen.screen_width);
+  limit(height, state.screen.screen_height);
 
   WindowItem* item = window_item(0);
-  platform::FrameMargins frame = platform::window_frame_margins(item ? item->window : nullptr);
+  platform::Window* window = item ? item->window : nullptr;
+  platform::FrameMargins frame = platform::window_frame_margins(window);
   width += frame.left + frame.right;
   height += frame.top + frame.bottom;
-  if (width > state.screen.screen_width) width = state.screen.screen_width;
-  if (height > state.screen.screen_height) height = state.screen.screen_height;
+  if (window && platform::window_status_visible(window))
+    height += platform::window_status_height(window);
+  limit(width, state.screen.screen_width);
+  limit(height, state.screen.screen_height);
 
   platform::Rect outer{state.centre_x - width / 2, state.centre_y - height / 2, width, height};
   if (outer.left < 0) outer.left = 0;
@@ -166,14 +260,17 @@ void window_update_layout(int32_t number) {
     item->height = outer.height;
   }
   platform::Rect client = platform::window_client_rect(item->window);
-  item->client_width = client.width;
-  item->client_height = client.height;
   if (number == 0) {
     g_main_window.centre_x = item->left + item->width / 2;
     g_main_window.centre_y = item->top + item->height / 2;
+    if (platform::window_status_visible(item->window))
+      client.height -= platform::window_status_height(item->window);
+    if (client.height < 0) client.height = 0;
     g_main_window.board_width = client.width;
     g_main_window.board_height = client.height;
   }
+  item->client_width = client.width;
+  item->client_height = client.height;
 }
 
 void main_window_set_pending_caption(Text caption) {
@@ -185,10 +282,48 @@ void main_window_apply_pending_caption() {
   MainWindowState& state = g_main_window;
   if (!state.caption_pending) return;
   state.caption_pending = false;
-  int32_t cut = text_find_char(state.pending_caption, '\r');
-  if (cut >= 0) text_set_length(state.pending_caption, cut);
+  cut_at_return(state.pending_caption);
   if (!text_equal(state.pending_caption, state.displayed_caption))
     main_window_show_caption(state.pending_caption);
+}
+
+void main_window_snap_sizing(int32_t number, platform::Rect& outer, int32_t edge) {
+  WindowItem* item = window_item(number);
+  if (number != 0 || !item || g_main_window.dialog_mode) return;
+  const platform::Rect now = platform::window_outer_rect(item->window);
+  const platform::Rect client = platform::window_client_rect(item->window);
+  const int32_t bar = platform::window_status_visible(item->window)
+                          ? platform::window_status_height(item->window)
+                          : 0;
+  const board::OuterRect snapped = board::board_snap_sizing(
+      {outer.left, outer.top, outer.left + outer.width, outer.top + outer.height}, edge,
+      now.width - client.width, now.height - client.height, bar, g_main_window.full_screen);
+  outer = {snapped.left, snapped.top, snapped.right - snapped.left, snapped.bottom - snapped.top};
+}
+
+void main_window_set_pending_status(Text status) {
+  text_assign(g_main_window.pending_status, status);
+  g_main_window.status_pending = true;
+}
+
+void main_window_apply_pending_status() {
+  MainWindowState& state = g_main_window;
+  if (!state.status_pending) return;
+  state.status_pending = false;
+  cut_at_return(state.pending_status);
+  const bool empty = text_length(state.pending_status) == 0;
+  if (empty || state.full_screen) show_status_bar(false);
+  WindowItem* item = window_item(0);
+  if (item && !text_equal(state.pending_status, state.displayed_status)) {
+    text_assign(state.displayed_status, state.pending_status);
+    set_status_text(item->window, state.displayed_status);
+  }
+  if (!empty && !state.full_screen) show_status_bar(true);
+}
+
+bool main_window_save_screenshot(const char* path) {
+  platform::Window* window = main_platform_window();
+  return window && platform::window_save_client_png(window, path);
 }
 
 void main_window_show_caption(Text caption) {
@@ -205,8 +340,9 @@ void main_window_show_caption(Text caption) {
 void main_window_destroy() {
   if (WindowItem* item = window_item(0)) platform::window_destroy(item->window);
   window_table_clear();
-  for (Text* caption : {&g_main_window.displayed_caption, &g_main_window.pending_caption})
-    if (*caption) text_release(*caption);
+  for (Text* text : {&g_main_window.displayed_caption, &g_main_window.pending_caption,
+                     &g_main_window.displayed_status, &g_main_window.pending_status})
+    if (*text) text_release(*text);
   g_main_window = MainWindowState{};
 }
 
@@ -238,11 +374,27 @@ bool window_procedure(int32_t number, platform::WindowEvent event) {
       platform::quit_post();
       return true;
     case platform::WindowEvent::moved:
-    case platform::WindowEvent::resized:
       window_update_layout(number);
       return true;
+    case platform::WindowEvent::resized:
+      if (number == 0)
+        ui::board_window_fit();
+      else
+        window_update_layout(number);
+      return true;
+    case platform::WindowEvent::display_changed:
+      if (!g_main_window.full_screen) g_main_window.screen = screen_of_run();
+      return false;
+    case platform::WindowEvent::activated:
+      // The window that was active before the run-time is the window
+      // system's to remember on this platform.
+      return false;
   }
   return false;
 }
 
-void register_main_window_translations() { exec::add_translations(kTranslations); }
+void register_main_window_translations() {
+  exec::add_translations(kTranslations);
+  run_loop::set_hook(run_loop::Hook::kSaveScreenshot, save_screenshot_at_end);
+  ui::register_board_window_hooks();
+}

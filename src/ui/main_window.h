@@ -25,6 +25,12 @@ struct MainWindowState {
   Text displayed_caption = nullptr;
   Text pending_caption = nullptr;
   bool caption_pending = false;
+  // The status bar's text, and the one the program has set, likewise.
+  Text displayed_status = nullptr;
+  Text pending_status = nullptr;
+  bool status_pending = false;
+  // The board fills a display mode of the screen instead of the window.
+  bool full_screen = false;
   platform::SystemColours colours;
   // Read at start-up.
   platform::ScreenMetrics screen;
@@ -55,7 +61,13 @@ inline bool main_window_in_charge() {
 bool main_window_create();
 
 // Shows the window and gives it the focus, once; later calls do nothing.
+// The board is fitted to the client area first.
 void main_window_show();
+
+// After the board map was replaced by one of another size: the window is
+// sized for the new board around its current centre (a maximized or
+// minimized window takes the size when it is restored).
+void main_window_refit();
 
 // Hides a shown window and clears the shown flag (console mode).
 void main_window_hide();
@@ -73,6 +85,24 @@ void main_window_set_pending_caption(Text caption);
 // Applies a pending caption, cut at its first carriage return: title bar,
 // entry 0's text and, in console mode, the console title.
 void main_window_apply_pending_caption();
+
+// Size snapping while the user drags an edge of window `number` to the
+// outer rectangle given: for the main window (not in dialog mode) the
+// rectangle is adjusted so that the board's zoom stays on its steps.
+void main_window_snap_sizing(int32_t number, platform::Rect& outer, int32_t edge);
+
+// The status_line command: stores the text as the pending status text.
+void main_window_set_pending_status(Text status);
+
+// Applies a pending status text, cut at its first carriage return: an empty
+// text (and full-screen mode) hides the status bar, any other shows it with
+// the text. The window grows or shrinks by the bar's height, so that the
+// board area keeps its size.
+void main_window_apply_pending_status();
+
+// Writes the main window's client area as displayed into a PNG file; false
+// when there is no main window or the file cannot be written.
+bool main_window_save_screenshot(const char* path);
 
 // Shows a caption at once: title bar, entry 0's text and, in console mode,
 // the console title. The language switch uses it when the displayed caption
@@ -93,6 +123,7 @@ void console_toggle();
 // The procedure of every window of the class.
 bool window_procedure(int32_t number, platform::WindowEvent event);
 
-// Registers the caption command and function and the console command with
-// the compiler.
+// Registers the caption, status_line and console commands and the caption
+// and status_line functions with the compiler, and the screenshot at the end
+// of the run.
 void register_main_window_translations();

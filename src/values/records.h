@@ -23,11 +23,12 @@ constexpr int32_t kIconSize = 32;
 constexpr int32_t kIconPixels = kIconSize * kIconSize;
 
 // Pixel states of icons and pictures. 0 to 2 are found the first time the
-// board draws the value; every change of pixels sets kStateUnclassified again.
+// board draws the value (board_classify in board/board.h); every change of
+// pixels sets kStateUnclassified again.
 enum IconState : int32_t {
   kStateOpaque = 0,       // no transparent or shadow pixel
-  kStateMixed = 1,        // transparent or shadow pixels and colour pixels
-  kStateTransparent = 2,  // no colour pixel at all
+  kStateMixed = 1,        // transparent or shadow pixels, and some pixel not transparent
+  kStateTransparent = 2,  // every pixel transparent
   kStateUnclassified = 3,
   kStateCompressed = 4,  // the pixels are still the record in the image
 };
@@ -150,7 +151,8 @@ struct Sprite {
   bool visible;
   bool moving;
   bool queued;
-  bool animating;      // standing, in the rest-animation list
+  bool animating;      // counting down its rest animation
+  bool resting;        // in the rest-animation list (animating or about to)
   int32_t x, y;        // pixels: bottom-left corner of the drawn picture
   int32_t ticks;       // ticks until the next step
   int32_t steps_left;  // -1 when not moving

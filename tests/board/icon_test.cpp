@@ -203,7 +203,8 @@ TEST(IconOpacity, ClassifiedOnceAfterEachChange) {
       {"one transparent pixel", {{500, 0}}, 80, kStateMixed},
       {"one shadow pixel", {{0, 1}}, 80, kStateMixed},
       {"all transparent", {}, 0, kStateTransparent},
-      {"only transparent and shadow", {{7, 1}}, 0, kStateTransparent},
+      // A shadow pixel darkens what lies under it, so it is drawn.
+      {"only transparent and shadow", {{7, 1}}, 0, kStateMixed},
       {"one colour pixel", {{1023, 223}}, 0, kStateMixed},
   };
   for (const Case& c : cases) {

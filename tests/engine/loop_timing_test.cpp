@@ -3,6 +3,7 @@
 // iterations and pace the redraw; waits let their number of ticks pass.
 #include <gtest/gtest.h>
 
+#include "app/translation_modules.h"
 #include "engine/run_loop.h"
 #include "platform/event_loop.h"
 #include "program_fixture.h"
@@ -25,6 +26,9 @@ class VirtualTime : public ::testing::Test {
   void SetUp() override {
     platform::timer_set_virtual(true);
     platform::timer_start(run_loop::kTimerPeriodMs);
+    // The modules install their run steps with their translations; the
+    // counting redraw goes in after them.
+    register_builtin_translations();
     run_loop::set_hook(run_loop::Hook::kRedraw, count_redraw);
     run_loop::redraw_countdown = 4;
     g_redraws = 0;

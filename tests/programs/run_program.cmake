@@ -36,7 +36,15 @@ if(NOT build_result EQUAL 0)
   message(FATAL_ERROR "vorlin-build failed (${build_result}): ${build_errors}")
 endif()
 
-execute_process(COMMAND ${RUNTIME} --headless ${run_options} ${image} ${run_args}
+set(golden ${dir}/${name}.png)
+set(shot_options)
+if(EXISTS ${golden})
+  set(shot ${WORK}/${name}.png)
+  file(REMOVE ${shot})
+  set(shot_options --screenshot ${shot})
+endif()
+
+execute_process(COMMAND ${RUNTIME} --headless ${shot_options} ${run_options} ${image} ${run_args}
   RESULT_VARIABLE exit_code OUTPUT_VARIABLE output ERROR_VARIABLE errors
   TIMEOUT 50)
 if(NOT output STREQUAL expected_output)
@@ -50,4 +58,19 @@ if(expected_stderr)
 endif()
 if(NOT exit_code STREQUAL expected_exit)
   message(FATAL_ERROR "exit code ${exit_code}, expected ${expected_exit}\n${errors}")
+endif()
+
+if(EXISTS ${golden})
+  execute_process(COMMAND ${PNG_SAME} ${golden} ${shot}
+    RESULT_VARIABLE same OUTPUT_VARIABLE difference ERROR_VARIABLE difference)
+  if(NOT same EQUAL 0)
+    message(FATAL_ERROR "the screenshot ${shot} differs from ${golden}: ${difference}")
+  endif()
+  set(again ${WORK}/${name}-again.png)
+  execute_process(COMMAND ${RUNTIME} --headless --screenshot ${again} ${run_options} ${image}
+    ${run_args} OUTPUT_QUIET ERROR_QUIET TIMEOUT 50)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${shot} ${again} RESULT_VARIABLE stable)
+  if(NOT stable EQUAL 0)
+    message(FATAL_ERROR "a second run wrote other bytes than ${shot}: ${again}")
+  endif()
 endif()

@@ -1,0 +1,79 @@
+// The board's part of the run and of sprite assignments, and the board
+// settings of programs: the sprite clip rectangle and shifting all sprites.
+#include "board/board_functions.h"
+
+#include <algorithm>
+
+#include "board/board.h"
+#include "board/sprites.h"
+#include "engine/exec.h"
+#include "engine/params.h"
+#include "engine/run_loop.h"
+#include "engine/variables.h"
+#include "expressions/numeric.h"
+#include "values/globals.h"
+
+namespace board {
+
+namespace {
+
+constexpr int32_t kSpritesShiftXId = 570;
+constexpr int32_t kSpritesShiftYId = 571;
+constexpr int32_t kSpriteClipLeftId = 572;
+constexpr int32_t kSpriteClipBottomId = 573;
+constexpr int32_t kSpriteClipRightId = 574;
+constexpr int32_t kSpriteClipTopId = 575;
+
+// The sides of the clip rectangle by identifier.
+int32_t ClipRect::*const kClipSides[] = {&ClipRect::left, &ClipRect::bottom, &ClipRect::right,
+                                         &ClipRect::top};
+
+template <int Side>
+void set_clip_side() {
+  const int32_t value = std::clamp(coord_param(), -kClipLimit, kClipLimit);
+  int32_t& side = g_board.clip.*kClipSides[Side];
+  if (value == side) return;
+  side = value;
+  board_mark_all_dirty();
+}
+
+template <int Side>
+long double clip_side() {
+  return g_board.clip.*kClipSides[Side] / static_cast<long double>(kCellPixels);
+}
+
+void shift_x() { sprites_shift(exec::double_param(), 0); }
+void shift_y() { sprites_shift(0, exec::double_param()); }
+
+constexpr auto kNumber = exec::one_child<ResultKind::kNumber>;
+
+const exec::Translation kCommands[] = {
+    exec::params(kSpritesShiftXId, ResultKind::kCommand, shift_x, kNumber()),
+    exec::params(kSpritesShiftYId, ResultKind::kCommand, shift_y, kNumber()),
+    exec::params(kSpriteClipLeftId, ResultKind::kCommand, set_clip_side<0>, kNumber()),
+    exec::params(kSpriteClipBottomId, ResultKind::kCommand, set_clip_side<1>, kNumber()),
+    exec::params(kSpriteClipRightId, ResultKind::kCommand, set_clip_side<2>, kNumber()),
+    exec::params(kSpriteClipTopId, ResultKind::kCommand, set_clip_side<3>, kNumber()),
+};
+
+void show_first_walker() { sprite_set_visible(0, true); }
+
+}  // namespace
+
+void register_board_translations() {
+  static const exec::Translation kFunctions[] = {
+      numeric_entry(kSpriteClipLeftId, clip_side<0>),
+      numeric_entry(kSpriteClipBottomId, clip_side<1>),
+      numeric_entry(kSpriteClipRightId, clip_side<2>),
+      numeric_entry(kSpriteClipTopId, clip_side<3>),
+  };
+  exec::add_translations(kCommands);
+  exec::add_translations(kFunctions);
+  engine::set_sprite_look_hook(sprite_set_look);
+  run_loop::set_hook(run_loop::Hook::kPrepareBoard, board_prepare);
+  run_loop::set_hook(run_loop::Hook::kShowFirstWalker, show_first_walker);
+  run_loop::set_hook(run_loop::Hook::kMarkBoardDirty, board_mark_all_dirty);
+  run_loop::set_hook(run_loop::Hook::kMoveSprites, sprites_step);
+}
+
+}  // namespace board
