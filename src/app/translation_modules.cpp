@@ -1,6 +1,7 @@
 #include "app/translation_modules.h"
 
 #include "app/language_commands.h"
+#include "audio/sound_functions.h"
 #include "board/icon_map_functions.h"
 #include "board/picture_functions.h"
 #include "engine/calls.h"
@@ -48,4 +49,5 @@ void register_builtin_translations() {
   register_map_translations();
   register_picture_translations();
   input::register_input_translations();
+  audio::register_sound_translations();
 }
