@@ -20,6 +20,7 @@
 #include "expressions/numeric.h"
 #include "input/input_script.h"
 #include "input/window_input.h"
+#include "platform/audio_output.h"
 #include "platform/device.h"
 #include "system/command_line.h"
 #include "system/files.h"
@@ -43,12 +44,14 @@ constexpr const char* kUsage =
     "  --headless      no window on the screen; time passes without waiting\n"
     "  --max-ticks N   end the run after N time ticks\n"
     "  --input FILE    replay the input script FILE (keys, typing, mouse, joysticks)\n"
+    "  --audio-out FILE\n"
+    "                  write the sound into the WAV file FILE instead of to a device\n"
     "  --help          show this text\n"
     "  --              end of the options\n"
     "\n"
-    "VORLIN_HEADLESS=1, VORLIN_MAX_TICKS=N and VORLIN_INPUT=FILE set the same options from\n"
-    "the environment, also for executables that carry their own program and hand it all\n"
-    "their arguments.\n";
+    "VORLIN_HEADLESS=1, VORLIN_MAX_TICKS=N, VORLIN_INPUT=FILE and VORLIN_AUDIO_OUT=FILE set\n"
+    "the same options from the environment, also for executables that carry their own\n"
+    "program and hand it all their arguments.\n";
 
 bool bad_command_line(StartRequest& request, const char* format, const char* word) {
   return core::fail(request.error, format, word);
@@ -94,6 +97,8 @@ void environment_options(RunOptions& options) {
   }
   const char* input = std::getenv("VORLIN_INPUT");
   if (input && *input) options.input_script = input;
+  const char* audio_out = std::getenv("VORLIN_AUDIO_OUT");
+  if (audio_out && *audio_out) options.audio_out = audio_out;
 }
 
 }  // namespace
@@ -133,6 +138,9 @@ bool parse_command_line(int argc, char** argv, const char* self_path, StartReque
       request.options.max_ticks = ticks;
     } else if ((value = option_value(argc, argv, i, "--input"))) {
       request.options.input_script = value;
+    } else if ((value = option_value(argc, argv, i, "--audio-out"))) {
+      if (*value == 0) return bad_command_line(request, "--audio-out needs a file name%s", "");
+      request.options.audio_out = value;
     } else {
       return bad_command_line(request, "unknown option %s", word);
     }
@@ -158,6 +166,10 @@ int vorlin_main(int argc, char** argv) {
   }
   g_run_options = request.options;
   platform::device_set_headless(request.options.headless);
+  if (request.options.audio_out && !platform::audio_out_file_start(request.options.audio_out)) {
+    std::fprintf(stderr, "vorlin: %s: cannot be written\n", request.options.audio_out);
+    shutdown(core::kExitCannotStart);
+  }
   // Messages about a carried image name the executable, not /proc.
   char self[PATH_MAX];
   if (request.carried && realpath(kSelfExecutable, self)) request.image_path = self;

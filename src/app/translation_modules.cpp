@@ -2,6 +2,7 @@
 
 #include "app/language_commands.h"
 #include "audio/sound_functions.h"
+#include "audio/sound_play_functions.h"
 #include "board/icon_map_functions.h"
 #include "board/picture_functions.h"
 #include "engine/calls.h"
@@ -50,4 +51,5 @@ void register_builtin_translations() {
   register_picture_translations();
   input::register_input_translations();
   audio::register_sound_translations();
+  audio::register_sound_play_translations();
 }

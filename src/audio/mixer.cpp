@@ -120,7 +120,8 @@ ChannelSettings channel_settings(Sound sound, double volume, double balance, dou
   const double size = sound->size;
   const double frame = sound_frame_bytes(sound);
   ChannelSettings s;
-  s.step = limit(static_cast<double>(sound->sample_rate) * frame * speed / kMixRate, -size, size, 0);
+  s.step =
+      limit(static_cast<double>(sound->sample_rate) * frame * speed / kMixRate, -size, size, 0);
   s.delay = limit((right - left) * s.step * kDelayFrames, -size, size, 0);
   s.left_gain = limit(left * volume, -kGainLimit, kGainLimit, 0);
   s.right_gain = limit(right * volume, -kGainLimit, kGainLimit, 0);

@@ -1,5 +1,6 @@
 #include "audio/sound_functions.h"
 
+#include "audio/held_sound.h"
 #include "audio/sound.h"
 #include "engine/exec.h"
 #include "expressions/logic.h"
@@ -11,16 +12,6 @@ namespace {
 
 constexpr ResultKind kSound = ResultKind::kSound;
 constexpr ResultKind kNumber = ResultKind::kNumber;
-
-// A sound parameter in a handle of its own.
-struct HeldSound {
-  Sound value = SoundBlock::empty_block();
-  HeldSound() {
-    ValueTraits<Sound>::retain(value);
-    exec::run_value(value);
-  }
-  ~HeldSound() { ValueTraits<Sound>::release(value); }
-};
 
 void sound_empty(Sound& result) { sound_set_empty(result); }
 

@@ -12,6 +12,9 @@ struct RunOptions {
   int64_t max_ticks = -1;
   // --input FILE: an input script replayed during the run; null for none.
   const char* input_script = nullptr;
+  // --audio-out FILE: the sound mix goes into this WAV file instead of to a
+  // device; null when not given.
+  const char* audio_out = nullptr;
 };
 
 // Set by start-up before the run loop starts; read-only afterwards.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/device.h"
+
 namespace platform {
 
 namespace {
@@ -123,8 +125,8 @@ bool audio_out_file_start(const char* path) {
   g_file = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (g_file < 0) return false;
   g_file_data = 0;
-  uint8_t header[kWavHeaderSize] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                    'f', 'm', 't', ' ', 16, 0, 0, 0};
+  uint8_t header[kWavHeaderSize] = {'R', 'I', 'F', 'F', 0,   0,   0,  0, 'W', 'A',
+                                    'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0,   0};
   const WaveFormat& f = kMixFormat;
   put_u16(header + 20, static_cast<uint32_t>(f.format_tag));
   put_u16(header + 22, static_cast<uint32_t>(f.channels));
@@ -147,18 +149,11 @@ bool audio_out_file_start(const char* path) {
 bool audio_out_file_active() { return g_file >= 0; }
 
 const AudioOutputBackend* audio_output_open(const WaveFormat& format) {
-  const AudioOutputBackend* chosen = &kNull;
-  if (audio_out_file_active()) {
-    chosen = &kFile;
-  } else if (format.format_tag == kMixFormat.format_tag) {
-    static bool told = false;
-    if (audio_output_sdl().open(format)) return &audio_output_sdl();
-    if (!told) {
-      told = true;
-      std::fprintf(stderr, "vorlin: no audio output: sounds are not heard\n");
-    }
-  }
-  return chosen->open(format) ? chosen : nullptr;
+  if (audio_out_file_active()) return kFile.open(format) ? &kFile : nullptr;
+  if (format.format_tag != kMixFormat.format_tag) return kNull.open(format) ? &kNull : nullptr;
+  static const AudioOutputBackend* const kDevices[] = {&audio_output_sdl()};
+  return &device_choose<AudioOutputBackend>(kDevices, kNull,
+                                            "no audio output: sounds are not heard", format);
 }
 
 }  // namespace platform
