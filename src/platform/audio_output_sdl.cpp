@@ -2,10 +2,9 @@
 // SDL_AUDIODRIVER honoured): buffers are queued with SDL_QueueAudio, and
 // what has been played is what has left SDL's queue.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/audio_output.h"
+#include "platform/quiet_stderr.h"
 
 namespace platform {
 
@@ -20,31 +19,11 @@ int64_t g_queued = 0;
 // every try costs time and the audio libraries' complaints.
 bool g_unavailable = false;
 
-// The audio libraries below SDL write their complaints to standard error
-// (ALSA a dozen lines per try on a machine without a sound card); while
-// SDL looks for a device, they go nowhere.
-class QuietStandardError {
- public:
-  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStandardError() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int saved_;
-};
-
 bool sdl_open(const WaveFormat& format) {
   if (g_unavailable || format.format_tag != kMixFormat.format_tag) return false;
   if (format.bits != 8 && format.bits != 16) return false;
+  // ALSA writes a dozen lines to standard error at every try on a machine
+  // without a sound card.
   QuietStandardError quiet;
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     g_unavailable = true;

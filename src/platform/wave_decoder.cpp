@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/quiet_stderr.h"
+
 namespace platform {
 
 namespace {
@@ -85,6 +87,8 @@ bool wave_decode(const uint8_t* header, int32_t header_length, const uint8_t* da
   put_tag(file.prefix, "data");
   put_u32(file.prefix, static_cast<uint32_t>(data_length));
 
+  // Damaged MPEG data makes mpg123 write notes on standard error.
+  QuietStandardError quiet;
   SF_VIRTUAL_IO io = {vio_length, vio_seek, vio_read, vio_write, vio_tell};
   SF_INFO info = {};
   SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
