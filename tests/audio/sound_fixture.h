@@ -106,6 +106,22 @@ inline std::vector<uint8_t> encode_wav(const std::vector<int16_t>& samples, int3
   return file.bytes;
 }
 
+// 16-bit mono samples as an MPEG layer 3 stream, encoded by libsndfile;
+// empty when it cannot.
+inline std::vector<uint8_t> encode_mp3(const std::vector<int16_t>& samples, int32_t rate) {
+  MemoryFile file;
+  SF_VIRTUAL_IO io = {mf_length, mf_seek, mf_read, mf_write, mf_tell};
+  SF_INFO info = {};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  SNDFILE* out = sf_open_virtual(&io, SFM_WRITE, &info, &file);
+  if (out == nullptr) return {};
+  sf_writef_short(out, samples.data(), static_cast<sf_count_t>(samples.size()));
+  sf_close(out);
+  return file.bytes;
+}
+
 inline uint32_t le32(const uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24;
 }

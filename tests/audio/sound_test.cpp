@@ -513,6 +513,27 @@ TEST(SoundToPcm, DecodesWhatLibsndfileEncoded) {
   }
 }
 
+TEST(SoundToPcm, MpegLayerThreeInAWaveHeader) {
+  const Bytes stream = encode_mp3(ramp(22050, 1), 22050);
+  if (stream.empty()) GTEST_SKIP() << "libsndfile encodes no MPEG here";
+  // The wave format header of MPEG layer 3: 18 bytes and 12 extra ones.
+  const Bytes header = {0x55, 0, 1, 0, 0x22, 0x56, 0, 0, 0xA0, 0x0F, 0, 0, 1, 0, 0, 0,
+                        12,   0, 1, 0, 2,    0,    0, 0, 0x80, 1,    1, 0, 0, 0};
+  Sound s = audio::sound_create(static_cast<int32_t>(header.size() + stream.size()));
+  std::memcpy(s->data, header.data(), header.size());
+  std::memcpy(s->data + header.size(), stream.data(), stream.size());
+  s->format_tag = 85;
+  s->bits_per_sample = 0;
+  s->header_length = static_cast<int32_t>(header.size());
+  EXPECT_DOUBLE_EQ(audio::sound_length(s), stream.size() / 4000.0);
+  ASSERT_TRUE(audio::sound_to_pcm(s));
+  EXPECT_EQ(s->format_tag, kFormatPcm);
+  EXPECT_EQ(s->sample_rate, 22050);
+  EXPECT_EQ(s->channels, 1);
+  EXPECT_NEAR(s->size, 2 * 22050, 2 * 1200);  // the codec's padding aside
+  release(s);
+}
+
 TEST(SoundToPcm, ConversionsOfACompressedSoundDecodeItFirst) {
   Bytes wav = encode_wav(ramp(1000, 1), 1, 22050, SF_FORMAT_IMA_ADPCM);
   Sound s = compressed_from_wav(wav);
