@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "sound_fixture.h"
 #include "system/temp_dir.h"
 
 namespace {
@@ -171,6 +173,52 @@ function main
             0);
   const Wav w = wav();
   EXPECT_EQ(w.samples, Samples(5 * 2 * kBufferFrames, 800));
+}
+
+TEST_F(AudioOut, ACompressedSoundIsDecodedAndMixed) {
+  // An IMA ADPCM file made by libsndfile, built into the image as it stands
+  // (its wave format header in front of the compressed data).
+  Samples ramp(3000);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>((i % 200) * 100 - 10000);
+  const std::vector<uint8_t> ima = sound_fixture::encode_wav(ramp, 1, 22050, SF_FORMAT_IMA_ADPCM);
+  ASSERT_FALSE(ima.empty());
+  dir_.file("ima.wav", std::string(ima.begin(), ima.end()));
+  // What libsndfile decodes from it, frame by frame.
+  sound_fixture::MemoryFile file{ima, 0};
+  SF_VIRTUAL_IO io = {sound_fixture::mf_length, sound_fixture::mf_seek, sound_fixture::mf_read,
+                      sound_fixture::mf_write, sound_fixture::mf_tell};
+  SF_INFO info = {};
+  SNDFILE* in = sf_open_virtual(&io, SFM_READ, &info, &file);
+  ASSERT_NE(in, nullptr);
+  Samples decoded(static_cast<size_t>(info.frames));
+  decoded.resize(static_cast<size_t>(sf_readf_short(in, decoded.data(), info.frames)));
+  sf_close(in);
+  ASSERT_GE(decoded.size(), ramp.size());
+  ASSERT_LE(decoded.size(), kBufferFrames);
+
+  ASSERT_EQ(run(R"(sounds
+  ima: file "ima.wav"
+
+global
+  function main
+  sound ima = @ima
+
+function main
+  body
+    sound_play
+      sound_play_sound
+        sound ima
+    wait 1
+)"),
+            0);
+  const Wav w = wav();
+  ASSERT_EQ(w.samples.size(), 2 * kBufferFrames);
+  for (size_t j = 0; j < kBufferFrames; ++j) {
+    const int16_t expected =
+        j < decoded.size() ? static_cast<int16_t>(std::nearbyint(0.8 * decoded[j])) : 0;
+    ASSERT_EQ(w.samples[2 * j], expected) << j;
+    ASSERT_EQ(w.samples[2 * j + 1], expected) << j;
+  }
 }
 
 TEST_F(AudioOut, ARunWithoutSoundsLeavesAnEmptyWaveFile) {

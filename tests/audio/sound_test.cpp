@@ -517,8 +517,8 @@ TEST(SoundToPcm, MpegLayerThreeInAWaveHeader) {
   const Bytes stream = encode_mp3(ramp(22050, 1), 22050);
   if (stream.empty()) GTEST_SKIP() << "libsndfile encodes no MPEG here";
   // The wave format header of MPEG layer 3: 18 bytes and 12 extra ones.
-  const Bytes header = {0x55, 0, 1, 0, 0x22, 0x56, 0, 0, 0xA0, 0x0F, 0, 0, 1, 0, 0, 0,
-                        12,   0, 1, 0, 2,    0,    0, 0, 0x80, 1,    1, 0, 0, 0};
+  const Bytes header = {0x55, 0,  1, 0, 0x22, 0x56, 0, 0, 0xA0, 0x0F, 0, 0, 1, 0, 0,
+                        0,    12, 0, 1, 0,    2,    0, 0, 0,    0x80, 1, 1, 0, 0, 0};
   Sound s = audio::sound_create(static_cast<int32_t>(header.size() + stream.size()));
   std::memcpy(s->data, header.data(), header.size());
   std::memcpy(s->data + header.size(), stream.data(), stream.size());
