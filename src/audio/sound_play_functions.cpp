@@ -6,11 +6,11 @@
 #include "audio/held_sound.h"
 #include "audio/sound_engine.h"
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "engine/run_loop.h"
 #include "expressions/domain_entries.h"
 #include "expressions/logic.h"
 #include "expressions/numeric.h"
-#include "engine/params.h"
 
 namespace audio {
 
