@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -47,6 +48,30 @@ TEST(NullAudioOutput, KeepsTheFractionsOfAByte) {
 TEST(AudioOutput, CompressedFormatsGoToTheNullOutput) {
   EXPECT_EQ(platform::audio_output_open({85, 2, 44100, 16000, 1, 0}),
             &platform::audio_output_null());
+}
+
+}  // namespace
+
+namespace {
+
+// The sound card back-end over SDL's dummy driver, which consumes what is
+// queued at the pace of a real device: what a reset drops counts as played.
+TEST(SdlAudioOutput, QueuesAndResets) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const platform::AudioOutputBackend& out = platform::audio_output_sdl();
+  ASSERT_TRUE(out.open(platform::kMixFormat));
+  const std::vector<uint8_t> buffer(16384);
+  ASSERT_TRUE(out.write(buffer.data(), 16384));
+  ASSERT_TRUE(out.write(buffer.data(), 16384));
+  EXPECT_GE(out.played(), 0);
+  EXPECT_LE(out.played(), 32768);
+  out.pause();
+  out.reset();
+  EXPECT_EQ(out.played(), 32768);
+  out.resume();
+  out.close();
+  // Compressed formats are not for the sound card.
+  EXPECT_FALSE(out.open({85, 2, 44100, 16000, 1, 0}));
 }
 
 }  // namespace
