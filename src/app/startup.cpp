@@ -22,6 +22,7 @@
 #include "input/input_script.h"
 #include "input/mouse.h"
 #include "input/window_input.h"
+#include "platform/audio_output.h"
 #include "platform/device.h"
 #include "system/command_line.h"
 #include "system/files.h"
@@ -47,12 +48,14 @@ constexpr const char* kUsage =
     "  --input FILE    replay the input script FILE (keys, typing, mouse, joysticks)\n"
     "  --window WxH    the main window's client area in pixels (headless: 640x480)\n"
     "  --screenshot FILE.png  write the main window's client area there when the run ends\n"
+    "  --audio-out FILE\n"
+    "                  write the sound into the WAV file FILE instead of to a device\n"
     "  --help          show this text\n"
     "  --              end of the options\n"
     "\n"
-    "VORLIN_HEADLESS=1, VORLIN_MAX_TICKS=N and VORLIN_INPUT=FILE set the same options from\n"
-    "the environment, also for executables that carry their own program and hand it all\n"
-    "their arguments.\n";
+    "VORLIN_HEADLESS=1, VORLIN_MAX_TICKS=N, VORLIN_INPUT=FILE and VORLIN_AUDIO_OUT=FILE set\n"
+    "the same options from the environment, also for executables that carry their own\n"
+    "program and hand it all their arguments.\n";
 
 bool bad_command_line(StartRequest& request, const char* format, const char* word) {
   return core::fail(request.error, format, word);
@@ -98,6 +101,8 @@ void environment_options(RunOptions& options) {
   }
   const char* input = std::getenv("VORLIN_INPUT");
   if (input && *input) options.input_script = input;
+  const char* audio_out = std::getenv("VORLIN_AUDIO_OUT");
+  if (audio_out && *audio_out) options.audio_out = audio_out;
 }
 
 // "WxH" with both from 1 to kMaxWindowSize.
@@ -171,6 +176,9 @@ bool parse_command_line(int argc, char** argv, const char* self_path, StartReque
                                 value);
     } else if ((value = option_value(argc, argv, i, "--screenshot"))) {
       request.options.screenshot = value;
+    } else if ((value = option_value(argc, argv, i, "--audio-out"))) {
+      if (*value == 0) return bad_command_line(request, "--audio-out needs a file name%s", "");
+      request.options.audio_out = value;
     } else {
       return bad_command_line(request, "unknown option %s", word);
     }
@@ -208,6 +216,10 @@ int vorlin_main(int argc, char** argv) {
   if (g_run_options.headless && g_run_options.window_width == 0) {
     g_run_options.window_width = kHeadlessWindowWidth;
     g_run_options.window_height = kHeadlessWindowHeight;
+  }
+  if (request.options.audio_out && !platform::audio_out_file_start(request.options.audio_out)) {
+    std::fprintf(stderr, "vorlin: %s: cannot be written\n", request.options.audio_out);
+    shutdown(core::kExitCannotStart);
   }
   // Messages about a carried image name the executable, not /proc.
   char self[PATH_MAX];

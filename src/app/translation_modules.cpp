@@ -2,6 +2,8 @@
 
 #include "app/language_commands.h"
 #include "board/board_functions.h"
+#include "audio/sound_functions.h"
+#include "audio/sound_play_functions.h"
 #include "board/icon_map_functions.h"
 #include "board/picture_functions.h"
 #include "board/sprite_file.h"
@@ -54,4 +56,6 @@ void register_builtin_translations() {
   board::register_sprite_translations();
   board::register_sprite_file_translations();
   input::register_input_translations();
+  audio::register_sound_translations();
+  audio::register_sound_play_translations();
 }

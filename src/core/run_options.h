@@ -20,6 +20,9 @@ struct RunOptions {
   // --screenshot FILE: the main window's client area as displayed is
   // written there as a PNG image when the run ends; null when not given.
   const char* screenshot = nullptr;
+  // --audio-out FILE: the sound mix goes into this WAV file instead of to a
+  // device; null when not given.
+  const char* audio_out = nullptr;
 };
 
 // The client size of headless runs without --window, and the largest

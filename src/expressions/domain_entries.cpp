@@ -52,6 +52,7 @@ exec::CustomRule optional_rule_of(ResultKind kind) {
 }
 
 exec::CustomRule with_or_without_rule_of(ResultKind kind) {
+  if (kind == ResultKind::kCommand) return with_or_without_rule<ResultKind::kCommand>;
   exec::CustomRule rule = nullptr;
   engine::for_each_value_kind([&]<ResultKind K>() {
     if (K == kind) rule = with_or_without_rule<K>;

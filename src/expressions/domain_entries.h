@@ -11,7 +11,7 @@
 #include "engine/exec.h"
 
 // The rules of optional parameters serve value results (number, logic, text
-// ...), not commands.
+// ...), not commands; with_or_without serves commands too.
 namespace domain_entries {
 
 // No parameters: the domain's state alone.
