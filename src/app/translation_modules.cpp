@@ -1,9 +1,9 @@
 #include "app/translation_modules.h"
 
 #include "app/language_commands.h"
-#include "board/board_functions.h"
 #include "audio/sound_functions.h"
 #include "audio/sound_play_functions.h"
+#include "board/board_functions.h"
 #include "board/icon_map_functions.h"
 #include "board/picture_functions.h"
 #include "board/sprite_file.h"
