@@ -3,6 +3,8 @@
 get_filename_component(name ${SOURCE} NAME_WE)
 get_filename_component(dir ${SOURCE} DIRECTORY)
 set(image ${WORK}/${name}.vor)
+# The expectations are EXPECTED.out and EXPECTED.png; the input script and
+# the "# ..." lines come with the source.
 
 file(STRINGS ${SOURCE} exit_line REGEX "^# exit: ")
 set(expected_exit 0)
@@ -26,8 +28,8 @@ endif()
 file(STRINGS ${SOURCE} stderr_line REGEX "^# stderr: ")
 string(REGEX REPLACE "^# stderr: *" "" expected_stderr "${stderr_line}")
 set(expected_output "")
-if(EXISTS ${dir}/${name}.out)
-  file(READ ${dir}/${name}.out expected_output)
+if(EXISTS ${EXPECTED}.out)
+  file(READ ${EXPECTED}.out expected_output)
 endif()
 
 execute_process(COMMAND ${BUILDER} ${SOURCE} -o ${image}
@@ -36,7 +38,7 @@ if(NOT build_result EQUAL 0)
   message(FATAL_ERROR "vorlin-build failed (${build_result}): ${build_errors}")
 endif()
 
-set(golden ${dir}/${name}.png)
+set(golden ${EXPECTED}.png)
 set(shot_options)
 if(EXISTS ${golden})
   set(shot ${WORK}/${name}.png)
