@@ -25,8 +25,23 @@ bool device_headless();
 // device kind and run, as the one line `missing` on standard error.
 template <class Backend, class... Args>
 const Backend& device_choose(std::span<const Backend* const> candidates, const Backend& fallback,
-                             const char* missing, Args... args) {
-  if (!device_headless()) {
+                             const char* missing, Args... args);
+
+// Back-ends that touch no device of the machine but compute into the
+// run-time's own output from files the user named or installed (the
+// synthesiser with its SoundFont, a folder of ripped CD tracks) are chosen
+// as above in headless runs too, so that those runs write them into
+// --audio-out; a miss is told once in every run.
+template <class Backend, class... Args>
+const Backend& device_choose_renderer(std::span<const Backend* const> candidates,
+                                      const Backend& fallback, const char* missing, Args... args);
+
+namespace device_detail {
+
+template <class Backend, class... Args>
+const Backend& choose(bool try_candidates, std::span<const Backend* const> candidates,
+                      const Backend& fallback, const char* missing, Args... args) {
+  if (try_candidates) {
     for (const Backend* backend : candidates)
       if (backend->open(args...)) return *backend;
     static bool told = false;
@@ -37,6 +52,20 @@ const Backend& device_choose(std::span<const Backend* const> candidates, const B
   }
   fallback.open(args...);
   return fallback;
+}
+
+}  // namespace device_detail
+
+template <class Backend, class... Args>
+const Backend& device_choose(std::span<const Backend* const> candidates, const Backend& fallback,
+                             const char* missing, Args... args) {
+  return device_detail::choose(!device_headless(), candidates, fallback, missing, args...);
+}
+
+template <class Backend, class... Args>
+const Backend& device_choose_renderer(std::span<const Backend* const> candidates,
+                                      const Backend& fallback, const char* missing, Args... args) {
+  return device_detail::choose(true, candidates, fallback, missing, args...);
 }
 
 }  // namespace platform

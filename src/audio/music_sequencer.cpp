@@ -1,0 +1,110 @@
+#include "audio/music_sequencer.h"
+
+#include <cmath>
+
+#include "audio/audio_settings.h"
+#include "audio/midi_file.h"
+#include "audio/mix_source.h"
+#include "core/language_setting.h"
+#include "core/memory.h"
+#include "engine/run_loop.h"
+
+namespace audio {
+
+static_assert(platform::kSynthRate == kMixRate, "the synthesiser renders at the mix rate");
+
+namespace {
+
+struct Sequencer {
+  const platform::SynthBackend* synth = nullptr;  // chosen at the first music
+  MidiTiming timing;
+  int32_t length_ms = 0;
+  double clock_ms = 0;
+  bool running = false;   // time passes
+  bool sounding = false;  // the synthesiser renders (also after the end, while notes ring out)
+};
+
+Sequencer g_sequencer;
+
+// The SoundFont is looked for, and loaded, when the first music opens.
+const platform::SynthBackend& synth() {
+  Sequencer& s = g_sequencer;
+  if (s.synth == nullptr) {
+    char path[4096];
+    s.synth = &platform::synth_choose(soundfont_path(kSystemConfigFile, path, sizeof path));
+  }
+  return *s.synth;
+}
+
+bool produce(int16_t* out, int32_t frames) {
+  return g_sequencer.sounding && g_sequencer.synth->render(out, frames);
+}
+
+bool open(const uint8_t* data, int32_t size) {
+  Sequencer& s = g_sequencer;
+  if (!midi_timing_read(data, size, s.timing)) return false;
+  double length = std::ceil(s.timing.length_ms);
+  s.length_ms = length < INT32_MAX ? static_cast<int32_t>(length) : INT32_MAX;
+  uint8_t* copy;
+  int64_t copy_size;
+  midi_playable_copy(data, size, copy, copy_size);
+  synth().load(copy, copy_size);
+  mem::free(copy);
+  s.clock_ms = 0;
+  s.running = s.sounding = false;
+  mix_source_set(MixSource::music, produce);
+  return true;
+}
+
+int32_t length() { return g_sequencer.length_ms; }
+
+bool position(int32_t& ms) {
+  ms = static_cast<int32_t>(g_sequencer.clock_ms);
+  return true;
+}
+
+void seek(int32_t ms) {
+  Sequencer& s = g_sequencer;
+  s.clock_ms = ms < s.length_ms ? ms : s.length_ms;
+  s.synth->seek(midi_tick_at_ms(s.timing, s.clock_ms));
+}
+
+bool play() {
+  Sequencer& s = g_sequencer;
+  s.running = s.sounding = true;
+  s.synth->play();
+  mix_source_started();
+  return true;
+}
+
+void pause() {
+  Sequencer& s = g_sequencer;
+  s.running = s.sounding = false;
+  s.synth->stop();
+}
+
+void close() {
+  Sequencer& s = g_sequencer;
+  s.running = s.sounding = false;
+  mix_source_set(MixSource::music, nullptr);
+  s.synth->unload();
+  midi_timing_release(s.timing);
+}
+
+}  // namespace
+
+const MusicDevice kMusicSequencer = {open, length, position, seek, play, pause, close};
+
+void music_sequencer_set_synth(const platform::SynthBackend* synth) { g_sequencer.synth = synth; }
+
+bool music_sequencer_advance() {
+  Sequencer& s = g_sequencer;
+  if (!s.running) return false;
+  s.clock_ms += run_loop::kTimerPeriodMs;
+  if (s.clock_ms < s.length_ms) return false;
+  s.clock_ms = s.length_ms;
+  s.running = false;
+  return true;
+}
+
+}  // namespace audio

@@ -1,0 +1,131 @@
+#include "platform/synthesiser.h"
+
+#include <fluidsynth.h>
+
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+#include "platform/device.h"
+
+namespace platform {
+
+namespace {
+
+// FluidSynth's own gain (0.2) leaves a General MIDI piece far below the
+// level of the sounds, which play at 0.8 of full scale.
+constexpr double kGain = 0.8;
+
+struct Fluid {
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
+  fluid_player_t* player = nullptr;
+  std::vector<uint8_t> file;  // the MIDI file, for a new player at each seek
+};
+
+Fluid g_fluid;
+
+void drop_player() {
+  Fluid& f = g_fluid;
+  if (f.player == nullptr) return;
+  fluid_player_stop(f.player);
+  delete_fluid_player(f.player);
+  f.player = nullptr;
+  fluid_synth_all_sounds_off(f.synth, -1);
+}
+
+// A fresh player over the file at a tick: FluidSynth's player cannot be
+// started again once it has played to its end, and a seek before the first
+// play is the one it does at once.
+void player_at(int64_t tick) {
+  Fluid& f = g_fluid;
+  drop_player();
+  if (f.file.empty()) return;
+  f.player = new_fluid_player(f.synth);
+  if (f.player == nullptr) return;
+  fluid_player_add_mem(f.player, f.file.data(), f.file.size());
+  if (tick > 0) fluid_player_seek(f.player, tick < INT_MAX ? static_cast<int>(tick) : INT_MAX);
+}
+
+void release() {
+  Fluid& f = g_fluid;
+  drop_player();
+  if (f.synth) delete_fluid_synth(f.synth);
+  if (f.settings) delete_fluid_settings(f.settings);
+  f = {};
+}
+
+bool fluid_open(const char* soundfont) {
+  if (soundfont == nullptr) return false;
+  // FluidSynth reports to standard error, which belongs to the program.
+  for (int level = 0; level < LAST_LOG_LEVEL; ++level)
+    fluid_set_log_function(level, nullptr, nullptr);
+  Fluid& f = g_fluid;
+  f.settings = new_fluid_settings();
+  if (f.settings == nullptr) return false;
+  fluid_settings_setnum(f.settings, "synth.sample-rate", kSynthRate);
+  fluid_settings_setnum(f.settings, "synth.gain", kGain);
+  f.synth = new_fluid_synth(f.settings);
+  if (f.synth == nullptr || fluid_synth_sfload(f.synth, soundfont, 1) == FLUID_FAILED) {
+    release();
+    return false;
+  }
+  return true;
+}
+
+void fluid_load(const uint8_t* data, int64_t size) {
+  g_fluid.file.assign(data, data + size);
+  player_at(0);
+}
+
+void fluid_unload() {
+  drop_player();
+  g_fluid.file.clear();
+}
+
+void fluid_seek(int64_t tick) { player_at(tick); }
+
+void fluid_play() {
+  if (g_fluid.player) fluid_player_play(g_fluid.player);
+}
+
+void fluid_stop() {
+  Fluid& f = g_fluid;
+  if (f.player) fluid_player_stop(f.player);
+  fluid_synth_all_sounds_off(f.synth, -1);
+}
+
+bool fluid_render(int16_t* out, int32_t frames) {
+  fluid_synth_write_s16(g_fluid.synth, frames, out, 0, 2, out, 1, 2);
+  return true;
+}
+
+constexpr SynthBackend kFluidSynth = {"fluidsynth", fluid_open, fluid_load, fluid_unload,
+                                      fluid_seek,   fluid_play, fluid_stop, fluid_render};
+
+bool silent_open(const char*) { return true; }
+void silent_load(const uint8_t*, int64_t) {}
+void silent_nothing() {}
+void silent_seek(int64_t) {}
+bool silent_render(int16_t*, int32_t) { return false; }
+
+constexpr SynthBackend kSilent = {"silent",    silent_open,    silent_load,    silent_nothing,
+                                  silent_seek, silent_nothing, silent_nothing, silent_render};
+
+constexpr const SynthBackend* kSynthesisers[] = {&kFluidSynth};
+
+}  // namespace
+
+const SynthBackend& synth_choose(const char* soundfont) {
+  char missing[512];
+  if (soundfont == nullptr)
+    std::snprintf(missing, sizeof missing,
+                  "no SoundFont found (VORLIN_SOUNDFONT, SoundFont= in vorlin.conf, "
+                  "/usr/share/sounds/sf2); music plays silently");
+  else
+    std::snprintf(missing, sizeof missing, "%s is not a SoundFont that loads; music plays silently",
+                  soundfont);
+  return device_choose_renderer<SynthBackend>(kSynthesisers, kSilent, missing, soundfont);
+}
+
+}  // namespace platform

@@ -1,0 +1,165 @@
+#include "audio/music_sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/audio_functions.h"
+#include "audio/midi_file.h"
+#include "audio/music_state.h"
+#include "engine/run_loop.h"
+#include "midi_builder.h"
+#include "mix_source_double.h"
+
+namespace {
+
+using audio::g_music_state;
+using fixture::Bytes;
+using fixture::TrackEvents;
+
+// A synthesiser that writes down what it is asked and renders a constant.
+struct FakeSynth {
+  std::vector<std::string> calls;
+  Bytes loaded;
+};
+FakeSynth g_synth;
+
+const platform::SynthBackend kFakeSynth = {
+    "fake",
+    [](const char*) { return true; },
+    [](const uint8_t* data, int64_t size) {
+      g_synth.loaded.assign(data, data + size);
+      g_synth.calls.push_back("load");
+    },
+    [] { g_synth.calls.push_back("unload"); },
+    [](int64_t tick) { g_synth.calls.push_back("seek " + std::to_string(tick)); },
+    [] { g_synth.calls.push_back("play"); },
+    [] { g_synth.calls.push_back("stop"); },
+    [](int16_t* out, int32_t frames) {
+      for (int32_t i = 0; i < 2 * frames; ++i) out[i] = 1000;
+      return true;
+    },
+};
+
+// 96 ticks a quarter, 500 ms a quarter: a note for 500 ms, the end at 1 s.
+Bytes one_second_tune() {
+  return fixture::midi_file(96, {TrackEvents().note_on(0, 60).note_off(96, 60).end(96)});
+}
+
+class SequencerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    register_music_translations();
+    audio::music_sequencer_set_synth(&kFakeSynth);
+    g_music_state = {};
+    g_synth = {};
+    fixture::reset_mix_sources();
+  }
+  void TearDown() override { audio::music_close(); }
+
+  void start(const Bytes& file, bool loop) {
+    block_ = {image::kBackedRefs, static_cast<int32_t>(file.size()), 0,
+              const_cast<uint8_t*>(file.data())};
+    audio::music_start(&block_, loop);
+  }
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) run_loop::tick();
+  }
+  std::vector<std::string> calls() {
+    std::vector<std::string> c;
+    c.swap(g_synth.calls);
+    return c;
+  }
+  // What the music adds to a mix buffer of 4 frames, or -1 for nothing.
+  int produced() {
+    audio::MixProducer producer = fixture::installed_producer(audio::MixSource::music);
+    int16_t out[8] = {};
+    if (producer == nullptr || !producer(out, 4)) return -1;
+    return out[7];
+  }
+  using Calls = std::vector<std::string>;
+
+  MusicBlock block_;
+};
+
+TEST_F(SequencerTest, TimeAdvancesANominalTickAtATimeAndTheEndClosesAtTheTickAfter) {
+  Bytes file = one_second_tune();
+  start(file, false);
+  EXPECT_EQ(g_music_state.length_ms, 1000);
+  EXPECT_EQ(calls(), (Calls{"load", "play"}));
+  EXPECT_EQ(fixture::started_count(), 1);
+  ticks(18);
+  EXPECT_EQ(g_music_state.position_ms, 990);
+  ticks(1);  // 1045 ms: played to the end, which the next tick acts upon
+  EXPECT_EQ(g_music_state.position_ms, 1000);
+  EXPECT_TRUE(g_music_state.open);
+  EXPECT_EQ(produced(), 1000);  // notes may still ring out
+  ticks(1);
+  EXPECT_FALSE(g_music_state.open);
+  EXPECT_EQ(calls(), (Calls{"unload"}));
+  EXPECT_EQ(fixture::installed_producer(audio::MixSource::music), nullptr);
+}
+
+TEST_F(SequencerTest, ALoopStartsTheSynthesiserAgainAtTickZero) {
+  Bytes file = one_second_tune();
+  start(file, true);
+  ticks(19);
+  calls();
+  ticks(1);
+  EXPECT_EQ(calls(), (Calls{"seek 0", "play"}));
+  EXPECT_EQ(g_music_state.position_ms, 0);
+  ticks(2);
+  EXPECT_EQ(g_music_state.position_ms, 110);
+}
+
+TEST_F(SequencerTest, SeekingTurnsMillisecondsIntoTicksOfTheTempoMap) {
+  // 250 ms a quarter from tick 96 (500 ms) on.
+  Bytes file = fixture::midi_file(96, {TrackEvents().tempo(96, 250000).end(384)});
+  start(file, false);
+  EXPECT_EQ(g_music_state.length_ms, 1500);
+  calls();
+  audio::music_seek(750);
+  EXPECT_EQ(calls(), (Calls{"stop", "seek 192", "play"}));
+  ticks(1);
+  EXPECT_EQ(g_music_state.position_ms, 805);
+}
+
+TEST_F(SequencerTest, PausedMusicNeitherMovesNorSounds) {
+  Bytes file = one_second_tune();
+  start(file, false);
+  ticks(4);
+  audio::music_toggle_pause();
+  EXPECT_EQ(produced(), -1);
+  ticks(100);
+  EXPECT_EQ(g_music_state.position_ms, 220);
+  EXPECT_TRUE(g_music_state.open);
+  audio::music_toggle_pause();
+  EXPECT_EQ(produced(), 1000);
+  ticks(1);
+  EXPECT_EQ(g_music_state.position_ms, 275);
+}
+
+TEST_F(SequencerTest, TheSynthesiserGetsTheCleanCopyOfTheFile) {
+  Bytes file = fixture::midi_file(96, {TrackEvents().note_on(0, 60).note_off(96, 60).end(96)});
+  file.resize(file.size() - 4);  // cut short
+  start(file, false);
+  EXPECT_TRUE(g_music_state.open);
+  audio::MidiTiming timing;
+  ASSERT_TRUE(audio::midi_timing_read(g_synth.loaded.data(),
+                                      static_cast<int64_t>(g_synth.loaded.size()), timing));
+  EXPECT_EQ(timing.end_tick, 96);
+  audio::midi_timing_release(timing);
+}
+
+TEST_F(SequencerTest, WhatIsNoMidiFileFailsToOpenAndStartsTheRetryCountdown) {
+  for (const Bytes& file : {Bytes{}, Bytes(100, 0), Bytes{'M', 'T', 'h', 'd'}}) {
+    g_music_state = {};
+    start(file, false);
+    EXPECT_FALSE(g_music_state.open);
+    EXPECT_EQ(g_music_state.retry_countdown, 90);
+  }
+  EXPECT_EQ(calls(), Calls{});
+}
+
+}  // namespace
