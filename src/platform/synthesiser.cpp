@@ -1,6 +1,8 @@
 #include "platform/synthesiser.h"
 
+#include <fcntl.h>
 #include <fluidsynth.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -13,8 +15,14 @@ namespace platform {
 namespace {
 
 // FluidSynth's own gain (0.2) leaves a General MIDI piece far below the
-// level of the sounds, which play at 0.8 of full scale.
+// level of the sounds, which play at 0.8 of full scale; at 0.8 a chord of
+// three notes peaks at a fifth of full scale. Its reverb (0.9) would wash
+// over music that plays beside dry sounds.
 constexpr double kGain = 0.8;
+constexpr double kReverbLevel = 0.5;
+
+// Frames FluidSynth renders at a time.
+constexpr int kFluidBlock = 64;
 
 struct Fluid {
   fluid_settings_t* settings = nullptr;
@@ -31,7 +39,13 @@ void drop_player() {
   fluid_player_stop(f.player);
   delete_fluid_player(f.player);
   f.player = nullptr;
+  // Every voice stops within the next block rendered; the reset after it
+  // empties the reverb and chorus, whose tails would sound on after a move.
+  // A new player sends the file's settings again.
   fluid_synth_all_sounds_off(f.synth, -1);
+  int16_t block[2 * kFluidBlock];
+  fluid_synth_write_s16(f.synth, kFluidBlock, block, 0, 2, block, 1, 2);
+  fluid_synth_system_reset(f.synth);
 }
 
 // A fresh player over the file at a tick: FluidSynth's player cannot be
@@ -55,18 +69,38 @@ void release() {
   f = {};
 }
 
+// FluidSynth's SoundFont loaders report some broken files through GLib,
+// straight to standard error, which belongs to the program.
+int load_quietly(fluid_synth_t* synth, const char* soundfont) {
+  std::fflush(stderr);
+  int saved = dup(STDERR_FILENO);
+  int null = open("/dev/null", O_WRONLY);
+  if (null >= 0) {
+    dup2(null, STDERR_FILENO);
+    close(null);
+  }
+  int id = fluid_synth_sfload(synth, soundfont, 1);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  return id;
+}
+
 bool fluid_open(const char* soundfont) {
   if (soundfont == nullptr) return false;
-  // FluidSynth reports to standard error, which belongs to the program.
+  // FluidSynth logs to standard error, which belongs to the program.
   for (int level = 0; level < LAST_LOG_LEVEL; ++level)
     fluid_set_log_function(level, nullptr, nullptr);
+  release();
   Fluid& f = g_fluid;
   f.settings = new_fluid_settings();
   if (f.settings == nullptr) return false;
   fluid_settings_setnum(f.settings, "synth.sample-rate", kSynthRate);
   fluid_settings_setnum(f.settings, "synth.gain", kGain);
+  fluid_settings_setnum(f.settings, "synth.reverb.level", kReverbLevel);
   f.synth = new_fluid_synth(f.settings);
-  if (f.synth == nullptr || fluid_synth_sfload(f.synth, soundfont, 1) == FLUID_FAILED) {
+  if (f.synth == nullptr || load_quietly(f.synth, soundfont) == FLUID_FAILED) {
     release();
     return false;
   }
