@@ -1,0 +1,101 @@
+#include "audio/audio_functions.h"
+#include "audio/cd_player.h"
+#include "audio/cd_state.h"
+#include "engine/exec.h"
+#include "engine/run_loop.h"
+#include "values/domain_entries.h"
+#include "values/logic.h"
+#include "values/numeric.h"
+#include "values/params.h"
+
+namespace {
+
+using audio::cd_refresh;
+using audio::g_cd_state;
+
+constexpr int32_t kCdPlayId = 427;
+constexpr int32_t kCdStopId = 428;
+constexpr int32_t kCdPauseId = 429;
+constexpr int32_t kCdPlayingId = 430;
+constexpr int32_t kCdLengthId = 431;
+constexpr int32_t kCdTracksId = 432;
+constexpr int32_t kCdPositionId = 433;
+constexpr int32_t kCdTrackId = 434;
+constexpr int32_t kCdTrackLengthId = 435;
+constexpr int32_t kCdTrackPositionId = 436;
+constexpr int32_t kCdEjectId = 529;
+
+constexpr int32_t kFirstTrack = 1;
+
+void cd_play_command() { audio::cd_play(int_param()); }
+void cd_play_first_command() { audio::cd_play(kFirstTrack); }
+void cd_stop_command() { audio::cd_stop(); }
+void cd_pause_toggle_command() { audio::cd_toggle_pause(); }
+void cd_pause_command() { audio::cd_set_pause(exec::run_logic() != 0); }
+void cd_position_command() { audio::cd_go_to_position(ms_param()); }
+void cd_track_command() { audio::cd_go_to_track(int_param()); }
+void cd_track_position_command() { audio::cd_go_to_track_position(ms_param()); }
+void cd_eject_toggle_command() { audio::cd_toggle_door(); }
+void cd_eject_command() { audio::cd_set_door(exec::run_logic() != 0); }
+
+// The functions ask the status first and give 0 (or false) when the CD
+// cannot be used.
+uint8_t cd_pause_function() { return cd_refresh() && g_cd_state.paused; }
+uint8_t cd_playing_function() { return cd_refresh() && g_cd_state.playing; }
+uint8_t cd_eject_function() {
+  cd_refresh();
+  return !g_cd_state.disc_read;
+}
+
+template <int32_t audio::CdState::*Field>
+long double cd_count() {
+  return cd_refresh() ? g_cd_state.*Field : 0;
+}
+template <int32_t audio::CdState::*Field>
+long double cd_seconds() {
+  return cd_refresh() ? g_cd_state.*Field * 0.001L : 0;
+}
+
+// The player's time passes first, then the state's tick moves its cached
+// answers on.
+void cd_time_tick() {
+  audio::cd_player_advance();
+  audio::cd_tick();
+}
+
+constexpr exec::Param kTrackParam = exec::child(ResultKind::kNumber);
+constexpr exec::Param kLogicParam = exec::child(ResultKind::kLogic);
+
+}  // namespace
+
+void register_cd_translations() {
+  constexpr ResultKind kCommand = ResultKind::kCommand;
+  static const exec::Translation kTable[] = {
+      domain_entries::with_or_without(kCdPlayId, kCommand, kTrackParam, exec::any(cd_play_command),
+                                      exec::any(cd_play_first_command)),
+      exec::leaf(kCdStopId, kCommand, cd_stop_command),
+      domain_entries::with_or_without(kCdPauseId, kCommand, kLogicParam,
+                                      exec::any(cd_pause_command),
+                                      exec::any(cd_pause_toggle_command)),
+      logic_entry(kCdPauseId, cd_pause_function),
+      logic_entry(kCdPlayingId, cd_playing_function),
+      numeric_entry(kCdLengthId, cd_seconds<&audio::CdState::disc_length>),
+      numeric_entry(kCdTracksId, cd_count<&audio::CdState::tracks>),
+      exec::params(kCdPositionId, kCommand, cd_position_command,
+                   exec::one_child<ResultKind::kNumber>()),
+      numeric_entry(kCdPositionId, cd_seconds<&audio::CdState::position>),
+      exec::params(kCdTrackId, kCommand, cd_track_command, exec::one_child<ResultKind::kNumber>()),
+      numeric_entry(kCdTrackId, cd_count<&audio::CdState::current_track>),
+      numeric_entry(kCdTrackLengthId, cd_seconds<&audio::CdState::track_length>),
+      exec::params(kCdTrackPositionId, kCommand, cd_track_position_command,
+                   exec::one_child<ResultKind::kNumber>()),
+      numeric_entry(kCdTrackPositionId, cd_seconds<&audio::CdState::track_position>),
+      domain_entries::with_or_without(kCdEjectId, kCommand, kLogicParam,
+                                      exec::any(cd_eject_command),
+                                      exec::any(cd_eject_toggle_command)),
+      logic_entry(kCdEjectId, cd_eject_function),
+  };
+  exec::add_translations(kTable);
+  audio::cd_set_device(&audio::kCdPlayer);
+  run_loop::set_hook(run_loop::Hook::kTickCd, cd_time_tick);
+}
