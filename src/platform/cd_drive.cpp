@@ -7,6 +7,7 @@
 #include <cdio/logging.h>
 #include <cdio/mmc.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/cd_backends.h"
@@ -22,6 +23,7 @@ struct Drive {
   std::string device;
   CdIo_t* cdio = nullptr;
   bool lost = false;  // a read failed: the disc (or the drive) went away
+  CdToc toc;          // as last read
   uint8_t sectors[kSectorsAtOnce * kSectorBytes];
 };
 
@@ -63,6 +65,7 @@ CdDisc drive_disc(CdToc& toc) {
   // keeps the table of contents it read first.
   if (d.lost || (d.cdio && cdio_get_media_changed(d.cdio) == 1)) drive_release();
   d.lost = false;
+  d.toc = {};
   if (!attach()) return CdDisc::absent;
   if (mmc_get_tray_status(d.cdio) == 1) return CdDisc::door_open;
   track_t first = cdio_get_first_track_num(d.cdio);
@@ -79,21 +82,37 @@ CdDisc drive_disc(CdToc& toc) {
   toc.start[toc.tracks] = cdio_get_track_lsn(d.cdio, CDIO_CDROM_LEADOUT_TRACK) + kCdPregap;
   for (int32_t i = 0; i < toc.tracks; ++i)
     if (toc.start[i + 1] < toc.start[i]) return CdDisc::absent;  // a table that makes no sense
+  d.toc = toc;
   return CdDisc::present;
 }
 
 int16_t sample_at(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
 
-// Frames from `frame` on, all within audio sectors of the disc.
+// Frames from `frame` on, up to the end of the disc; data tracks are
+// silence.
 int32_t drive_read(int64_t frame, int16_t* out, int32_t frames) {
   Drive& d = g_drive;
-  if (!attach()) return 0;
+  const CdToc& toc = d.toc;
+  const int64_t end = int64_t(toc.start[toc.tracks]) * kCdFramesPerSector;
+  if (!attach() || frame >= end) return 0;
+  if (frames > end - frame) frames = static_cast<int32_t>(end - frame);
   int32_t done = 0;
   while (done < frames) {
     int64_t at = frame + done;
     int64_t sector = at / kCdFramesPerSector;
+    int32_t track = 0;
+    while (track + 1 < toc.tracks && toc.start[track + 1] <= sector) ++track;
+    // The stretch of one track, or of the gap before the first.
+    bool before_first = sector < toc.start[0];
+    int64_t stretch_end =
+        int64_t(before_first ? toc.start[0] : toc.start[track + 1]) * kCdFramesPerSector;
+    int32_t want = static_cast<int32_t>(std::min<int64_t>(frames - done, stretch_end - at));
+    if (before_first || !toc.audio[track]) {
+      std::fill(out + 2 * done, out + 2 * (done + want), int16_t(0));
+      done += want;
+      continue;
+    }
     int32_t skip = static_cast<int32_t>(at % kCdFramesPerSector);
-    int32_t want = frames - done;
     int32_t count = (skip + want + kCdFramesPerSector - 1) / kCdFramesPerSector;
     if (count > kSectorsAtOnce) count = kSectorsAtOnce;
     if (cdio_read_audio_sectors(d.cdio, d.sectors, static_cast<lsn_t>(sector - kCdPregap),
