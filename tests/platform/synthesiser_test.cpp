@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "audio/midi_builder.h"
+#include "audio/midi_file.h"
+#include "core/memory.h"
 
 namespace {
 
@@ -70,6 +72,25 @@ TEST(Synthesiser, PlaysNotesWhereTheFileHasThemAndSilenceAfterwards) {
   synth.play();
   EXPECT_LT(peak(synth, 0.01), 200);  // the last of the old voices
   EXPECT_LT(peak(synth, 0.3), 40);
+  synth.unload();
+}
+
+TEST(Synthesiser, PlaysTheCleanCopyOfAFileItWouldRefuse) {
+  if (access(kSoundFont, R_OK) != 0) GTEST_SKIP() << "no " << kSoundFont;
+  const platform::SynthBackend& synth = platform::synth_choose(kSoundFont);
+  // A header of 8 bytes and a track cut off in its last note: FluidSynth
+  // reads neither.
+  Bytes file = fixture::chunk("MThd", {0, 0, 0, 1, 0, 96, 0, 0});
+  Bytes track = fixture::chunk("MTrk", TrackEvents().note_on(0, 60).note_off(96, 60).bytes);
+  file.insert(file.end(), track.begin(), track.end() - 2);
+  uint8_t* copy;
+  int64_t size;
+  ASSERT_TRUE(
+      audio::midi_playable_copy(file.data(), static_cast<int64_t>(file.size()), copy, size));
+  synth.load(copy, size);
+  mem::free(copy);
+  synth.play();
+  EXPECT_GT(peak(synth, 0.3), 1000);
   synth.unload();
 }
 
