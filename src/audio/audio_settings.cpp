@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/language_setting.h"
 #include "system/ini_file.h"
+#include "system/language_setting.h"
 
 namespace audio {
 

@@ -2,11 +2,11 @@
 #include "audio/cd_player.h"
 #include "audio/cd_state.h"
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "engine/run_loop.h"
-#include "values/domain_entries.h"
-#include "values/logic.h"
-#include "values/numeric.h"
-#include "values/params.h"
+#include "expressions/domain_entries.h"
+#include "expressions/logic.h"
+#include "expressions/numeric.h"
 
 namespace {
 

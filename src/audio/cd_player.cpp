@@ -5,8 +5,8 @@
 
 #include "audio/audio_settings.h"
 #include "audio/mix_source.h"
-#include "core/language_setting.h"
 #include "engine/run_loop.h"
+#include "system/language_setting.h"
 
 namespace audio {
 

@@ -2,12 +2,12 @@
 #include "audio/music_sequencer.h"
 #include "audio/music_state.h"
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "engine/run_loop.h"
 #include "engine/value_kinds.h"
-#include "values/domain_entries.h"
-#include "values/logic.h"
-#include "values/numeric.h"
-#include "values/params.h"
+#include "expressions/domain_entries.h"
+#include "expressions/logic.h"
+#include "expressions/numeric.h"
 
 namespace {
 

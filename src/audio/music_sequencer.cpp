@@ -5,9 +5,9 @@
 #include "audio/audio_settings.h"
 #include "audio/midi_file.h"
 #include "audio/mix_source.h"
-#include "core/language_setting.h"
 #include "core/memory.h"
 #include "engine/run_loop.h"
+#include "system/language_setting.h"
 
 namespace audio {
 
