@@ -96,6 +96,9 @@ void register_cd_translations() {
       logic_entry(kCdEjectId, cd_eject_function),
   };
   exec::add_translations(kTable);
+}
+
+void register_cd_hooks() {
   audio::cd_set_device(&audio::kCdPlayer);
   run_loop::set_hook(run_loop::Hook::kTickCd, cd_time_tick);
 }

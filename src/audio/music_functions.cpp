@@ -74,6 +74,9 @@ void register_music_translations() {
       numeric_entry(kMusicLengthId, music_length_function),
   };
   exec::add_translations(kTable);
+}
+
+void register_music_hooks() {
   audio::music_set_device(&audio::kMusicSequencer);
   run_loop::set_hook(run_loop::Hook::kTickMusic, music_time_tick);
   run_loop::set_hook(run_loop::Hook::kCloseMusic, audio::music_close);
