@@ -116,6 +116,7 @@ CdMode mode() {
 }
 
 bool position_ms(int32_t& ms) {
+  if (!has_disc()) return false;
   ms = static_cast<int32_t>(std::llround(g_player.position * 1000 / kMixRate));
   return true;
 }
@@ -185,6 +186,7 @@ void door(bool open) {
   backend().door(open);
   p.state = PlayState::stopped;
   p.toc.tracks = 0;
+  p.position = 0;  // a disc put in stands at its start
 }
 
 // The mix takes the audio from where the player is; ahead of it, when the

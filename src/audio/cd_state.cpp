@@ -93,6 +93,7 @@ bool cd_refresh() {
     case CdMode::not_ready:
     case CdMode::door_open:
       load_defaults();
+      cd.position = 0;
       cd.disc_read = false;
       return false;
     case CdMode::playing:

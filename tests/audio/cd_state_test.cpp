@@ -187,6 +187,7 @@ TEST_F(CdStateTest, WithoutADriveNothingIsTriedFor54Ticks) {
 TEST_F(CdStateTest, NoDiscOrAnOpenDoorFailsAndLeavesTheDefaults) {
   ASSERT_TRUE(audio::cd_refresh());
   ticks(18);
+  g_drive.position_ms = 9000;
   for (CdMode mode : {CdMode::not_ready, CdMode::door_open}) {
     g_cd_state.status_countdown = 0;
     g_drive.mode = mode;
@@ -196,6 +197,7 @@ TEST_F(CdStateTest, NoDiscOrAnOpenDoorFailsAndLeavesTheDefaults) {
     EXPECT_EQ(g_cd_state.disc_length, 3600000);
     EXPECT_EQ(g_cd_state.disc_start, 2000);
     EXPECT_EQ(g_cd_state.track_length, 3600000);
+    EXPECT_EQ(g_cd_state.position, 0);
   }
 }
 
