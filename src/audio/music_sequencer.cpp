@@ -43,7 +43,8 @@ bool produce(int16_t* out, int32_t frames) {
 bool open(const uint8_t* data, int32_t size) {
   Sequencer& s = g_sequencer;
   if (!midi_timing_read(data, size, s.timing)) return false;
-  double length = std::ceil(s.timing.length_ms);
+  // To the nearest millisecond; the music state limits it to a day.
+  double length = std::nearbyint(s.timing.length_ms);
   s.length_ms = length < INT32_MAX ? static_cast<int32_t>(length) : INT32_MAX;
   uint8_t* copy;
   int64_t copy_size;
