@@ -12,8 +12,11 @@ namespace audio {
 
 struct MusicDevice {
   // Opens a MIDI file held in memory, stopped at its start; false when the
-  // device refuses it. The device keeps no reference to the bytes.
-  bool (*open)(const uint8_t* data, int32_t size);
+  // device refuses it. The device keeps no reference to the bytes. A music
+  // that loops may be played on from its start by the device as soon as it
+  // has played to the end, ahead of the seek to 0 that follows the end
+  // notification, so that a loop has no gap.
+  bool (*open)(const uint8_t* data, int32_t size, bool loop);
   // The open file's length in milliseconds.
   int32_t (*length)();
   // The playing position in milliseconds; false when it cannot be read.

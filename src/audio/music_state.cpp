@@ -36,7 +36,7 @@ void music_start(Music music, bool loop) {
   MusicState& m = g_music_state;
   if (m.retry_countdown >= 0) return;
   music_close();
-  if (!g_device->open(music->data, music->size)) {
+  if (!g_device->open(music->data, music->size, loop)) {
     m.retry_countdown = kMusicRetryTicks;
     return;
   }

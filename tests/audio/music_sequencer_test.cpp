@@ -22,6 +22,7 @@ using fixture::TrackEvents;
 struct FakeSynth {
   std::vector<std::string> calls;
   Bytes loaded;
+  std::vector<int32_t> rendered;  // frames of each render
 };
 FakeSynth g_synth;
 
@@ -37,6 +38,7 @@ const platform::SynthBackend kFakeSynth = {
     [] { g_synth.calls.push_back("play"); },
     [] { g_synth.calls.push_back("stop"); },
     [](int16_t* out, int32_t frames) {
+      g_synth.rendered.push_back(frames);
       for (int32_t i = 0; i < 2 * frames; ++i) out[i] = 1000;
       return true;
     },
@@ -111,6 +113,26 @@ TEST_F(SequencerTest, ALoopStartsTheSynthesiserAgainAtTickZero) {
   EXPECT_EQ(g_music_state.position_ms, 0);
   ticks(2);
   EXPECT_EQ(g_music_state.position_ms, 110);
+}
+
+TEST_F(SequencerTest, AMixAheadOfTheClockStartsALoopAgainWithoutAGap) {
+  Bytes file = one_second_tune();
+  start(file, true);
+  calls();
+  // The mix asks for 1 s and 100 frames: the synthesiser starts again after
+  // 22,050 frames, and what follows comes from the start.
+  std::vector<int16_t> out(2 * 22150);
+  ASSERT_TRUE(fixture::installed_producer(audio::MixSource::music)(out.data(), 22150));
+  EXPECT_EQ(calls(), (Calls{"seek 0", "play"}));
+  EXPECT_EQ(g_synth.rendered, (std::vector<int32_t>{22050, 100}));
+  // The clock ends the music and plays it again from 0, where the
+  // synthesiser is already.
+  ticks(20);
+  EXPECT_EQ(calls(), (Calls{"play"}));
+  EXPECT_EQ(g_music_state.position_ms, 0);
+  // A move elsewhere moves the synthesiser.
+  audio::music_seek(0);
+  EXPECT_EQ(calls(), (Calls{"stop", "seek 0", "play"}));
 }
 
 TEST_F(SequencerTest, SeekingTurnsMillisecondsIntoTicksOfTheTempoMap) {

@@ -23,7 +23,7 @@ struct FakeSequencer {
 FakeSequencer g_fake;
 
 const audio::MusicDevice kFakeDevice = {
-    [](const uint8_t*, int32_t size) {
+    [](const uint8_t*, int32_t size, bool) {
       g_fake.calls.push_back("open " + std::to_string(size));
       return g_fake.opens;
     },
