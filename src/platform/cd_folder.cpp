@@ -160,7 +160,8 @@ void read_track(int32_t t, int64_t first, int16_t* out, int32_t frames) {
     for (int32_t side = 0; side < 2; ++side) {
       int32_t channel = channels > 1 ? side : 0;
       double a = sample(j, channel);
-      double b = fraction > 0 ? sample(j + 1, channel) : a;
+      // At the last frame of the file, that frame alone.
+      double b = fraction > 0 && j + 1 < track.source_frames ? sample(j + 1, channel) : a;
       out[2 * i + side] = static_cast<int16_t>(a + fraction * (b - a));
     }
   }

@@ -14,11 +14,12 @@ namespace platform {
 
 namespace {
 
-// FluidSynth's own gain (0.2) leaves a General MIDI piece far below the
-// level of the sounds, which play at 0.8 of full scale; at 0.8 a chord of
-// three notes peaks at a fifth of full scale. Its reverb (0.9) would wash
-// over music that plays beside dry sounds.
-constexpr double kGain = 0.8;
+// The synthesiser's gain: with TimGM6mb a full band (drums with a crash,
+// bass, a chord of strings, two piano notes) peaks at 0.84 of full scale,
+// about the 0.8 at which the sounds play, while a lone piano note peaks at
+// a twentieth. FluidSynth's own 0.2 leaves music well below the sounds.
+// Its reverb (0.9) would wash over music that plays beside dry sounds.
+constexpr double kGain = 0.35;
 constexpr double kReverbLevel = 0.5;
 
 // Frames FluidSynth renders at a time.

@@ -50,15 +50,15 @@ TEST(Synthesiser, PlaysNotesWhereTheFileHasThemAndSilenceAfterwards) {
   int during = peak(synth, 0.5);
   peak(synth, 0.7);  // the notes ring out
   int after = peak(synth, 0.5);
-  EXPECT_GT(during, 4000);
+  EXPECT_GT(during, 2000);
   EXPECT_LT(after, 40);
   // Again from the start, then from after the chord.
   synth.seek(0);
   synth.play();
-  EXPECT_GT(peak(synth, 0.2), 4000);
+  EXPECT_GT(peak(synth, 0.2), 2000);
   synth.seek(0);
   synth.play();
-  EXPECT_GT(peak(synth, 0.2), 4000);
+  EXPECT_GT(peak(synth, 0.2), 2000);
   // Held: the chord dies away and nothing new sounds.
   synth.stop();
   peak(synth, 0.7);
@@ -90,7 +90,7 @@ TEST(Synthesiser, PlaysTheCleanCopyOfAFileItWouldRefuse) {
   synth.load(copy, size);
   mem::free(copy);
   synth.play();
-  EXPECT_GT(peak(synth, 0.3), 1000);
+  EXPECT_GT(peak(synth, 0.3), 500);
   synth.unload();
 }
 
