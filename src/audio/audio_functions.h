@@ -2,6 +2,8 @@
 // the time tick and of the run's end.
 #pragma once
 
+namespace audio {
+
 void register_music_translations();
 void register_cd_translations();
 
@@ -9,3 +11,5 @@ void register_cd_translations();
 // the run's end.
 void register_music_hooks();
 void register_cd_hooks();
+
+}  // namespace audio

@@ -68,7 +68,7 @@ constexpr exec::Param kLogicParam = exec::child(ResultKind::kLogic);
 
 }  // namespace
 
-void register_cd_translations() {
+void audio::register_cd_translations() {
   constexpr ResultKind kCommand = ResultKind::kCommand;
   static const exec::Translation kTable[] = {
       domain_entries::with_or_without(kCdPlayId, kCommand, kTrackParam, exec::any(cd_play_command),
@@ -98,7 +98,7 @@ void register_cd_translations() {
   exec::add_translations(kTable);
 }
 
-void register_cd_hooks() {
+void audio::register_cd_hooks() {
   audio::cd_set_device(&audio::kCdPlayer);
   run_loop::set_hook(run_loop::Hook::kTickCd, cd_time_tick);
 }

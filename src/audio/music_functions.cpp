@@ -56,7 +56,7 @@ constexpr exec::Param kPausedParam = exec::child(ResultKind::kLogic);
 
 }  // namespace
 
-void register_music_translations() {
+void audio::register_music_translations() {
   static const exec::Translation kTable[] = {
       exec::params(kMusicPlayId, ResultKind::kCommand, music_play_command<false>,
                    exec::one_child<kMusicKind>()),
@@ -76,7 +76,7 @@ void register_music_translations() {
   exec::add_translations(kTable);
 }
 
-void register_music_hooks() {
+void audio::register_music_hooks() {
   audio::music_set_device(&audio::kMusicSequencer);
   run_loop::set_hook(run_loop::Hook::kTickMusic, music_time_tick);
   run_loop::set_hook(run_loop::Hook::kCloseMusic, audio::music_close);

@@ -43,7 +43,7 @@ class CdFolderTest : public testing::Test {
     std::fclose(junk);
     std::fclose(std::fopen((folder_ + "/notes.txt").c_str(), "wb"));
     setenv("VORLIN_CD", folder_.c_str(), 1);
-    register_cd_hooks();
+    audio::register_cd_hooks();
     audio::cd_player_set_backend(nullptr);
     g_cd_state = {};
     fixture::reset_mix_sources();
@@ -183,7 +183,7 @@ TEST_F(CdFolderTest, AFolderWithoutTracksIsADriveWithoutADisc) {
 
 TEST(CdWithoutDrive, NoCdMakesOpeningFailWithOneLine) {
   setenv("VORLIN_CD", "/nonexistent/vorlin-cd", 1);
-  register_cd_hooks();
+  audio::register_cd_hooks();
   audio::cd_player_set_backend(nullptr);
   g_cd_state = {};
   testing::internal::CaptureStderr();

@@ -52,7 +52,7 @@ Bytes one_second_tune() {
 class SequencerTest : public testing::Test {
  protected:
   void SetUp() override {
-    register_music_hooks();
+    audio::register_music_hooks();
     audio::music_sequencer_set_synth(&kFakeSynth);
     g_music_state = {};
     g_synth = {};
