@@ -1,6 +1,7 @@
 #include "app/translation_modules.h"
 
 #include "app/language_commands.h"
+#include "audio/audio_functions.h"
 #include "audio/sound_functions.h"
 #include "audio/sound_play_functions.h"
 #include "board/board_functions.h"
@@ -58,4 +59,8 @@ void register_builtin_translations() {
   input::register_input_translations();
   audio::register_sound_translations();
   audio::register_sound_play_translations();
+  audio::register_music_translations();
+  audio::register_music_hooks();
+  audio::register_cd_translations();
+  audio::register_cd_hooks();
 }

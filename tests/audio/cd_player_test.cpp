@@ -11,8 +11,9 @@
 
 #include "audio/audio_functions.h"
 #include "audio/cd_state.h"
+#include "audio/sound_engine.h"
 #include "engine/run_loop.h"
-#include "mix_source_double.h"
+#include "mix_capture.h"
 #include "wave_file.h"
 
 namespace {
@@ -46,7 +47,6 @@ class CdFolderTest : public testing::Test {
     audio::register_cd_hooks();
     audio::cd_player_set_backend(nullptr);
     g_cd_state = {};
-    fixture::reset_mix_sources();
   }
   void TearDown() override {
     unsetenv("VORLIN_CD");
@@ -55,13 +55,11 @@ class CdFolderTest : public testing::Test {
   void ticks(int n) {
     for (int i = 0; i < n; ++i) run_loop::tick();
   }
-  // One frame of what the CD adds to the mix next ({-1, -1}: nothing),
-  // after `skip` frames.
+  // Frame `skip` of the next mix buffer ({-1, -1}: nothing is mixed).
   std::pair<int, int> mixed(int skip = 0) {
-    audio::MixProducer producer = fixture::installed_producer(audio::MixSource::cd);
-    std::vector<int16_t> out(2 * (skip + 1) + 2, 0);
-    if (producer == nullptr || !producer(out.data(), skip + 1)) return {-1, -1};
-    return {out[2 * skip], out[2 * skip + 1]};
+    std::vector<int16_t> buffer = mix_.next_buffer();
+    if (buffer.empty()) return {-1, -1};
+    return {buffer[2 * skip], buffer[2 * skip + 1]};
   }
   // Fresh answers from the player.
   void refresh() {
@@ -70,6 +68,7 @@ class CdFolderTest : public testing::Test {
   }
 
   std::string folder_;
+  fixture::MixCapture mix_;
 };
 
 TEST_F(CdFolderTest, TheTracksLengthsMakeTheTableOfContents) {
@@ -90,7 +89,7 @@ TEST_F(CdFolderTest, TheTracksLengthsMakeTheTableOfContents) {
 
 TEST_F(CdFolderTest, EachTrackPlaysAtTheMixRateWhateverItsOwn) {
   audio::cd_play(1);
-  EXPECT_EQ(fixture::started_count(), 1);
+  EXPECT_TRUE(audio::sound_device_open());
   EXPECT_EQ(mixed(), std::make_pair(1000, -1000));
   audio::cd_play(2);
   EXPECT_EQ(mixed(100), std::make_pair(18432, 18432));

@@ -8,9 +8,10 @@
 #include "audio/audio_functions.h"
 #include "audio/midi_file.h"
 #include "audio/music_state.h"
+#include "audio/sound_engine.h"
 #include "engine/run_loop.h"
 #include "midi_builder.h"
-#include "mix_source_double.h"
+#include "mix_capture.h"
 
 namespace {
 
@@ -56,7 +57,6 @@ class SequencerTest : public testing::Test {
     audio::music_sequencer_set_synth(&kFakeSynth);
     g_music_state = {};
     g_synth = {};
-    fixture::reset_mix_sources();
   }
   void TearDown() override { audio::music_close(); }
 
@@ -73,16 +73,15 @@ class SequencerTest : public testing::Test {
     c.swap(g_synth.calls);
     return c;
   }
-  // What the music adds to a mix buffer of 4 frames, or -1 for nothing.
+  // The last sample of the next mix buffer, or -1 when nothing is mixed.
   int produced() {
-    audio::MixProducer producer = fixture::installed_producer(audio::MixSource::music);
-    int16_t out[8] = {};
-    if (producer == nullptr || !producer(out, 4)) return -1;
-    return out[7];
+    std::vector<int16_t> buffer = mix_.next_buffer();
+    return buffer.empty() ? -1 : buffer.back();
   }
   using Calls = std::vector<std::string>;
 
   MusicBlock block_;
+  fixture::MixCapture mix_;
 };
 
 TEST_F(SequencerTest, TimeAdvancesANominalTickAtATimeAndTheEndClosesAtTheTickAfter) {
@@ -90,7 +89,7 @@ TEST_F(SequencerTest, TimeAdvancesANominalTickAtATimeAndTheEndClosesAtTheTickAft
   start(file, false);
   EXPECT_EQ(g_music_state.length_ms, 1000);
   EXPECT_EQ(calls(), (Calls{"load", "play"}));
-  EXPECT_EQ(fixture::started_count(), 1);
+  EXPECT_TRUE(audio::sound_device_open());
   ticks(18);
   EXPECT_EQ(g_music_state.position_ms, 990);
   ticks(1);  // 1045 ms: played to the end, which the next tick acts upon
@@ -100,7 +99,7 @@ TEST_F(SequencerTest, TimeAdvancesANominalTickAtATimeAndTheEndClosesAtTheTickAft
   ticks(1);
   EXPECT_FALSE(g_music_state.open);
   EXPECT_EQ(calls(), (Calls{"unload"}));
-  EXPECT_EQ(fixture::installed_producer(audio::MixSource::music), nullptr);
+  EXPECT_EQ(produced(), -1);
 }
 
 TEST_F(SequencerTest, ALoopStartsTheSynthesiserAgainAtTickZero) {
@@ -119,12 +118,13 @@ TEST_F(SequencerTest, AMixAheadOfTheClockStartsALoopAgainWithoutAGap) {
   Bytes file = one_second_tune();
   start(file, true);
   calls();
-  // The mix asks for 1 s and 100 frames: the synthesiser starts again after
-  // 22,050 frames, and what follows comes from the start.
-  std::vector<int16_t> out(2 * 22150);
-  ASSERT_TRUE(fixture::installed_producer(audio::MixSource::music)(out.data(), 22150));
+  // Two looks at the mix fill six buffers of 4,096 frames: the synthesiser
+  // starts again after 22,050 frames, in the sixth, and what follows comes
+  // from the start.
+  mix_.next_buffer();
+  mix_.next_buffer();
   EXPECT_EQ(calls(), (Calls{"seek 0", "play"}));
-  EXPECT_EQ(g_synth.rendered, (std::vector<int32_t>{22050, 100}));
+  EXPECT_EQ(g_synth.rendered, (std::vector<int32_t>{4096, 4096, 4096, 4096, 4096, 1570, 2526}));
   // The clock ends the music and plays it again from 0, where the
   // synthesiser is already.
   ticks(20);
