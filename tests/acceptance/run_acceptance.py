@@ -22,6 +22,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from programs import PROGRAMS, Case, Malformed  # noqa: E402
+import programs_audio  # noqa: E402,F401  (registers its programs)
 import programs_files  # noqa: E402,F401  (registers its programs)
 import programs_graphics  # noqa: E402,F401
 from vorimage import pe_executable  # noqa: E402
