@@ -1,14 +1,13 @@
 #include "platform/synthesiser.h"
 
-#include <fcntl.h>
 #include <fluidsynth.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/quiet_stderr.h"
 
 namespace platform {
 
@@ -70,24 +69,6 @@ void release() {
   f = {};
 }
 
-// FluidSynth's SoundFont loaders report some broken files through GLib,
-// straight to standard error, which belongs to the program.
-int load_quietly(fluid_synth_t* synth, const char* soundfont) {
-  std::fflush(stderr);
-  int saved = dup(STDERR_FILENO);
-  int null = open("/dev/null", O_WRONLY);
-  if (null >= 0) {
-    dup2(null, STDERR_FILENO);
-    close(null);
-  }
-  int id = fluid_synth_sfload(synth, soundfont, 1);
-  if (saved >= 0) {
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-  }
-  return id;
-}
-
 bool fluid_open(const char* soundfont) {
   if (soundfont == nullptr) return false;
   // FluidSynth logs to standard error, which belongs to the program.
@@ -101,7 +82,14 @@ bool fluid_open(const char* soundfont) {
   fluid_settings_setnum(f.settings, "synth.gain", kGain);
   fluid_settings_setnum(f.settings, "synth.reverb.level", kReverbLevel);
   f.synth = new_fluid_synth(f.settings);
-  if (f.synth == nullptr || load_quietly(f.synth, soundfont) == FLUID_FAILED) {
+  // FluidSynth's SoundFont loaders report some broken files through GLib,
+  // straight to standard error.
+  int loaded = FLUID_FAILED;
+  if (f.synth) {
+    QuietStandardError quiet;
+    loaded = fluid_synth_sfload(f.synth, soundfont, 1);
+  }
+  if (loaded == FLUID_FAILED) {
     release();
     return false;
   }
