@@ -2,12 +2,13 @@
 // and the synthesiser's copy must stay inside the data; the copy must read
 // back with the same last tick and length, in one track, and turning times
 // back into ticks must give the first tick at or after each time.
+#include "audio/midi_file.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-#include "audio/midi_file.h"
 #include "core/memory.h"
 
 namespace {
