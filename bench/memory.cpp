@@ -1,14 +1,29 @@
 // The run-time's allocator against the C library's malloc, realloc and free,
-// on the allocation patterns of the run-time itself. Each pattern runs once
-// per allocator in the same process; compare the pairs of lines.
+// mimalloc and jemalloc, on the allocation patterns of the run-time itself.
+// Each pattern runs once per allocator in the same process; compare the
+// lines of a pattern.
+//
+// mimalloc and jemalloc both replace malloc when they are linked, so they
+// are opened with dlopen instead: RTLD_LOCAL keeps their symbols out of the
+// process's scope (the run-time, glibc and the benchmark library keep
+// glibc's malloc) and RTLD_DEEPBIND makes each library's own calls of
+// malloc and free resolve inside itself. jemalloc keeps its thread state in
+// initial-exec thread-local storage, which a library opened later only gets
+// from the loader's spare static TLS; main makes that spare room large
+// enough by starting the program again with the loader's tunable set. An
+// allocator whose library is missing skips its lines with a message.
 #include "core/memory.h"
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,6 +42,77 @@ struct Libc {
   static void free(void* block) { std::free(block); }
 };
 
+// malloc, realloc and free of a shared library opened on its own.
+struct Opened {
+  void* (*malloc)(std::size_t) = nullptr;
+  void* (*realloc)(void*, std::size_t) = nullptr;
+  void (*free)(void*) = nullptr;
+  const char* error = nullptr;
+};
+
+Opened open_allocator(const char* library, const char* malloc_name, const char* realloc_name,
+                      const char* free_name) {
+  Opened opened;
+  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+  if (!handle) {
+    opened.error = dlerror();
+    return opened;
+  }
+  opened.malloc = reinterpret_cast<void* (*)(std::size_t)>(dlsym(handle, malloc_name));
+  opened.realloc = reinterpret_cast<void* (*)(void*, std::size_t)>(dlsym(handle, realloc_name));
+  opened.free = reinterpret_cast<void (*)(void*)>(dlsym(handle, free_name));
+  if (!opened.malloc || !opened.realloc || !opened.free) opened.error = "allocator entry missing";
+  return opened;  // never closed: blocks of it may outlive a benchmark's run
+}
+
+// One opened allocator per library, named by its traits type.
+template <typename Traits>
+struct Library {
+  static const Opened& functions() {
+    static const Opened opened =
+        open_allocator(Traits::kLibrary, Traits::kMalloc, Traits::kRealloc, Traits::kFree);
+    return opened;
+  }
+  static const char* unavailable() { return functions().error; }
+  static void* allocate(std::ptrdiff_t n) {
+    return functions().malloc(static_cast<std::size_t>(n));
+  }
+  static void* reallocate(void* block, std::ptrdiff_t n) {
+    return functions().realloc(block, static_cast<std::size_t>(n));
+  }
+  static void free(void* block) { functions().free(block); }
+};
+
+// mimalloc's own entry points (its malloc is the same function).
+struct MimallocTraits {
+  static constexpr const char* kLibrary = "libmimalloc.so.2";
+  static constexpr const char* kMalloc = "mi_malloc";
+  static constexpr const char* kRealloc = "mi_realloc";
+  static constexpr const char* kFree = "mi_free";
+};
+using Mimalloc = Library<MimallocTraits>;
+
+// Debian's jemalloc has no prefix: its malloc, realloc and free.
+struct JemallocTraits {
+  static constexpr const char* kLibrary = "libjemalloc.so.2";
+  static constexpr const char* kMalloc = "malloc";
+  static constexpr const char* kRealloc = "realloc";
+  static constexpr const char* kFree = "free";
+};
+using Jemalloc = Library<JemallocTraits>;
+
+// Whether allocator A can run; skips the benchmark with the reason if not.
+template <typename A>
+bool available(benchmark::State& state) {
+  if constexpr (requires { A::unavailable(); }) {
+    if (const char* error = A::unavailable()) {
+      state.SkipWithError(error);
+      return false;
+    }
+  }
+  return true;
+}
+
 // The same pseudo-random choices for both allocators, drawn before timing.
 std::vector<int32_t> choices(std::size_t count, int32_t low, int32_t high, unsigned seed) {
   std::mt19937 random(seed);
@@ -42,6 +128,7 @@ std::vector<int32_t> choices(std::size_t count, int32_t low, int32_t high, unsig
 // is released for each new one, as a program building output lines does.
 template <typename A>
 void texts_appended_and_released(benchmark::State& state) {
+  if (!available<A>(state)) return;
   constexpr std::size_t kLive = 64;
   constexpr std::size_t kTable = 4096;
   const std::vector<int32_t> lengths = choices(kTable, 10, 200, 1);
@@ -75,6 +162,7 @@ void texts_appended_and_released(benchmark::State& state) {
 // between 0 and 24.
 template <typename A>
 void locals_pushed_and_dropped(benchmark::State& state) {
+  if (!available<A>(state)) return;
   constexpr int kLocalsPerCall = 4;
   constexpr std::ptrdiff_t kSizes[kLocalsPerCall] = {14, 16, 40, 96};
   constexpr int kMaxDepth = 24;
@@ -108,6 +196,7 @@ void locals_pushed_and_dropped(benchmark::State& state) {
 // steady state of a program that keeps texts, icons and records alive.
 template <typename A>
 void small_blocks_replaced(benchmark::State& state) {
+  if (!available<A>(state)) return;
   constexpr std::size_t kLive = 512;
   const std::vector<int32_t> sizes = choices(4096, 8, 256, 4);
   const std::vector<int32_t> slots = choices(4096, 0, kLive - 1, 5);
@@ -129,6 +218,7 @@ void small_blocks_replaced(benchmark::State& state) {
 // Arguments: first and final size in bytes.
 template <typename A>
 void buffer_grown_by_doubling(benchmark::State& state) {
+  if (!available<A>(state)) return;
   const auto first = static_cast<std::ptrdiff_t>(state.range(0));
   const auto final = static_cast<std::ptrdiff_t>(state.range(1));
   for (auto _ : state) {
@@ -146,14 +236,38 @@ void buffer_grown_by_doubling(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-BENCHMARK_TEMPLATE(texts_appended_and_released, Runtime);
-BENCHMARK_TEMPLATE(texts_appended_and_released, Libc);
-BENCHMARK_TEMPLATE(locals_pushed_and_dropped, Runtime);
-BENCHMARK_TEMPLATE(locals_pushed_and_dropped, Libc);
-BENCHMARK_TEMPLATE(small_blocks_replaced, Runtime);
-BENCHMARK_TEMPLATE(small_blocks_replaced, Libc);
+// Every pattern for each allocator, in this order; the optional rest of the
+// arguments is the benchmark's argument list.
+#define FOR_EACH_ALLOCATOR(PATTERN, ...)             \
+  BENCHMARK_TEMPLATE(PATTERN, Runtime) __VA_ARGS__;  \
+  BENCHMARK_TEMPLATE(PATTERN, Libc) __VA_ARGS__;     \
+  BENCHMARK_TEMPLATE(PATTERN, Mimalloc) __VA_ARGS__; \
+  BENCHMARK_TEMPLATE(PATTERN, Jemalloc) __VA_ARGS__
+
+FOR_EACH_ALLOCATOR(texts_appended_and_released);
+FOR_EACH_ALLOCATOR(locals_pushed_and_dropped);
+FOR_EACH_ALLOCATOR(small_blocks_replaced);
 // Small work arrays, then a value buffer of numbers from its 512 elements.
-BENCHMARK_TEMPLATE(buffer_grown_by_doubling, Runtime)->Args({64, 4096})->Args({4096, 1 << 20});
-BENCHMARK_TEMPLATE(buffer_grown_by_doubling, Libc)->Args({64, 4096})->Args({4096, 1 << 20});
+FOR_EACH_ALLOCATOR(buffer_grown_by_doubling, ->Args({64, 4096})->Args({4096, 1 << 20}));
+
+// Spare static TLS for the libraries opened later: jemalloc needs about
+// 5 KB, more than the loader's default of 512 bytes.
+constexpr const char* kStaticTlsTunable = "glibc.rtld.optional_static_tls=16384";
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  if (!tunables || !std::strstr(tunables, "glibc.rtld.optional_static_tls")) {
+    std::string value = tunables && *tunables ? std::string(tunables) + ":" : std::string();
+    value += kStaticTlsTunable;
+    setenv("GLIBC_TUNABLES", value.c_str(), 1);
+    execv("/proc/self/exe", argv);
+    std::perror("bench_memory: cannot start again with more static TLS");
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
