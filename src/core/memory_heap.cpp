@@ -1,5 +1,7 @@
 #include "core/memory_heap.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -39,6 +41,22 @@ void unlink(Header* h) {
   if (h->next) h->next->prev = h->prev;
 }
 
+// Blocks of 2 MB and more (the item information and code arrays of a large
+// program, big value buffers) are written soon after they are made; on
+// transparent huge pages that costs one page fault per 2 MB instead of one
+// per 4 KB. The advice covers the whole pages inside the block, so it never
+// reaches memory of another block; where the kernel has no huge pages it
+// does nothing.
+constexpr std::size_t kHugeBlock = std::size_t{2} << 20;
+constexpr std::uintptr_t kPage = 4096;
+
+void advise_huge_pages(Header* h, std::size_t size) {
+  if (size < kHugeBlock) return;
+  auto start = (reinterpret_cast<std::uintptr_t>(h) + kPage - 1) & ~(kPage - 1);
+  auto end = (reinterpret_cast<std::uintptr_t>(h + 1) + size) & ~(kPage - 1);
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 // The header grows the request; a size near the top of the address range
 // cannot be had at all.
 bool too_large(std::size_t size) { return size > static_cast<std::size_t>(PTRDIFF_MAX); }
@@ -50,6 +68,7 @@ void* allocate(std::size_t size) {
   auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + size));
   if (!h) return nullptr;
   h->size = size;
+  advise_huge_pages(h, size);
   link_front(h);
   ++g_count;
   return h + 1;
@@ -63,6 +82,7 @@ void* reallocate(void* block, std::size_t size) {
   auto* h = static_cast<Header*>(std::realloc(old, sizeof(Header) + size));
   if (!h) return nullptr;
   h->size = size;
+  advise_huge_pages(h, size);
   // The block may have moved; its neighbours in the chain point to it.
   if (prev)
     prev->next = h;

@@ -2,6 +2,7 @@
 // building blocks of the translation rules.
 #include "engine/compiler.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/memory.h"
@@ -123,10 +124,15 @@ void tree_pass(const ItemSection& s) {
 }
 
 double literal_value(const ItemSection& s, int32_t index) {
-  // The literal's characters, at most one per descendant.
+  // The literal's characters, at most one per descendant: on the stack for
+  // every literal of ordinary length, allocated only for a longer one.
   int32_t end = index + s.info[index].size;
   if (end > s.count) end = s.count;
-  char* chars = mem::allocate_array<char>(end - index + 3);
+  char local_chars[128];
+  const int32_t capacity = end - index + 3;
+  char* chars = capacity <= static_cast<int32_t>(sizeof local_chars)
+                    ? local_chars
+                    : mem::allocate_array<char>(capacity);
   int32_t n = 0;
   for (int32_t i = index + 1; i < end; ++i) {
     const image::ProgramItem& d = s.items[i];
@@ -153,7 +159,7 @@ double literal_value(const ItemSection& s, int32_t index) {
   } else {
     value = static_cast<double>(text_to_number(chars));
   }
-  mem::free(chars);
+  if (chars != local_chars) mem::free(chars);
   return value;
 }
 
@@ -249,12 +255,22 @@ const ItemSection& global_section() { return g_global_section; }
 const ItemSection& local_section() { return g_local_section; }
 const ItemSection& program_section() { return g_program_section; }
 
+namespace {
+
+// Gives the code array room for at least `capacity` items.
+void reserve_code(int32_t capacity) {
+  if (capacity <= g_code_capacity) return;
+  g_code_capacity = capacity;
+  exec::code = static_cast<ExecItem*>(
+      mem::reallocate(exec::code, static_cast<std::ptrdiff_t>(g_code_capacity) * sizeof(ExecItem)));
+}
+
+}  // namespace
+
 int32_t append(AnyHandler handler, int32_t data1, int32_t data2) {
-  if (exec::code_count == g_code_capacity) {
-    g_code_capacity += kCodeGrowth;
-    exec::code = static_cast<ExecItem*>(mem::reallocate(
-        exec::code, static_cast<std::ptrdiff_t>(g_code_capacity) * sizeof(ExecItem)));
-  }
+  // Doubling keeps the copies of a large program's growth linear in all.
+  if (exec::code_count == g_code_capacity)
+    reserve_code(std::max(g_code_capacity + kCodeGrowth, g_code_capacity * 2));
   exec::code[exec::code_count] = ExecItem{handler, data1, data2, 0};
   return exec::code_count++;
 }
@@ -505,6 +521,10 @@ void compile_program(const ItemSection& global, const ItemSection& local,
   g_program_section = program;
   exec::code_count = 0;
   for (int32_t& d : local_depth) d = 0;
+  // A program compiles to about one code item per program item (literal
+  // digits and groups give none, defaults of missing slots give some), so
+  // the array is sized once from the count and rarely grows after.
+  reserve_code(program.count + kCodeGrowth);
 
   for (int32_t body = 0; body < program.count; body += program.info[body].size) {
     program.info[body].code_start = code_size();
