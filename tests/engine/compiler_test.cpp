@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "program_fixture.h"
 
@@ -30,6 +32,16 @@ TEST(NumericLiteral, DigitsNameAndSign) {
   EXPECT_EQ(literal_of(num("-25E2")), -2500.0);
   // The digit 7 is identifier 24 and the digit 8 identifier 25.
   EXPECT_EQ(literal_of(num("78")), 78.0);
+}
+
+TEST(NumericLiteral, LongDigitRunsReadTheSameAtEveryLength) {
+  // Literals of up to about 128 items are read from a buffer on the stack,
+  // longer ones from an allocated one: both must give the same value.
+  for (int zeros : {100, 120, 123, 124, 125, 126, 200, 1000}) {
+    SCOPED_TRACE(zeros);
+    EXPECT_EQ(literal_of(num("1." + std::string(zeros, '0') + "5")), 1.0);
+    EXPECT_EQ(literal_of(num("-" + std::string(zeros, '0') + "25E-1")), -2.5);
+  }
 }
 
 TEST(NumericLiteral, WithoutDigitsReadsItsName) {
@@ -180,6 +192,29 @@ TEST(CompileProgram, WithoutAMainFunctionTheRunStartsAtZero) {
   // LOCAL holds no definition, so the main call cannot be compiled.
   p.compile();
   EXPECT_EQ(compiler::main_call_index, 0);
+}
+
+TEST(CompileProgram, CodeGrowingFarBeyondItsFirstSizeKeepsEveryItem) {
+  // The code array is sized from the item count; a program that needs far
+  // more (here: items appended after it) grows it and keeps what it holds.
+  Program p;
+  p.global(Program::var(ids::kReal, "x"));
+  p.function("main", {}, {});
+  p.body("main", {p.set("x", num("41.5"))});
+  p.compile();
+  const int32_t compiled = compiler::code_size();
+  std::vector<ExecItem> before(exec::code, exec::code + compiled);
+  for (int32_t i = 0; i < 100000; ++i) compiler::append(exec::no_operation, i, -i);
+  ASSERT_EQ(compiler::code_size(), compiled + 100000);
+  for (int32_t i = 0; i < compiled; ++i) {
+    EXPECT_EQ(exec::code[i].handler, before[i].handler);
+    EXPECT_EQ(exec::code[i].data1, before[i].data1);
+    EXPECT_EQ(exec::code[i].data2, before[i].data2);
+  }
+  for (int32_t i = 0; i < 100000; i += 997) EXPECT_EQ(exec::code[compiled + i].data1, i);
+  EXPECT_EQ(exec::code[compiled + 99999].data2, -99999);
+  p.run();
+  EXPECT_EQ(p.number("x"), 41.5);
 }
 
 TEST(CompileRule, FailingRuleLeavesTheCodeArrayUnchanged) {
