@@ -5,6 +5,7 @@
 #include "audio/sound_functions.h"
 #include "audio/sound_play_functions.h"
 #include "board/board_functions.h"
+#include "board/drawing_functions.h"
 #include "board/icon_map_functions.h"
 #include "board/picture_functions.h"
 #include "board/sprite_file.h"
@@ -63,4 +64,5 @@ void register_builtin_translations() {
   audio::register_music_hooks();
   audio::register_cd_translations();
   audio::register_cd_hooks();
+  board::register_drawing_translations();
 }

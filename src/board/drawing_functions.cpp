@@ -1,0 +1,222 @@
+// The board's drawing commands and settings: the shapes of board/drawing.h
+// on the background layer, pictures, shifting all sprites and the sprite
+// clip rectangle.
+#include "board/drawing_functions.h"
+
+#include <algorithm>
+
+#include "board/drawing.h"
+#include "board/sprite_clip.h"
+#include "engine/exec.h"
+#include "engine/value_kinds.h"
+#include "values/globals.h"
+#include "values/numeric.h"
+#include "values/params.h"
+
+namespace board {
+
+DrawingState g_drawing;
+
+namespace {
+
+constexpr ResultKind kCommand = ResultKind::kCommand;
+constexpr ResultKind kNumber = ResultKind::kNumber;
+
+// The colour and pen width parameters, which also become the current pen.
+uint8_t pen_colour_param() { return g_drawing.pen_colour = colour_param(); }
+int32_t pen_width_param() { return g_drawing.pen_width = int_param(); }
+
+void board_point() {
+  const uint8_t colour = pen_colour_param();
+  const int32_t w = pen_width_param();
+  const int32_t x = coord_param();
+  const int32_t y = coord_param();
+  draw_pen_dot(background_canvas(), colour, w, x, y);
+}
+
+using PenShape = void (*)(const Canvas&, uint8_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+
+// The line and rectangle commands: colour, pen width, then two corners.
+template <PenShape shape>
+void pen_shape() {
+  const uint8_t colour = pen_colour_param();
+  const int32_t w = pen_width_param();
+  const int32_t x1 = coord_param();
+  const int32_t y1 = coord_param();
+  const int32_t x2 = coord_param();
+  const int32_t y2 = coord_param();
+  shape(background_canvas(), colour, w, x1, y1, x2, y2);
+}
+
+void board_fill_rectangle() {
+  const uint8_t colour = pen_colour_param();
+  const int32_t x1 = coord_param();
+  const int32_t y1 = coord_param();
+  const int32_t x2 = coord_param();
+  const int32_t y2 = coord_param();
+  draw_filled_rectangle(background_canvas(), colour, x1, y1, x2, y2);
+}
+
+void board_fill() {
+  const uint8_t colour = pen_colour_param();
+  const int32_t x = coord_param();
+  const int32_t y = coord_param();
+  flood_fill(background_canvas(), colour, x, y);
+}
+
+void board_circle() {
+  const uint8_t colour = pen_colour_param();
+  const int32_t w = pen_width_param();
+  const int32_t x = coord_param();
+  const int32_t y = coord_param();
+  const double radius = exec::double_param();
+  draw_circle(background_canvas(), colour, w, x, y, radius);
+}
+
+// A disc is a pen dot as wide as its diameter; a ball is shaded.
+void board_disc() {
+  const uint8_t colour = pen_colour_param();
+  const int32_t x = coord_param();
+  const int32_t y = coord_param();
+  const int32_t diameter = coord64_param();
+  if (diameter < 1) return;
+  draw_pen_dot(background_canvas(), colour, std::min(diameter, kMaxPenWidth), x, y);
+}
+
+void board_ball() {
+  const uint8_t colour = pen_colour_param();
+  const int32_t x = coord_param();
+  const int32_t y = coord_param();
+  const int32_t diameter = coord64_param();
+  draw_ball(background_canvas(), colour, diameter, x, y);
+}
+
+void board_triangle() {
+  const uint8_t colour = pen_colour_param();
+  int32_t c[6];
+  for (int32_t& v : c) v = coord_param();
+  draw_triangle(background_canvas(), colour, c[0], c[1], c[2], c[3], c[4], c[5]);
+}
+
+void board_text_width() { g_drawing.text_box_width = coord_param(); }
+
+void background_disp() {
+  Picture picture = engine::Kind<ResultKind::kPicture>::take();
+  int32_t v[6];
+  for (int32_t& p : v) p = coord_param();
+  draw_picture_block(background_canvas(), picture, v[0], v[1], v[2], v[3], v[4], v[5]);
+  ValueTraits<Picture>::release(picture);
+}
+
+void mark_whole_board() {
+  const Canvas canvas = background_canvas();
+  mark_box(canvas, 0, 0, canvas.width - 1, canvas.height - 1);
+}
+
+// Shifting moves the target and the position of every sprite by the same
+// number of cells, at once.
+template <bool kX>
+void sprites_shift() {
+  const double cells = exec::double_param();
+  if (cells == 0) return;
+  for (int32_t i = 0; i < g_sprites.count; ++i) {
+    Sprite& s = g_sprites.data[i];
+    if (kX) {
+      s.target_x += cells;
+      s.cell_x += cells;
+      s.x = to_coord(s.cell_x);
+    } else {
+      s.target_y += cells;
+      s.cell_y += cells;
+      s.y = to_coord(s.cell_y);
+    }
+  }
+  mark_whole_board();
+}
+
+// The clip rectangle's sides: pixels, within +-32,000,000.
+template <int32_t SpriteClip::*kSide>
+void sprite_clip_command() {
+  const int32_t pixels = std::clamp(coord_param(), -kSpriteClipLimit, kSpriteClipLimit);
+  if (g_sprite_clip.*kSide == pixels) return;
+  g_sprite_clip.*kSide = pixels;
+  mark_whole_board();
+}
+
+template <int32_t SpriteClip::*kSide>
+long double sprite_clip_function() {
+  return (g_sprite_clip.*kSide) / 32.0L;
+}
+
+constexpr double kWhite = 16777215.0;
+constexpr double kWhole = 2000000.0;
+
+constexpr exec::Param kPointParams[] = {
+    exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 304, 1.0), exec::slot(kNumber, 306, 0.0),
+    exec::slot(kNumber, 307, 0.0)};
+constexpr exec::Param kLineParams[] = {
+    exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 304, 1.0), exec::slot(kNumber, 309, 0.0),
+    exec::slot(kNumber, 310, 0.0),    exec::slot(kNumber, 311, 1.0), exec::slot(kNumber, 312, 0.0)};
+constexpr exec::Param kRectangleParams[] = {
+    exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 304, 1.0), exec::slot(kNumber, 314, 0.0),
+    exec::slot(kNumber, 315, 0.0),    exec::slot(kNumber, 316, 1.0), exec::slot(kNumber, 317, 0.0)};
+constexpr exec::Param kFillRectangleParams[] = {
+    exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 319, 0.0), exec::slot(kNumber, 320, 0.0),
+    exec::slot(kNumber, 321, kWhole), exec::slot(kNumber, 322, kWhole)};
+constexpr exec::Param kFillParams[] = {
+    exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 324, 0.0), exec::slot(kNumber, 325, 0.0)};
+constexpr exec::Param kCircleParams[] = {
+    exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 304, 1.0), exec::slot(kNumber, 327, 1.0),
+    exec::slot(kNumber, 328, 1.0), exec::slot(kNumber, 329, 0.0)};
+constexpr exec::Param kDiscParams[] = {exec::slot(kNumber, 303, kWhite),
+                                       exec::slot(kNumber, 331, 1.0), exec::slot(kNumber, 332, 1.0),
+                                       exec::slot(kNumber, 333, 0.0)};
+constexpr exec::Param kBallParams[] = {exec::slot(kNumber, 303, kWhite),
+                                       exec::slot(kNumber, 342, 1.0), exec::slot(kNumber, 343, 1.0),
+                                       exec::slot(kNumber, 344, 0.0)};
+constexpr exec::Param kTriangleParams[] = {
+    exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 335, 0.0), exec::slot(kNumber, 336, 0.0),
+    exec::slot(kNumber, 337, 1.0),    exec::slot(kNumber, 338, 0.0), exec::slot(kNumber, 339, 0.0),
+    exec::slot(kNumber, 340, 0.0)};
+constexpr exec::Param kPictureBlockParams[] = {
+    exec::slot(ResultKind::kPicture, 388), exec::slot(kNumber, 389, 0.0),
+    exec::slot(kNumber, 390, 0.0),         exec::slot(kNumber, 391, 0.0),
+    exec::slot(kNumber, 392, 0.0),         exec::slot(kNumber, 393, kWhole),
+    exec::slot(kNumber, 394, kWhole)};
+
+const exec::Translation kCommands[] = {
+    exec::params(305, kCommand, board_point, kPointParams),
+    exec::params(308, kCommand, pen_shape<draw_line>, kLineParams),
+    exec::params(313, kCommand, pen_shape<draw_rectangle>, kRectangleParams),
+    exec::params(318, kCommand, board_fill_rectangle, kFillRectangleParams),
+    exec::params(323, kCommand, board_fill, kFillParams),
+    exec::params(326, kCommand, board_circle, kCircleParams),
+    exec::params(330, kCommand, board_disc, kDiscParams),
+    exec::params(341, kCommand, board_ball, kBallParams),
+    exec::params(334, kCommand, board_triangle, kTriangleParams),
+    exec::params(768, kCommand, board_text_width, exec::one_child<kNumber>()),
+    exec::params(387, kCommand, background_disp, kPictureBlockParams),
+    exec::params(570, kCommand, sprites_shift<true>, exec::one_child<kNumber>()),
+    exec::params(571, kCommand, sprites_shift<false>, exec::one_child<kNumber>()),
+    exec::params(572, kCommand, sprite_clip_command<&SpriteClip::left>, exec::one_child<kNumber>()),
+    exec::params(573, kCommand, sprite_clip_command<&SpriteClip::bottom>,
+                 exec::one_child<kNumber>()),
+    exec::params(574, kCommand, sprite_clip_command<&SpriteClip::right>,
+                 exec::one_child<kNumber>()),
+    exec::params(575, kCommand, sprite_clip_command<&SpriteClip::top>, exec::one_child<kNumber>()),
+};
+
+}  // namespace
+
+void register_drawing_translations() {
+  static const exec::Translation kNumbers[] = {
+      numeric_entry(572, sprite_clip_function<&SpriteClip::left>),
+      numeric_entry(573, sprite_clip_function<&SpriteClip::bottom>),
+      numeric_entry(574, sprite_clip_function<&SpriteClip::right>),
+      numeric_entry(575, sprite_clip_function<&SpriteClip::top>),
+  };
+  exec::add_translations(kCommands);
+  exec::add_translations(kNumbers);
+}
+
+}  // namespace board

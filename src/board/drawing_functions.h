@@ -1,0 +1,30 @@
+// The board's drawing commands: what programs paint on the background
+// layer, the drawing state kept between commands, and the board settings
+// that go with them (shifting all sprites, the sprite clip rectangle).
+#pragma once
+
+#include <cstdint>
+
+#include "board/drawing.h"
+
+namespace board {
+
+struct DrawingState {
+  // The pen of the last command that had one.
+  uint8_t pen_colour = 212;  // white
+  int32_t pen_width = 1;
+  // Text lines are centred in a box this wide (pixels); 0: not centred.
+  int32_t text_box_width = 0;
+};
+
+extern DrawingState g_drawing;
+
+// The board's background layer as a canvas, marking the board's dirty
+// cells; empty (0 x 0) while the board display has no layer.
+Canvas background_canvas();
+
+// Registers the drawing commands, the sprite shifts and the clip rectangle's
+// commands and functions.
+void register_drawing_translations();
+
+}  // namespace board
