@@ -26,6 +26,7 @@
 #include "system/external_programs.h"
 #include "system/file_handlers.h"
 #include "system/files.h"
+#include "ui/fonts.h"
 #include "ui/main_window.h"
 
 void register_builtin_translations() {
@@ -46,6 +47,7 @@ void register_builtin_translations() {
   register_external_program_translations();
   register_alias_translations();
   register_main_window_translations();
+  ui::register_font_translations();
   register_language_translations();
   register_numeric_translations();
   register_logic_translations();
