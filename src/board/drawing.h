@@ -87,4 +87,25 @@ void draw_picture_block(const Canvas& canvas, Picture picture, int32_t x, int32_
                         int32_t block_x, int32_t block_y, int32_t block_width,
                         int32_t block_height);
 
+struct TextStyle {
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strikeout = false;
+  bool serif = false;
+  bool fixed = false;
+};
+
+// Draws n UTF-16 units of text, its lines (separated by CR LF) one below the
+// other, with the font of the style, a height of h pixels (0: 16; the sign
+// is ignored), the width factor and the angle (radians, counter-clockwise).
+// The first line's cell has its top-left corner h pixels from (x, y) in the
+// direction the angle turns "up" to; each line is centred in a box of
+// box_width pixels when that is above 0. Glyph pixels get the colour, the
+// rest of the layer stays as it is; the whole layer is marked. Nothing
+// happens when the window system gives no font.
+void draw_text(const Canvas& canvas, uint8_t colour, const char16_t* text, int32_t n, int32_t x,
+               int32_t y, double angle, int32_t h, double width_factor, const TextStyle& style,
+               int32_t box_width);
+
 }  // namespace board

@@ -7,6 +7,7 @@
 
 #include "board/drawing.h"
 #include "board/sprite_clip.h"
+#include "core/memory.h"
 #include "engine/exec.h"
 #include "engine/value_kinds.h"
 #include "values/globals.h"
@@ -98,6 +99,28 @@ void board_triangle() {
   draw_triangle(background_canvas(), colour, c[0], c[1], c[2], c[3], c[4], c[5]);
 }
 
+// board_text: the text is converted from the code page once, for all its
+// lines.
+void board_text() {
+  Text text = engine::Kind<ResultKind::kText>::take();
+  const uint8_t colour = colour_param();
+  const int32_t x = coord_param();
+  const int32_t y = coord_param();
+  const double angle = exec::double_param();
+  const int32_t height = coord_param();
+  const double width_factor = exec::double_param();
+  TextStyle style;
+  for (bool* flag :
+       {&style.bold, &style.italic, &style.underline, &style.strikeout, &style.serif, &style.fixed})
+    *flag = exec::run_logic() != 0;
+  char16_t* wide = mem::allocate_array<char16_t>(text_length(text) + 1);
+  const int32_t n = text_to_wide(text, wide);
+  text_release(text);
+  draw_text(background_canvas(), colour, wide, n, x, y, angle, height, width_factor, style,
+            g_drawing.text_box_width);
+  mem::free(wide);
+}
+
 void board_text_width() { g_drawing.text_box_width = coord_param(); }
 
 void background_disp() {
@@ -178,6 +201,19 @@ constexpr exec::Param kTriangleParams[] = {
     exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 335, 0.0), exec::slot(kNumber, 336, 0.0),
     exec::slot(kNumber, 337, 1.0),    exec::slot(kNumber, 338, 0.0), exec::slot(kNumber, 339, 0.0),
     exec::slot(kNumber, 340, 0.0)};
+constexpr exec::Param kTextParams[] = {exec::slot(ResultKind::kText, 368),
+                                       exec::slot(kNumber, 303, kWhite),
+                                       exec::slot(kNumber, 369, 0.0),
+                                       exec::slot(kNumber, 370, 0.0),
+                                       exec::slot(kNumber, 371, 0.0),
+                                       exec::slot(kNumber, 372, 0.0),
+                                       exec::slot(kNumber, 373, 0.0),
+                                       exec::slot(ResultKind::kLogic, 374, 0.0),
+                                       exec::slot(ResultKind::kLogic, 375, 0.0),
+                                       exec::slot(ResultKind::kLogic, 376, 0.0),
+                                       exec::slot(ResultKind::kLogic, 377, 0.0),
+                                       exec::slot(ResultKind::kLogic, 378, 0.0),
+                                       exec::slot(ResultKind::kLogic, 379, 0.0)};
 constexpr exec::Param kPictureBlockParams[] = {
     exec::slot(ResultKind::kPicture, 388), exec::slot(kNumber, 389, 0.0),
     exec::slot(kNumber, 390, 0.0),         exec::slot(kNumber, 391, 0.0),
@@ -194,6 +230,7 @@ const exec::Translation kCommands[] = {
     exec::params(330, kCommand, board_disc, kDiscParams),
     exec::params(341, kCommand, board_ball, kBallParams),
     exec::params(334, kCommand, board_triangle, kTriangleParams),
+    exec::params(367, kCommand, board_text, kTextParams),
     exec::params(768, kCommand, board_text_width, exec::one_child<kNumber>()),
     exec::params(387, kCommand, background_disp, kPictureBlockParams),
     exec::params(570, kCommand, sprites_shift<true>, exec::one_child<kNumber>()),

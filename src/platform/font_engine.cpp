@@ -94,6 +94,8 @@ const char* font_family_name(const Font* font) { return font->family.constData()
 
 int32_t font_cell_height(const Font* font) { return font->cell_height; }
 
+int32_t font_escapement(const Font* font) { return font->escapement; }
+
 int32_t font_text_width(const Font* font, const char16_t* text, int32_t n) {
   if (n <= 0) return 0;
   const qreal width = QFontMetricsF(font->font).horizontalAdvance(QString::fromUtf16(text, n));

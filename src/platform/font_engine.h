@@ -43,6 +43,9 @@ const char* font_family_name(const Font* font);
 // Height of the font's character cell in pixels.
 int32_t font_cell_height(const Font* font);
 
+// The turn of the font's baseline, tenths of a degree counter-clockwise.
+int32_t font_escapement(const Font* font);
+
 // Advance width of n UTF-16 units, unrotated, in pixels.
 int32_t font_text_width(const Font* font, const char16_t* text, int32_t n);
 

@@ -9,75 +9,13 @@
 #include <vector>
 
 #include "board/palette.h"
+#include "layer_fixture.h"
 
 namespace {
 
-constexpr uint8_t kBack = kPaletteBlack;
-constexpr uint8_t kInk = kPaletteWhite;
-
-// A layer of width x height pixels with a cell flag per 32 x 32 block, as the
-// board keeps them; the canvas marks through the one layer that is current.
-class Layer {
- public:
-  Layer(int32_t width, int32_t height, int32_t stride_extra = 3)
-      : width_(width),
-        height_(height),
-        stride_(width + stride_extra),
-        pixels_(static_cast<size_t>(stride_) * std::max(height, 1), kBack),
-        across_((width + 31) / 32),
-        up_((height + 31) / 32),
-        dirty_(static_cast<size_t>(across_) * up_, 0) {
-    current_ = this;
-  }
-  ~Layer() { current_ = nullptr; }
-
-  board::Canvas canvas() { return {pixels_.data(), width_, height_, stride_, &Layer::mark}; }
-  uint8_t at(int32_t x, int32_t y) const { return pixels_[static_cast<size_t>(y) * stride_ + x]; }
-  void set(int32_t x, int32_t y, uint8_t v) { pixels_[static_cast<size_t>(y) * stride_ + x] = v; }
-  bool dirty(int32_t cx, int32_t cy) const { return dirty_[cy * across_ + cx] != 0; }
-  int32_t dirty_count() const {
-    int32_t n = 0;
-    for (uint8_t d : dirty_) n += d;
-    return n;
-  }
-  int32_t count(uint8_t v) const {
-    int32_t n = 0;
-    for (int32_t y = 0; y < height_; ++y)
-      for (int32_t x = 0; x < width_; ++x) n += at(x, y) == v;
-    return n;
-  }
-  // The padding past each row's end is never written.
-  bool padding_untouched() const {
-    for (int32_t y = 0; y < height_; ++y)
-      for (int32_t x = width_; x < stride_; ++x)
-        if (pixels_[static_cast<size_t>(y) * stride_ + x] != kBack) return false;
-    return true;
-  }
-  // The rows from the top, '#' for ink and '.' for the background.
-  std::string picture(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
-    std::string s;
-    for (int32_t y = y1; y >= y0; --y) {
-      for (int32_t x = x0; x <= x1; ++x) s += at(x, y) == kBack ? '.' : '#';
-      s += '\n';
-    }
-    return s;
-  }
-
- private:
-  static void mark(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    Layer& l = *current_;
-    EXPECT_TRUE(x0 >= 0 && y0 >= 0 && x0 <= x1 && y0 <= y1 && x1 < l.width_ && y1 < l.height_);
-    for (int32_t cy = y0 / 32; cy <= y1 / 32; ++cy)
-      for (int32_t cx = x0 / 32; cx <= x1 / 32; ++cx) l.dirty_[cy * l.across_ + cx] = 1;
-  }
-
-  static Layer* current_;
-  int32_t width_, height_, stride_;
-  std::vector<uint8_t> pixels_;
-  int32_t across_, up_;
-  std::vector<uint8_t> dirty_;
-};
-Layer* Layer::current_ = nullptr;
+using drawing_fixture::kBack;
+using drawing_fixture::kInk;
+using drawing_fixture::Layer;
 
 class Drawing : public ::testing::Test {
  protected:
