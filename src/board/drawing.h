@@ -108,4 +108,21 @@ void draw_text(const Canvas& canvas, uint8_t colour, const char16_t* text, int32
                int32_t y, double angle, int32_t h, double width_factor, const TextStyle& style,
                int32_t box_width);
 
+// ---- Reading the layer ----------------------------------------------------------
+
+// A 32 x 32 icon of the block whose bottom-left pixel is (x, y), cut to the
+// canvas and centred in the icon (the rest transparent); the empty icon when
+// no pixel of the block is on the canvas. The caller owns the reference.
+Icon icon_from_canvas(const Canvas& canvas, int32_t x, int32_t y);
+
+// A new width x height picture of the block from (x, y), black where the
+// block leaves the canvas. Sizes above 99,999 pixels are the canvas's;
+// sizes are at most kPictureMaxSize; below 1 the result is the empty
+// picture. The caller owns the reference.
+Picture picture_from_canvas(const Canvas& canvas, int32_t x, int32_t y, int32_t width,
+                            int32_t height);
+
+// The colour number of a pixel, 0 off the canvas.
+int32_t canvas_colour(const Canvas& canvas, int32_t x, int32_t y);
+
 }  // namespace board

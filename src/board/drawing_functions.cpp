@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "board/drawing.h"
+#include "board/icon_map_functions.h"
+#include "board/picture_functions.h"
 #include "board/sprite_clip.h"
 #include "core/memory.h"
 #include "engine/exec.h"
@@ -171,6 +173,36 @@ long double sprite_clip_function() {
   return (g_sprite_clip.*kSide) / 32.0L;
 }
 
+// ---- Reading the background layer ----------------------------------------
+
+void background_icon(Icon& result) {
+  const int32_t x = coord_param();
+  const int32_t y = coord_param();
+  Icon icon = icon_from_canvas(background_canvas(), x, y);
+  engine::assign_value(result, icon);
+  ValueTraits<Icon>::release(icon);
+}
+
+void board_picture(Picture& result) {
+  int32_t v[4];
+  for (int32_t& p : v) p = coord_param();
+  picture_replace(result, picture_from_canvas(background_canvas(), v[0], v[1], v[2], v[3]));
+}
+
+long double board_colour() {
+  const int32_t x = coord_param();
+  const int32_t y = coord_param();
+  return canvas_colour(background_canvas(), x, y);
+}
+
+// A domain's entry with its handler.
+template <typename F>
+exec::Translation with_handler(const exec::Translation* entry, F handler) {
+  exec::Translation t = *entry;
+  t.handler = exec::any(handler);
+  return t;
+}
+
 constexpr double kWhite = 16777215.0;
 constexpr double kWhole = 2000000.0;
 
@@ -246,14 +278,17 @@ const exec::Translation kCommands[] = {
 }  // namespace
 
 void register_drawing_translations() {
-  static const exec::Translation kNumbers[] = {
+  static const exec::Translation kFunctions[] = {
       numeric_entry(572, sprite_clip_function<&SpriteClip::left>),
       numeric_entry(573, sprite_clip_function<&SpriteClip::bottom>),
       numeric_entry(574, sprite_clip_function<&SpriteClip::right>),
       numeric_entry(575, sprite_clip_function<&SpriteClip::top>),
+      numeric_entry(421, board_colour),
+      with_handler(icon_domain_entry(396), background_icon),
+      with_handler(picture_domain_entry(395), board_picture),
   };
   exec::add_translations(kCommands);
-  exec::add_translations(kNumbers);
+  exec::add_translations(kFunctions);
 }
 
 }  // namespace board

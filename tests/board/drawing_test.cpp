@@ -504,3 +504,87 @@ TEST_F(Drawing, PictureBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Reading the layer ---------------------------------------------------------
+
+// A layer whose pixel (x, y) is 2 + (x + 3y) mod 200.
+void number_pixels(Layer& layer, int32_t width, int32_t height) {
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      layer.set(x, y, static_cast<uint8_t>(2 + (x + 3 * y) % 200));
+}
+
+TEST_F(Drawing, IconsFromTheLayer) {
+  Layer layer(64, 40);
+  number_pixels(layer, 64, 40);
+  // Half a cell to the left: columns 8 to 23 hold the layer's first 16.
+  Icon icon = board::icon_from_canvas(layer.canvas(), -16, 0);
+  for (int32_t y = 0; y < 32; ++y)
+    for (int32_t x = 0; x < 32; ++x)
+      ASSERT_EQ(icon_pixel(icon, x, y), x >= 8 && x < 24 ? layer.at(x - 8, y) : 0) << x << "," << y;
+  ValueTraits<Icon>::release(icon);
+  // Near the top right corner: 5 columns and 8 rows, centred.
+  icon = board::icon_from_canvas(layer.canvas(), 59, 32);
+  EXPECT_EQ(icon_pixel(icon, 13, 12), layer.at(59, 32));
+  EXPECT_EQ(icon_pixel(icon, 17, 19), layer.at(63, 39));
+  EXPECT_EQ(icon_pixel(icon, 12, 12), 0);
+  EXPECT_EQ(icon_pixel(icon, 13, 20), 0);
+  ValueTraits<Icon>::release(icon);
+  // A whole block is copied as it is.
+  icon = board::icon_from_canvas(layer.canvas(), 5, 3);
+  EXPECT_EQ(icon_pixel(icon, 0, 0), layer.at(5, 3));
+  EXPECT_EQ(icon_pixel(icon, 31, 31), layer.at(36, 34));
+  ValueTraits<Icon>::release(icon);
+  // Off the layer: the empty icon.
+  for (auto [x, y] : {std::pair{-32, 0}, {64, 0}, {0, 40}, {INT32_MIN, INT32_MIN}}) {
+    icon = board::icon_from_canvas(layer.canvas(), x, y);
+    EXPECT_EQ(icon, IconBlock::empty_block());
+    ValueTraits<Icon>::release(icon);
+  }
+}
+
+TEST_F(Drawing, PicturesFromTheLayer) {
+  Layer layer(64, 40);
+  number_pixels(layer, 64, 40);
+  // The defaults: the whole layer.
+  Picture p = board::picture_from_canvas(layer.canvas(), 0, 0, 64000000, 64000000);
+  ASSERT_EQ(p->width, 64);
+  ASSERT_EQ(p->height, 40);
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 64; ++x) ASSERT_EQ(p->row(y)[x], layer.at(x, y));
+  ValueTraits<Picture>::release(p);
+  // Parts off the layer are black.
+  p = board::picture_from_canvas(layer.canvas(), -2, 38, 4, 4);
+  EXPECT_EQ(p->row(0)[0], kPaletteBlack);
+  EXPECT_EQ(p->row(0)[2], layer.at(0, 38));
+  EXPECT_EQ(p->row(1)[3], layer.at(1, 39));
+  EXPECT_EQ(p->row(2)[2], kPaletteBlack);
+  ValueTraits<Picture>::release(p);
+  // Sizes below 1 give the empty picture; the largest sizes are kept within
+  // what pictures hold.
+  for (auto [w, h] : {std::pair{0, 5}, {5, -1}, {INT32_MIN, 5}}) {
+    p = board::picture_from_canvas(layer.canvas(), 0, 0, w, h);
+    EXPECT_EQ(p, PictureBlock::empty_block());
+    ValueTraits<Picture>::release(p);
+  }
+  p = board::picture_from_canvas(layer.canvas(), 0, 0, 99999, 1);
+  EXPECT_EQ(p->width, kPictureMaxSize);
+  EXPECT_EQ(p->row(0)[63], layer.at(63, 0));
+  EXPECT_EQ(p->row(0)[64], kPaletteBlack);
+  ValueTraits<Picture>::release(p);
+}
+
+TEST_F(Drawing, ColoursOfTheLayer) {
+  Layer layer(64, 40);
+  layer.set(3, 4, kPaletteRed);
+  EXPECT_EQ(board::canvas_colour(layer.canvas(), 3, 4), 255);
+  EXPECT_EQ(board::canvas_colour(layer.canvas(), 0, 0), 0);  // black
+  layer.set(0, 0, kPaletteWhite);
+  EXPECT_EQ(board::canvas_colour(layer.canvas(), 0, 0), 16777215);
+  for (auto [x, y] : {std::pair{-1, 0}, {64, 0}, {0, 40}, {INT32_MIN, 0}})
+    EXPECT_EQ(board::canvas_colour(layer.canvas(), x, y), 0);
+}
+
+}  // namespace
