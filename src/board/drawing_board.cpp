@@ -1,10 +1,7 @@
 // Where the drawing commands meet the board display: its background layer.
 #include "board/drawing_functions.h"
-#include "board/sprite_clip.h"
 
 namespace board {
-
-SpriteClip g_sprite_clip;
 
 // The board display does not keep a background layer yet: every drawing
 // command clips to nothing.

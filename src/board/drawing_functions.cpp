@@ -1,6 +1,5 @@
-// The board's drawing commands and settings: the shapes of board/drawing.h
-// on the background layer, pictures, shifting all sprites and the sprite
-// clip rectangle.
+// The board's drawing commands (the shapes of board/drawing.h on the
+// background layer, text, pictures) and the functions that read the layer.
 #include "board/drawing_functions.h"
 
 #include <algorithm>
@@ -8,11 +7,9 @@
 #include "board/drawing.h"
 #include "board/icon_map_functions.h"
 #include "board/picture_functions.h"
-#include "board/sprite_clip.h"
 #include "core/memory.h"
 #include "engine/exec.h"
 #include "engine/value_kinds.h"
-#include "values/globals.h"
 #include "values/numeric.h"
 #include "values/params.h"
 
@@ -133,46 +130,6 @@ void background_disp() {
   ValueTraits<Picture>::release(picture);
 }
 
-void mark_whole_board() {
-  const Canvas canvas = background_canvas();
-  mark_box(canvas, 0, 0, canvas.width - 1, canvas.height - 1);
-}
-
-// Shifting moves the target and the position of every sprite by the same
-// number of cells, at once.
-template <bool kX>
-void sprites_shift() {
-  const double cells = exec::double_param();
-  if (cells == 0) return;
-  for (int32_t i = 0; i < g_sprites.count; ++i) {
-    Sprite& s = g_sprites.data[i];
-    if (kX) {
-      s.target_x += cells;
-      s.cell_x += cells;
-      s.x = to_coord(s.cell_x);
-    } else {
-      s.target_y += cells;
-      s.cell_y += cells;
-      s.y = to_coord(s.cell_y);
-    }
-  }
-  mark_whole_board();
-}
-
-// The clip rectangle's sides: pixels, within +-32,000,000.
-template <int32_t SpriteClip::*kSide>
-void sprite_clip_command() {
-  const int32_t pixels = std::clamp(coord_param(), -kSpriteClipLimit, kSpriteClipLimit);
-  if (g_sprite_clip.*kSide == pixels) return;
-  g_sprite_clip.*kSide = pixels;
-  mark_whole_board();
-}
-
-template <int32_t SpriteClip::*kSide>
-long double sprite_clip_function() {
-  return (g_sprite_clip.*kSide) / 32.0L;
-}
-
 // ---- Reading the background layer ----------------------------------------
 
 void background_icon(Icon& result) {
@@ -265,24 +222,12 @@ const exec::Translation kCommands[] = {
     exec::params(367, kCommand, board_text, kTextParams),
     exec::params(768, kCommand, board_text_width, exec::one_child<kNumber>()),
     exec::params(387, kCommand, background_disp, kPictureBlockParams),
-    exec::params(570, kCommand, sprites_shift<true>, exec::one_child<kNumber>()),
-    exec::params(571, kCommand, sprites_shift<false>, exec::one_child<kNumber>()),
-    exec::params(572, kCommand, sprite_clip_command<&SpriteClip::left>, exec::one_child<kNumber>()),
-    exec::params(573, kCommand, sprite_clip_command<&SpriteClip::bottom>,
-                 exec::one_child<kNumber>()),
-    exec::params(574, kCommand, sprite_clip_command<&SpriteClip::right>,
-                 exec::one_child<kNumber>()),
-    exec::params(575, kCommand, sprite_clip_command<&SpriteClip::top>, exec::one_child<kNumber>()),
 };
 
 }  // namespace
 
 void register_drawing_translations() {
   static const exec::Translation kFunctions[] = {
-      numeric_entry(572, sprite_clip_function<&SpriteClip::left>),
-      numeric_entry(573, sprite_clip_function<&SpriteClip::bottom>),
-      numeric_entry(574, sprite_clip_function<&SpriteClip::right>),
-      numeric_entry(575, sprite_clip_function<&SpriteClip::top>),
       numeric_entry(421, board_colour),
       with_handler(icon_domain_entry(396), background_icon),
       with_handler(picture_domain_entry(395), board_picture),

@@ -1,6 +1,6 @@
 // The board's drawing commands: what programs paint on the background
-// layer, the drawing state kept between commands, and the board settings
-// that go with them (shifting all sprites, the sprite clip rectangle).
+// layer, the drawing state kept between commands, and the functions that
+// read the layer.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,8 @@ extern DrawingState g_drawing;
 // cells; empty (0 x 0) while the board display has no layer.
 Canvas background_canvas();
 
-// Registers the drawing commands, the sprite shifts and the clip rectangle's
-// commands and functions.
+// Registers the drawing commands and background_icon, board_picture and
+// board_colour.
 void register_drawing_translations();
 
 }  // namespace board

@@ -10,18 +10,17 @@ namespace board {
 namespace {
 
 // The picture's opacity state, classified on the first use after a change of
-// its pixels: opaque without transparent or shadow pixels, transparent with
-// nothing else, mixed otherwise.
+// its pixels: transparent when every pixel is 0, mixed when some pixel is 0
+// or 1 (shadow) and some is not 0, otherwise opaque.
 int32_t picture_opacity(Picture picture) {
   picture_ensure_plain(picture);
   if (picture->state <= kStateTransparent) return picture->state;
   bool see_through = false, colour = false;
   const std::ptrdiff_t n = picture->pixel_count();
   for (std::ptrdiff_t i = 0; i < n && !(see_through && colour); ++i) {
-    if (picture->pixels[i] <= kPaletteShadow)
-      see_through = true;
-    else
-      colour = true;
+    const uint8_t v = picture->pixels[i];
+    if (v <= kPaletteShadow) see_through = true;
+    if (v != kPaletteTransparent) colour = true;
   }
   picture->state = !see_through ? kStateOpaque : colour ? kStateMixed : kStateTransparent;
   return picture->state;

@@ -495,6 +495,12 @@ TEST_F(Drawing, PictureBlocks) {
   EXPECT_EQ(under.at(2, 0), 80);
   EXPECT_EQ(mixed->state, kStateMixed);
   ValueTraits<Picture>::release(mixed);
+  // Shadow alone is mixed too: it darkens.
+  Picture shadow = make_picture(1, 1, {1});
+  board::draw_picture_block(under.canvas(), shadow, 5, 0, 0, 0, 1, 1);
+  EXPECT_EQ(under.at(5, 0), kShadowTable[kPaletteWhite]);
+  EXPECT_EQ(shadow->state, kStateMixed);
+  ValueTraits<Picture>::release(shadow);
   // A transparent one changes nothing.
   Picture clear = make_picture(2, 2, {0, 0, 0, 0});
   board::draw_picture_block(under.canvas(), clear, 0, 0, 0, 0, 2, 2);
