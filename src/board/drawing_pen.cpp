@@ -198,11 +198,11 @@ void draw_strands(const Canvas& canvas, uint8_t colour, const Strands& s) {
     else
       m += dm * t0;
     int64_t major = start + dir * t0;
+    // The steps keep the major coordinate on the canvas and m within a few
+    // pixels of it, so m converts directly (truncating towards zero).
     for (int64_t t = t0; t <= t1; ++t, major += dir, m += dm) {
-      const long double rounded = std::trunc(m + 0.5L);
-      if (!(rounded >= 0 && rounded < s.minor_size)) continue;
-      const int64_t minor = static_cast<int64_t>(rounded);
-      if (major < 0 || major >= s.major_size) continue;
+      const int64_t minor = static_cast<int64_t>(m + 0.5L);
+      if (static_cast<uint64_t>(minor) >= static_cast<uint64_t>(s.minor_size)) continue;
       if (s.x_major)
         canvas.row(minor)[major] = colour;
       else
