@@ -6,12 +6,13 @@
 
 #include "board/drawing.h"
 #include "board/icon_map_functions.h"
+#include "board/palette.h"
 #include "board/picture_functions.h"
 #include "core/memory.h"
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "engine/value_kinds.h"
-#include "values/numeric.h"
-#include "values/params.h"
+#include "expressions/numeric.h"
 
 namespace board {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <numbers>
 
-#include "core/language.h"
 #include "core/memory.h"
 #include "engine/exec.h"
+#include "engine/params.h"
 #include "engine/run_loop.h"
-#include "system/utf8_text.h"
-#include "values/params.h"
+#include "values/language.h"
+#include "values/utf8_text.h"
 
 namespace ui {
 

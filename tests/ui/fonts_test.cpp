@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/language.h"
 #include "platform/application.h"
+#include "values/language.h"
 
 namespace {
 
