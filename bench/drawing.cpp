@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "board/palette.h"
+#include "fonts/fonts.h"
 #include "platform/application.h"
-#include "ui/fonts.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ void start_fonts() {
     static char* argv[] = {name, nullptr};
     platform::application_start(argc, argv, true);
     palette_start();
-    ui::font_cache_create();
+    fonts::font_cache_create();
     return true;
   }();
   (void)started;

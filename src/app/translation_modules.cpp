@@ -19,6 +19,7 @@
 #include "expressions/logic.h"
 #include "expressions/numeric.h"
 #include "expressions/text_functions.h"
+#include "fonts/fonts.h"
 #include "input/input_functions.h"
 #include "system/aliases.h"
 #include "system/command_line.h"
@@ -26,7 +27,6 @@
 #include "system/external_programs.h"
 #include "system/file_handlers.h"
 #include "system/files.h"
-#include "ui/fonts.h"
 #include "ui/main_window.h"
 
 void register_builtin_translations() {
@@ -47,7 +47,7 @@ void register_builtin_translations() {
   register_external_program_translations();
   register_alias_translations();
   register_main_window_translations();
-  ui::register_font_translations();
+  fonts::register_font_translations();
   register_language_translations();
   register_numeric_translations();
   register_logic_translations();

@@ -8,7 +8,7 @@
 #include "board/drawing.h"
 #include "board/drawing_geometry.h"
 #include "core/memory.h"
-#include "ui/fonts.h"
+#include "fonts/fonts.h"
 
 namespace board {
 
@@ -112,7 +112,7 @@ void draw_text(const Canvas& canvas, uint8_t colour, const char16_t* text, int32
   int64_t h = std::abs(int64_t{height});
   if (h == 0) h = kDefaultHeight;
   h = std::min<int64_t>(h, INT32_MAX);
-  ui::FontAttributes attributes;
+  fonts::FontAttributes attributes;
   attributes.bold = style.bold;
   attributes.italic = style.italic;
   attributes.underline = style.underline;
@@ -122,7 +122,7 @@ void draw_text(const Canvas& canvas, uint8_t colour, const char16_t* text, int32
   attributes.height = static_cast<int32_t>(h);
   attributes.width_factor = std::abs(width_factor);
   attributes.angle = angle;
-  platform::Font* font = ui::font_get(attributes);
+  platform::Font* font = fonts::font_get(attributes);
   if (!font) return;
   const LineLayout layout = line_layout(h, angle, attributes.width_factor, style);
   // The cell's top-left corner: h pixels "up" from (x, y), up turned by the
@@ -146,7 +146,7 @@ void draw_text(const Canvas& canvas, uint8_t colour, const char16_t* text, int32
     ++line;
     start = end + 2;
   }
-  ui::font_release(font);
+  fonts::font_release(font);
   mark_box(canvas, 0, 0, canvas.width - 1, canvas.height - 1);
 }
 

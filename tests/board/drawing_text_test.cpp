@@ -6,10 +6,10 @@
 #include <string>
 
 #include "board/drawing.h"
+#include "fonts/fonts.h"
 #include "layer_fixture.h"
 #include "platform/application.h"
 #include "platform/font_engine.h"
-#include "ui/fonts.h"
 
 namespace {
 
@@ -27,9 +27,9 @@ class DrawingText : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(palette_start());
-    ui::font_cache_create();
+    fonts::font_cache_create();
   }
-  void TearDown() override { ui::font_cache_release(); }
+  void TearDown() override { fonts::font_cache_release(); }
 
   void text(Layer& layer, const std::u16string& s, int32_t x, int32_t y, int32_t h = 20,
             double angle = 0, board::TextStyle style = {}, int32_t box = 0,

@@ -1,4 +1,4 @@
-#include "ui/fonts.h"
+#include "fonts/fonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "values/language.h"
 #include "values/utf8_text.h"
 
-namespace ui {
+namespace fonts {
 
 FontService g_fonts;
 
@@ -283,4 +283,4 @@ void register_font_translations() {
   run_loop::set_hook(run_loop::Hook::kReleaseFontCache, font_cache_release);
 }
 
-}  // namespace ui
+}  // namespace fonts

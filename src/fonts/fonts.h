@@ -15,7 +15,7 @@
 #include "platform/font_engine.h"
 #include "values/text.h"
 
-namespace ui {
+namespace fonts {
 
 struct FontAttributes {
   bool bold = false;
@@ -84,4 +84,4 @@ Text font_family_list();
 // run loop.
 void register_font_translations();
 
-}  // namespace ui
+}  // namespace fonts

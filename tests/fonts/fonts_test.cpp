@@ -1,4 +1,4 @@
-#include "ui/fonts.h"
+#include "fonts/fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,10 @@ class Fonts : public ::testing::Test {
   }
   void SetUp() override {
     saved_ = g_language;
-    ui::font_cache_create();
+    fonts::font_cache_create();
   }
   void TearDown() override {
-    ui::font_cache_release();
+    fonts::font_cache_release();
     g_language = saved_;
   }
 
@@ -42,13 +42,13 @@ std::string face_of(const platform::FontRequest& r) {
 // The face, the average width and the escapement the attributes ask for.
 TEST_F(Fonts, RequestsFromAttributes) {
   struct Case {
-    ui::FontAttributes a;
+    fonts::FontAttributes a;
     const char* face;
     platform::FontFamily family;
     int32_t height, width, escapement;
   };
   const double pi = std::numbers::pi;
-  ui::FontAttributes arial, bold, courier_bi, times, factor0, tall, quarter, around, back, nan;
+  fonts::FontAttributes arial, bold, courier_bi, times, factor0, tall, quarter, around, back, nan;
   arial.width_factor = 1;                   // 0.4 x 16 - 0.1 = 6.3
   bold.bold = true, bold.width_factor = 1;  // 0.424 x 16 - 0.1 = 6.684
   courier_bi.fixed = courier_bi.italic = courier_bi.bold = true;
@@ -76,7 +76,7 @@ TEST_F(Fonts, RequestsFromAttributes) {
   };
   for (const Case& c : cases) {
     char16_t face[32];
-    const platform::FontRequest r = ui::font_request(c.a, face);
+    const platform::FontRequest r = fonts::font_request(c.a, face);
     EXPECT_EQ(face_of(r), c.face);
     EXPECT_EQ(r.family, c.family) << c.face;
     EXPECT_EQ(r.height, c.height) << c.face;
@@ -86,46 +86,46 @@ TEST_F(Fonts, RequestsFromAttributes) {
 }
 
 TEST_F(Fonts, SerifAndFixedUseTheUserFace) {
-  ui::FontAttributes a;
+  fonts::FontAttributes a;
   a.serif = a.fixed = true;
   a.width_factor = 1;
   char16_t face[32];
-  EXPECT_EQ(ui::font_request(a, face).face_length, 0);  // no user face yet
+  EXPECT_EQ(fonts::font_request(a, face).face_length, 0);  // no user face yet
   Text name = text_from_chars("  DejaVu Serif \t");
-  ui::font_set_user_face(name);
+  fonts::font_set_user_face(name);
   text_release(name);
-  platform::FontRequest r = ui::font_request(a, face);
+  platform::FontRequest r = fonts::font_request(a, face);
   EXPECT_EQ(face_of(r), "DejaVu Serif");
   EXPECT_EQ(r.width, 10);  // 0.6 x 16 - 0.1
   // An empty (or blank) name keeps the one before.
   name = text_from_chars("   ");
-  ui::font_set_user_face(name);
+  fonts::font_set_user_face(name);
   text_release(name);
-  EXPECT_EQ(face_of(ui::font_request(a, face)), "DejaVu Serif");
+  EXPECT_EQ(face_of(fonts::font_request(a, face)), "DejaVu Serif");
   // A name of 10,000 characters is cut to the 31 a face name holds.
   name = text_from_chars(std::string(10000, 'x').c_str());
-  ui::font_set_user_face(name);
+  fonts::font_set_user_face(name);
   text_release(name);
-  r = ui::font_request(a, face);
+  r = fonts::font_request(a, face);
   EXPECT_EQ(face_of(r), std::string(31, 'x'));
-  platform::Font* font = ui::font_get(a);
+  platform::Font* font = fonts::font_get(a);
   ASSERT_NE(font, nullptr);  // matches nothing, so the generic fixed face
-  ui::font_release(font);
+  fonts::font_release(font);
 }
 
 TEST_F(Fonts, TheCacheSharesFontsOfTheSameAttributes) {
-  ui::FontAttributes a;
+  fonts::FontAttributes a;
   a.height = 20;
   a.width_factor = 1;
-  platform::Font* first = ui::font_get(a);
+  platform::Font* first = fonts::font_get(a);
   ASSERT_NE(first, nullptr);
   a.height = -20;  // the height's sign does not count
-  platform::Font* again = ui::font_get(a);
+  platform::Font* again = fonts::font_get(a);
   EXPECT_EQ(again, first);
-  EXPECT_EQ(ui::g_fonts.entries[ui::kStockFonts].refs, 2);
+  EXPECT_EQ(fonts::g_fonts.entries[fonts::kStockFonts].refs, 2);
   // Every attribute is part of the key.
-  std::set<platform::Font*> fonts = {first};
-  ui::FontAttributes changed[8];
+  std::set<platform::Font*> made = {first};
+  fonts::FontAttributes changed[8];
   for (auto& c : changed) c = a;
   changed[0].bold = true;
   changed[1].italic = true;
@@ -135,35 +135,35 @@ TEST_F(Fonts, TheCacheSharesFontsOfTheSameAttributes) {
   changed[5].fixed = true;
   changed[6].width_factor = 1.5;
   changed[7].angle = 0.1;
-  for (const auto& c : changed) fonts.insert(ui::font_get(c));
-  EXPECT_EQ(fonts.size(), 9u);
+  for (const auto& c : changed) made.insert(fonts::font_get(c));
+  EXPECT_EQ(made.size(), 9u);
   // So is the character set, unless it is the system's own.
   g_language.system_charset = 0;
   g_language.charset = 238;
-  platform::Font* central = ui::font_get(a);
-  EXPECT_EQ(fonts.count(central), 0u);
+  platform::Font* central = fonts::font_get(a);
+  EXPECT_EQ(made.count(central), 0u);
   g_language.charset = 0;
-  EXPECT_EQ(ui::font_get(a), first);
+  EXPECT_EQ(fonts::font_get(a), first);
   // Serif fixed fonts also differ by the user face.
-  ui::FontAttributes user;
+  fonts::FontAttributes user;
   user.serif = user.fixed = true;
-  platform::Font* plain = ui::font_get(user);
+  platform::Font* plain = fonts::font_get(user);
   Text name = text_from_chars("DejaVu Sans Mono");
-  ui::font_set_user_face(name);
+  fonts::font_set_user_face(name);
   text_release(name);
-  EXPECT_NE(ui::font_get(user), plain);
+  EXPECT_NE(fonts::font_get(user), plain);
 }
 
 TEST_F(Fonts, HeightZeroWithoutStyleIsAStockFont) {
-  ui::FontAttributes a;
+  fonts::FontAttributes a;
   g_language.charset = g_language.system_charset;
-  EXPECT_EQ(ui::font_get(a), ui::g_fonts.entries[0].font);
+  EXPECT_EQ(fonts::font_get(a), fonts::g_fonts.entries[0].font);
   a.fixed = a.bold = true;
-  EXPECT_EQ(ui::font_get(a), ui::g_fonts.entries[3].font);
+  EXPECT_EQ(fonts::font_get(a), fonts::g_fonts.entries[3].font);
   // Height 0 asks for 16 pixels of the face, which is no stock font.
   a.width_factor = 1;
-  platform::Font* font = ui::font_get(a);
-  EXPECT_NE(font, ui::g_fonts.entries[3].font);
+  platform::Font* font = fonts::font_get(a);
+  EXPECT_NE(font, fonts::g_fonts.entries[3].font);
   EXPECT_EQ(platform::font_cell_height(font), 16);
 }
 
@@ -172,38 +172,38 @@ TEST_F(Fonts, HeightZeroWithoutStyleIsAStockFont) {
 TEST_F(Fonts, TheCacheGrowsWhenEveryEntryIsHeld) {
   std::vector<platform::Font*> held;
   for (int32_t h = 1; h <= 70; ++h) {
-    ui::FontAttributes a;
+    fonts::FontAttributes a;
     a.height = h;
-    held.push_back(ui::font_get(a));
+    held.push_back(fonts::font_get(a));
   }
-  EXPECT_EQ(ui::g_fonts.count, ui::kStockFonts + 70);
+  EXPECT_EQ(fonts::g_fonts.count, fonts::kStockFonts + 70);
   for (int32_t h = 1; h <= 70; ++h)
     EXPECT_EQ(platform::font_cell_height(held[h - 1]), h);  // all alive
-  for (platform::Font* f : held) ui::font_release(f);
+  for (platform::Font* f : held) fonts::font_release(f);
   for (int32_t h = 100; h < 300; ++h) {
-    ui::FontAttributes a;
+    fonts::FontAttributes a;
     a.height = h;
-    ui::font_release(ui::font_get(a));
+    fonts::font_release(fonts::font_get(a));
   }
-  EXPECT_EQ(ui::g_fonts.count, ui::kStockFonts + 70);
+  EXPECT_EQ(fonts::g_fonts.count, fonts::kStockFonts + 70);
   // The stock fonts stay.
-  ui::FontAttributes none;
+  fonts::FontAttributes none;
   g_language.charset = g_language.system_charset;
-  EXPECT_EQ(ui::font_get(none), ui::g_fonts.entries[0].font);
+  EXPECT_EQ(fonts::font_get(none), fonts::g_fonts.entries[0].font);
   // A reference never goes below 0.
-  ui::font_release(held[0]);
-  ui::font_release(held[0]);
-  for (int32_t i = ui::kStockFonts; i < ui::g_fonts.count; ++i)
-    EXPECT_GE(ui::g_fonts.entries[i].refs, 0);
+  fonts::font_release(held[0]);
+  fonts::font_release(held[0]);
+  for (int32_t i = fonts::kStockFonts; i < fonts::g_fonts.count; ++i)
+    EXPECT_GE(fonts::g_fonts.entries[i].refs, 0);
 }
 
 TEST_F(Fonts, FontListNamesTheInstalledFamilies) {
-  Text list = ui::font_family_list();
+  Text list = fonts::font_family_list();
   const std::string s(text_chars(list), text_length(list));
   EXPECT_NE(s.find("Liberation Sans\r\n"), std::string::npos);
   EXPECT_NE(s.find("DejaVu Sans Mono\r\n"), std::string::npos);
   EXPECT_EQ(s.substr(s.size() - 2), "\r\n");
-  EXPECT_EQ(ui::font_family_list(), list);  // made once
+  EXPECT_EQ(fonts::font_family_list(), list);  // made once
 }
 
 }  // namespace
