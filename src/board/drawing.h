@@ -125,4 +125,13 @@ Picture picture_from_canvas(const Canvas& canvas, int32_t x, int32_t y, int32_t 
 // The colour number of a pixel, 0 off the canvas.
 int32_t canvas_colour(const Canvas& canvas, int32_t x, int32_t y);
 
+// ---- The screen ---------------------------------------------------------------
+
+// Writes a width x height picture of 24-bit colours (0x00RRGGBB, rows from
+// the top) into the canvas from its top-left corner on, each pixel as the
+// palette index nearest to its colour; what does not fit is left out. Marks
+// the whole canvas.
+void draw_screen_picture(const Canvas& canvas, const uint32_t* colours, int32_t width,
+                         int32_t height);
+
 }  // namespace board

@@ -594,3 +594,28 @@ TEST_F(Drawing, ColoursOfTheLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Drawing, ScreenPicturesBecomeNearestIndices) {
+  Layer layer(40, 35);
+  // 3 x 2 colours, rows from the top: red, white, black over blue, grey, a
+  // colour between palette entries.
+  const uint32_t colours[] = {0xFF0000, 0xFFFFFF, 0x000000, 0x0000FF, 0x8B8B8B, 0x123456};
+  board::draw_screen_picture(layer.canvas(), colours, 3, 2);
+  EXPECT_EQ(layer.at(0, 34), kPaletteRed);
+  EXPECT_EQ(layer.at(1, 34), kPaletteWhite);
+  EXPECT_EQ(layer.at(2, 34), kPaletteBlack);
+  EXPECT_EQ(layer.at(0, 33), kPaletteBlue);
+  EXPECT_EQ(layer.at(1, 33), 217);
+  EXPECT_EQ(layer.at(2, 33), nearest_index(0x12, 0x34, 0x56));
+  EXPECT_EQ(layer.at(3, 34), kBack);
+  EXPECT_EQ(layer.dirty_count(), 4);
+  // A picture larger than the layer is cut at its right and bottom.
+  std::vector<uint32_t> large(static_cast<size_t>(50) * 50, 0xFFFFFF);
+  board::draw_screen_picture(layer.canvas(), large.data(), 50, 50);
+  EXPECT_EQ(layer.count(kPaletteWhite), 40 * 35);
+  EXPECT_TRUE(layer.padding_untouched());
+}
+
+}  // namespace
