@@ -29,6 +29,7 @@ namespace platform {
 
 struct Font {
   QFont font;
+  QFontMetricsF metrics;
   int32_t escapement;  // tenths of a degree
   int32_t cell_height;
   QByteArray family;
@@ -98,7 +99,8 @@ Font* font_create(const FontRequest& request) {
   const int32_t cell = std::clamp(request.height, 1, kMaxFontHeight);
   qfont.setPixelSize(pixel_size_for_cell(qfont, cell));
   qfont.setStretch(stretch_for_width(qfont, request.width));
-  Font* font = new Font{qfont, request.escapement, cell, QFontInfo(qfont).family().toUtf8()};
+  Font* font = new Font{qfont, QFontMetricsF(qfont), request.escapement, cell,
+                        QFontInfo(qfont).family().toUtf8()};
   return font;
 }
 
@@ -112,7 +114,7 @@ int32_t font_escapement(const Font* font) { return font->escapement; }
 
 int32_t font_text_width(const Font* font, const char16_t* text, int32_t n) {
   if (n <= 0) return 0;
-  const qreal width = QFontMetricsF(font->font).horizontalAdvance(QString::fromUtf16(text, n));
+  const qreal width = font->metrics.horizontalAdvance(QString::fromUtf16(text, n));
   return static_cast<int32_t>(std::min<qreal>(std::ceil(width), INT32_MAX));
 }
 
@@ -128,7 +130,7 @@ void font_draw(const Font* font, const char16_t* text, int32_t n, int32_t x, int
   painter.translate(x, y);
   // Counter-clockwise on the screen, whose rows run downwards.
   if (font->escapement != 0) painter.rotate(-font->escapement / 10.0);
-  painter.drawText(QPointF(0, QFontMetricsF(font->font).ascent()), QString::fromUtf16(text, n));
+  painter.drawText(QPointF(0, font->metrics.ascent()), QString::fromUtf16(text, n));
 }
 
 void font_families(void (*each)(const char* utf8, void* context), void* context) {
