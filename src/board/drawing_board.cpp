@@ -1,10 +1,14 @@
-// Where the drawing commands meet the board display: its background layer.
+// Where the drawing commands meet the board display: its background layer
+// and its dirty cells.
+#include "board/board.h"
 #include "board/drawing_functions.h"
 
 namespace board {
 
-// The board display does not keep a background layer yet: every drawing
-// command clips to nothing.
-Canvas background_canvas() { return {}; }
+Canvas background_canvas() {
+  const Board& b = g_board;
+  if (!b.prepared) return {};
+  return {b.background, b.width, b.height, b.width, board_mark_rect_dirty};
+}
 
 }  // namespace board

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "board/board.h"
 #include "board/drawing.h"
 #include "board/palette.h"
 
@@ -10,19 +11,11 @@ namespace board {
 namespace {
 
 // The picture's opacity state, classified on the first use after a change of
-// its pixels: transparent when every pixel is 0, mixed when some pixel is 0
-// or 1 (shadow) and some is not 0, otherwise opaque.
+// its pixels as the board classifies icons and sprites.
 int32_t picture_opacity(Picture picture) {
   picture_ensure_plain(picture);
-  if (picture->state <= kStateTransparent) return picture->state;
-  bool see_through = false, colour = false;
-  const std::ptrdiff_t n = picture->pixel_count();
-  for (std::ptrdiff_t i = 0; i < n && !(see_through && colour); ++i) {
-    const uint8_t v = picture->pixels[i];
-    if (v <= kPaletteShadow) see_through = true;
-    if (v != kPaletteTransparent) colour = true;
-  }
-  picture->state = !see_through ? kStateOpaque : colour ? kStateMixed : kStateTransparent;
+  if (picture->state > kStateTransparent)
+    picture->state = board_classify(picture->pixels, picture->pixel_count());
   return picture->state;
 }
 
