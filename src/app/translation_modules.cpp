@@ -21,12 +21,14 @@
 #include "expressions/text_functions.h"
 #include "fonts/fonts.h"
 #include "input/input_functions.h"
+#include "input/keyboard.h"
 #include "system/aliases.h"
 #include "system/command_line.h"
 #include "system/console.h"
 #include "system/external_programs.h"
 #include "system/file_handlers.h"
 #include "system/files.h"
+#include "ui/full_screen.h"
 #include "ui/main_window.h"
 
 void register_builtin_translations() {
@@ -67,4 +69,6 @@ void register_builtin_translations() {
   audio::register_cd_translations();
   audio::register_cd_hooks();
   board::register_drawing_translations();
+  ui::register_full_screen_translations();
+  input::keyboard_set_full_screen_switch(ui::full_screen_toggle);
 }

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/window_picture.h"
+
 namespace platform {
 namespace {
 
@@ -88,7 +90,7 @@ void hand_mouse(int32_t number, MouseInputKind kind, const QMouseEvent& event) {
   mouse.button = button_of(event.button());
   mouse.left_held = event.buttons() & Qt::LeftButton;
   mouse.right_held = event.buttons() & Qt::RightButton;
-  const QPoint local = event.position().toPoint();
+  const QPoint local = window_picture_point(widget_by_number(number), event.position().toPoint());
   const QPoint global = event.globalPosition().toPoint();
   mouse.x = local.x();
   mouse.y = local.y();
@@ -174,7 +176,7 @@ bool cursor_position(int32_t& screen_x, int32_t& screen_y) {
 bool window_screen_to_client(int32_t window, int32_t& x, int32_t& y) {
   QWidget* widget = widget_by_number(window);
   if (!widget) return false;
-  const QPoint client = widget->mapFromGlobal(QPoint(x, y));
+  const QPoint client = window_picture_point(widget, widget->mapFromGlobal(QPoint(x, y)));
   x = client.x();
   y = client.y();
   return true;

@@ -14,10 +14,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/application.h"
 #include "platform/input_events.h"
+#include "platform/window_picture.h"
 
 namespace platform {
 namespace {
@@ -80,6 +82,9 @@ class VorlinProgClass : public QWidget {
   bool snap_applied = false;
   platform::Rect last_snap;
   QTimer settle;
+  // Emulated full-screen mode: the picture has the display mode's size and
+  // is shown as large as the window allows, its aspect kept, black around it.
+  bool full_screen = false;
 
   VorlinProgClass() {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -119,13 +124,7 @@ class VorlinProgClass : public QWidget {
     platform::call_procedure(number, platform::WindowEvent::moved);
   }
   void resizeEvent(QResizeEvent*) override {
-    QImage kept = picture;
-    picture = QImage(size(), QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    if (!kept.isNull()) {
-      QPainter painter(&picture);
-      painter.drawImage(0, 0, kept);
-    }
+    if (!full_screen) keep_picture(size());
     const int bar = status->sizeHint().height();
     status->setGeometry(0, height() - bar, width(), bar);
     const platform::Rect outer = platform::rect_of(frameGeometry());
@@ -138,6 +137,11 @@ class VorlinProgClass : public QWidget {
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (full_screen) {
+      painter.fillRect(rect(), Qt::black);
+      painter.drawImage(shown(), picture);
+      return;
+    }
     painter.drawImage(event->rect(), picture, event->rect());
   }
   void changeEvent(QEvent* event) override {
@@ -173,6 +177,34 @@ class VorlinProgClass : public QWidget {
   }
 
  public:
+  // A picture of the new size that keeps what the old one showed.
+  void keep_picture(const QSize& new_size) {
+    QImage kept = picture;
+    picture = QImage(new_size, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    if (!kept.isNull()) {
+      QPainter painter(&picture);
+      painter.drawImage(0, 0, kept);
+    }
+  }
+
+  // Where the full-screen picture is shown: scaled by the largest factor
+  // that fits the window, centred. The window system decides the window's
+  // size (the whole screen, or less where nothing manages the windows).
+  QRect shown() const {
+    const QSize fitted = picture.size().scaled(size(), Qt::KeepAspectRatio);
+    return {QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted};
+  }
+
+  // A point of the widget in the picture's pixels.
+  QPoint picture_point(QPoint point) const {
+    const QRect r = full_screen ? shown() : QRect();
+    if (r.isEmpty()) return point;
+    return {
+        static_cast<int>(std::floor((point.x() - r.x()) * double(picture.width()) / r.width())),
+        static_cast<int>(std::floor((point.y() - r.y()) * double(picture.height()) / r.height()))};
+  }
+
   void set_outer(const platform::Rect& outer) {
     platform::FrameMargins frame{};
     if (windowHandle()) {
@@ -247,7 +279,9 @@ void window_focus(Window* window) {
 Rect window_outer_rect(const Window* window) { return rect_of(window->widget.frameGeometry()); }
 
 Rect window_client_rect(const Window* window) {
-  return {0, 0, window->widget.width(), window->widget.height()};
+  const VorlinProgClass& widget = window->widget;
+  if (widget.full_screen) return {0, 0, widget.picture.width(), widget.picture.height()};
+  return {0, 0, widget.width(), widget.height()};
 }
 
 void window_set_outer_rect(Window* window, const Rect& outer) { window->widget.set_outer(outer); }
@@ -368,7 +402,66 @@ bool window_render(const Window* window, double device_pixel_ratio, RgbaImage& i
 }
 
 bool window_save_client_png(const Window* window, const char* path) {
+  // In full-screen mode the client area is the display mode's picture.
+  if (window->widget.full_screen)
+    return window->widget.picture.save(QString::fromLocal8Bit(path), "PNG");
   return render(window, 1).save(QString::fromLocal8Bit(path), "PNG");
+}
+
+void window_enter_full_screen(Window* window, int32_t mode_width, int32_t mode_height) {
+  VorlinProgClass& widget = window->widget;
+  widget.full_screen = true;
+  widget.keep_picture(QSize(std::max(mode_width, 1), std::max(mode_height, 1)));
+  widget.status->hide();
+  // The window system's full-screen state: no frame, the whole screen, above
+  // the other windows. Changing the window's flags instead would make the
+  // window anew, and its old geometry would come back late.
+  widget.showFullScreen();
+  widget.update();
+}
+
+void window_leave_full_screen(Window* window, bool maximized) {
+  VorlinProgClass& widget = window->widget;
+  if (!widget.full_screen) return;
+  widget.full_screen = false;
+  // Qt gives the window the normal rectangle it had before either way;
+  // placing it here would count the frame of the full-screen state, which
+  // has none.
+  if (maximized)
+    widget.setWindowState((widget.windowState() & ~Qt::WindowFullScreen) | Qt::WindowMaximized);
+  else
+    widget.showNormal();
+  widget.keep_picture(widget.size());
+  widget.update();
+}
+
+bool window_full_screen(const Window* window) { return window->widget.full_screen; }
+
+Rect window_screen_rect(const Window* window) {
+  const QScreen* screen = window->widget.screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? rect_of(screen->geometry()) : Rect{};
+}
+
+void window_client_origin(const Window* window, int32_t& x, int32_t& y) {
+  const QPoint origin = window->widget.mapToGlobal(QPoint(0, 0));
+  x = origin.x();
+  y = origin.y();
+}
+
+void window_read_client(const Window* window, int32_t x, int32_t y, int32_t width, int32_t height,
+                        uint32_t* pixels) {
+  const QImage& picture = window->widget.picture;
+  for (int32_t r = 0; r < height; ++r)
+    for (int32_t c = 0; c < width; ++c) {
+      const QPoint p(x + c, y + r);
+      pixels[std::ptrdiff_t{r} * width + c] = picture.valid(p) ? picture.pixel(p) & 0xFFFFFFu : 0;
+    }
+}
+
+QPoint window_picture_point(const QWidget* widget, QPoint point) {
+  const auto* window = dynamic_cast<const VorlinProgClass*>(widget);
+  return window ? window->picture_point(point) : point;
 }
 
 void window_status_set_visible(Window* window, bool visible) {

@@ -125,6 +125,31 @@ bool window_render(const Window* window, double device_pixel_ratio, RgbaImage& i
 // PNG file. False when it cannot be written.
 bool window_save_client_png(const Window* window, const char* path);
 
+// ---- Full-screen mode ---------------------------------------------------------
+//
+// There are no 8-bit display modes to switch to, so a mode is emulated: the
+// window takes the window system's full-screen state (its screen, no frame,
+// above the others), and its client area becomes a picture of the mode's
+// size, shown scaled by the largest factor that fits, its aspect kept, with
+// black around it. window_client_rect and window_save_client_png then give
+// the mode's picture.
+void window_enter_full_screen(Window* window, int32_t mode_width, int32_t mode_height);
+// Back to a framed window, maximized or normal, with the normal rectangle it
+// had before.
+void window_leave_full_screen(Window* window, bool maximized);
+bool window_full_screen(const Window* window);
+
+// The screen the window is on, in screen pixels.
+Rect window_screen_rect(const Window* window);
+
+// The client area's top-left corner on the screen.
+void window_client_origin(const Window* window, int32_t& x, int32_t& y);
+
+// What the client area shows: width x height pixels from (x, y) as
+// 0x00RRGGBB, rows from the top, black outside the client area.
+void window_read_client(const Window* window, int32_t x, int32_t y, int32_t width, int32_t height,
+                        uint32_t* pixels);
+
 // ---- The status bar ------------------------------------------------------------
 //
 // A bar along the bottom of the client area with one text and a size grip;

@@ -7,6 +7,7 @@
 #include "engine/run_loop.h"
 #include "engine/variables.h"
 #include "system/console.h"
+#include "ui/full_screen.h"
 #include "ui/main_window.h"
 #include "ui/window_table.h"
 #include "values/globals.h"
@@ -14,6 +15,8 @@
 namespace ui {
 
 namespace {
+
+constexpr uint32_t kBlack = 0;
 
 // The palette's colours as the window's picture stores them.
 const uint32_t* display_colours() {
@@ -76,15 +79,19 @@ void board_window_fit() {
   if (!state.full_screen &&
       platform::window_show_state(item->window) == platform::ShowState::normal)
     state.remembered_zoom = board::g_board.zoom;
-  board::board_paint(item->client_width, state.board_height, item->background_colour,
-                     state.dialog_mode);
+  // Full-screen mode paints around the board in black, as a display does.
+  const uint32_t colour = state.full_screen ? kBlack : item->background_colour;
+  board::board_paint(item->client_width, state.board_height, colour, state.dialog_mode);
   if (board::g_board.prepared) board_window_redraw();
 }
 
 void board_window_map_assigned(int32_t old_width, int32_t old_height) {
   board::board_prepare();
   const Map map = g_maps.get(0);
-  if (map->width != old_width || map->height != old_height) main_window_refit();
+  if (map->width != old_width || map->height != old_height) {
+    main_window_refit();
+    full_screen_board_changed();
+  }
   board::board_update_all();
   board::board_mark_all_dirty();
   board_window_fit();

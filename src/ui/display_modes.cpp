@@ -1,7 +1,6 @@
 #include "ui/display_modes.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace ui {
 
@@ -38,19 +37,6 @@ DisplayMode display_mode_for_board(const ModeList& list, int32_t cells_across, i
   for (int32_t i = 0; i < list.count; ++i)
     if (list.modes[i].width >= width && list.modes[i].height >= height) return list.modes[i];
   return list.modes[list.count - 1];
-}
-
-ModePlacement display_mode_placement(DisplayMode mode, int32_t screen_width,
-                                     int32_t screen_height) {
-  if (mode.width <= 0 || mode.height <= 0 || screen_width <= 0 || screen_height <= 0) return {};
-  const double scale = std::min(static_cast<double>(screen_width) / mode.width,
-                                static_cast<double>(screen_height) / mode.height);
-  ModePlacement p;
-  p.width = std::min(screen_width, static_cast<int32_t>(std::lround(mode.width * scale)));
-  p.height = std::min(screen_height, static_cast<int32_t>(std::lround(mode.height * scale)));
-  p.x = (screen_width - p.width) / 2;
-  p.y = (screen_height - p.height) / 2;
-  return p;
 }
 
 }  // namespace ui

@@ -1,8 +1,8 @@
 // Display modes for full-screen mode. The window systems of Linux have no
 // 8-bit modes to switch to, so full-screen mode is emulated: a mode is a
 // size of the classic 8-bit displays (or the screen's own) that the board
-// is fitted into as if the display had that size, and that picture is then
-// shown on the real screen as large as it fits, its aspect kept.
+// is fitted into as if the display had that size; the platform shows that
+// picture on the real screen as large as it fits, its aspect kept.
 #pragma once
 
 #include <cstdint>
@@ -33,16 +33,5 @@ ModeList display_modes(int32_t screen_width, int32_t screen_height);
 // The mode for a board of cells_across x cells_up icons: the first that
 // holds it unscaled, else the largest; {0, 0} when there is no mode.
 DisplayMode display_mode_for_board(const ModeList& list, int32_t cells_across, int32_t cells_up);
-
-// Where a mode's picture goes on the screen: scaled by the largest factor
-// that fits, its aspect kept, centred (the rest of the screen is black).
-struct ModePlacement {
-  int32_t x = 0;
-  int32_t y = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  friend bool operator==(const ModePlacement&, const ModePlacement&) = default;
-};
-ModePlacement display_mode_placement(DisplayMode mode, int32_t screen_width, int32_t screen_height);
 
 }  // namespace ui

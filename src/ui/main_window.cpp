@@ -45,15 +45,6 @@ ClientSize client_size_for(double zoom) {
           static_cast<int32_t>(std::ceil(board->height * 32 * zoom))};
 }
 
-// The screen of a headless run is imaginary: one large enough for every
-// client size the command line may fix, so that the offscreen platform's
-// pretended screen never limits it.
-platform::ScreenMetrics screen_of_run() {
-  if (g_run_options.headless)
-    return {kMaxWindowSize, kMaxWindowSize, kMaxWindowSize, kMaxWindowSize};
-  return platform::screen_metrics();
-}
-
 // Cuts a pending text at its first carriage return.
 void cut_at_return(Text& text) {
   int32_t cut = text_find_char(text, '\r');
@@ -157,6 +148,15 @@ const exec::Translation kTranslations[] = {
 
 }  // namespace
 
+// The screen of a headless run is imaginary: one large enough for every
+// client size the command line may fix, so that the offscreen platform's
+// pretended screen never limits it.
+platform::ScreenMetrics main_window_screen_of_run() {
+  if (g_run_options.headless)
+    return {kMaxWindowSize, kMaxWindowSize, kMaxWindowSize, kMaxWindowSize};
+  return platform::screen_metrics();
+}
+
 bool main_window_create() {
   start_application();
   MainWindowState& state = g_main_window;
@@ -165,7 +165,7 @@ bool main_window_create() {
   text_init(state.displayed_status);
   text_init(state.pending_status);
   state.colours = platform::system_colours();
-  state.screen = screen_of_run();
+  state.screen = main_window_screen_of_run();
   state.centre_x = state.screen.work_width / 2;
   state.centre_y = state.screen.work_height / 2;
 
@@ -383,7 +383,7 @@ bool window_procedure(int32_t number, platform::WindowEvent event) {
         window_update_layout(number);
       return true;
     case platform::WindowEvent::display_changed:
-      if (!g_main_window.full_screen) g_main_window.screen = screen_of_run();
+      if (!g_main_window.full_screen) g_main_window.screen = main_window_screen_of_run();
       return false;
     case platform::WindowEvent::activated:
       // The window that was active before the run-time is the window

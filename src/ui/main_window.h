@@ -54,6 +54,11 @@ inline bool main_window_in_charge() {
   return g_main_window.current_window == 0 && !g_main_window.dialog_mode;
 }
 
+// The work area and screen sizes of the run (imaginary and large in
+// headless runs), as start-up reads them; full-screen mode replaces them by
+// its display mode's size while it lasts.
+platform::ScreenMetrics main_window_screen_of_run();
+
 // Creates the main window hidden and makes it entry 0 of the window table;
 // starts the windowing application first when start-up has not. False when
 // the window system gives no window (start-up then ends with

@@ -58,23 +58,4 @@ TEST(DisplayModes, TheFirstModeThatHoldsTheBoard) {
   EXPECT_EQ(ui::display_mode_for_board(ui::display_modes(100, 100), 20, 15), ui::DisplayMode{});
 }
 
-TEST(DisplayModes, ThePictureFillsTheScreenAsFarAsItsAspectAllows) {
-  struct Case {
-    ui::DisplayMode mode;
-    int32_t width, height;
-    ui::ModePlacement placement;
-  };
-  const Case cases[] = {
-      {{640, 480}, 1920, 1080, {240, 0, 1440, 1080}},  // bands left and right
-      {{640, 480}, 1280, 1024, {0, 32, 1280, 960}},    // above and below
-      {{1024, 768}, 1024, 768, {0, 0, 1024, 768}},     // the screen's own aspect
-      {{1920, 1080}, 1920, 1080, {0, 0, 1920, 1080}},
-      {{800, 600}, 1366, 768, {171, 0, 1024, 768}},
-      {{0, 0}, 1920, 1080, {}},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(ui::display_mode_placement(c.mode, c.width, c.height), c.placement)
-        << c.mode.width << "x" << c.mode.height << " on " << c.width << "x" << c.height;
-}
-
 }  // namespace
