@@ -28,6 +28,7 @@
 #include "system/external_programs.h"
 #include "system/file_handlers.h"
 #include "system/files.h"
+#include "ui/board_grab.h"
 #include "ui/full_screen.h"
 #include "ui/main_window.h"
 
@@ -70,5 +71,6 @@ void register_builtin_translations() {
   audio::register_cd_hooks();
   board::register_drawing_translations();
   ui::register_full_screen_translations();
+  ui::register_board_grab_translations();
   input::keyboard_set_full_screen_switch(ui::full_screen_toggle);
 }
