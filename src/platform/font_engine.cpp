@@ -11,20 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-// fontconfig, which Qt's font database starts, keeps blocks of its
-// configuration that it never frees and that no pointer reaches at the end of
-// the process; the leak checker of sanitizer builds is told to expect them.
-#if defined(__SANITIZE_ADDRESS__)
-#define VORLIN_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORLIN_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifdef VORLIN_ADDRESS_SANITIZER
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
-
 namespace platform {
 
 struct Font {

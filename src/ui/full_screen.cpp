@@ -4,6 +4,7 @@
 #include "engine/compiler.h"
 #include "engine/exec.h"
 #include "engine/run_loop.h"
+#include "expressions/logic.h"
 #include "ui/board_window.h"
 #include "ui/main_window.h"
 #include "ui/window_table.h"
@@ -118,14 +119,13 @@ bool full_screen_rule(int32_t item) {
   return true;
 }
 
-const exec::Translation kTranslations[] = {
-    exec::custom(kFullScreenId, ResultKind::kCommand, full_screen_rule),
-    exec::leaf(kFullScreenId, ResultKind::kLogic, full_screen_flag),
-};
-
 }  // namespace
 
 void register_full_screen_translations() {
+  static const exec::Translation kTranslations[] = {
+      exec::custom(kFullScreenId, ResultKind::kCommand, full_screen_rule),
+      logic_entry(kFullScreenId, full_screen_flag),
+  };
   exec::add_translations(kTranslations);
   run_loop::set_hook(run_loop::Hook::kLeaveFullScreen, full_screen_off);
 }

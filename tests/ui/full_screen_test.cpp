@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/translation_modules.h"
 #include "board/board.h"
 #include "board/icon.h"
 #include "board/map.h"
 #include "board/palette.h"
 #include "board/sprites.h"
+#include "input/key_codes.h"
+#include "input/keyboard.h"
 #include "main_window_fixture.h"
 #include "platform/event_loop.h"
 #include "ui/board_window.h"
@@ -172,6 +175,21 @@ TEST_F(FullScreenTest, AMaximizedWindowIsMaximizedAgain) {
   settle();
   EXPECT_EQ(platform::window_show_state(main_window()), platform::ShowState::maximized);
   EXPECT_TRUE(same(platform::window_normal_rect(main_window()), normal));
+}
+
+// Alt+Enter reaches the switch through the keyboard, as the module list
+// installs it.
+TEST_F(FullScreenTest, AltEnterToggles) {
+  register_builtin_translations();
+  input::keyboard_reset();
+  EXPECT_TRUE(input::keyboard_key_down(input::vk::kEnter, true, false));
+  EXPECT_TRUE(ui::g_full_screen.on);
+  // A held key's repeats do not toggle again.
+  input::keyboard_key_down(input::vk::kEnter, true, true);
+  EXPECT_TRUE(ui::g_full_screen.on);
+  input::keyboard_key_down(input::vk::kEnter, true, false);
+  EXPECT_FALSE(ui::g_full_screen.on);
+  input::keyboard_reset();
 }
 
 TEST_F(FullScreenTest, TheSwitchIsRefusedInDialogModeAndForOtherWindows) {
