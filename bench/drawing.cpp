@@ -139,13 +139,15 @@ void texts(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTexts);
 }
 
-// The ink of one text, written by one memset per text.
+// The ink of one text of the same style, written by one memset per text.
 void memset_text_pixels(benchmark::State& state) {
   start_fonts();
+  board::TextStyle style;
+  style.bold = state.range(0) != 0;
   std::vector<uint8_t> one(static_cast<size_t>(kWidth) * kHeight, kPaletteBlack);
   board::Canvas c = {one.data(), kWidth, kHeight, kWidth, mark};
-  board::draw_text(c, kPaletteWhite, kText.data(), static_cast<int32_t>(kText.size()), 10, 10, 0,
-                   16, 0, {}, 0);
+  board::draw_text(c, kPaletteWhite, kText.data(), static_cast<int32_t>(kText.size()), 100, 100,
+                   state.range(1) / 100.0, 16, 0, style, 0);
   size_t ink = 0;
   for (uint8_t p : one) ink += p == kPaletteWhite;
   for (auto _ : state) {
@@ -163,4 +165,8 @@ BENCHMARK(memset_whole_layer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(lines_of_width)->Arg(1)->Arg(3)->Arg(9)->Unit(benchmark::kMicrosecond);
 BENCHMARK(memset_line_pixels)->Arg(1)->Arg(3)->Arg(9)->Unit(benchmark::kMicrosecond);
 BENCHMARK(texts)->Args({0, 0})->Args({1, 0})->Args({0, 50})->Unit(benchmark::kMicrosecond);
-BENCHMARK(memset_text_pixels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(memset_text_pixels)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 50})
+    ->Unit(benchmark::kMicrosecond);
