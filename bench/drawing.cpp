@@ -20,10 +20,13 @@ constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 960;
 
 std::vector<uint8_t> g_pixels(static_cast<size_t>(kWidth) * kHeight, kPaletteBlack);
+std::vector<uint8_t> g_scratch(static_cast<size_t>(kWidth) * kHeight);
 
 void mark(int32_t, int32_t, int32_t, int32_t) {}
 
-board::Canvas canvas() { return {g_pixels.data(), kWidth, kHeight, kWidth, mark}; }
+board::Canvas canvas() {
+  return {g_pixels.data(), kWidth, kHeight, kWidth, mark, g_scratch.data()};
+}
 
 // ---- Flood fill ----------------------------------------------------------------
 
@@ -145,7 +148,7 @@ void memset_text_pixels(benchmark::State& state) {
   board::TextStyle style;
   style.bold = state.range(0) != 0;
   std::vector<uint8_t> one(static_cast<size_t>(kWidth) * kHeight, kPaletteBlack);
-  board::Canvas c = {one.data(), kWidth, kHeight, kWidth, mark};
+  board::Canvas c = {one.data(), kWidth, kHeight, kWidth, mark, g_scratch.data()};
   board::draw_text(c, kPaletteWhite, kText.data(), static_cast<int32_t>(kText.size()), 100, 100,
                    state.range(1) / 100.0, 16, 0, style, 0);
   size_t ink = 0;

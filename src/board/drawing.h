@@ -27,6 +27,8 @@ struct Canvas {
   int32_t height = 0;
   int32_t stride = 0;  // bytes from one row to the next
   MarkDirty mark_dirty = nullptr;
+  // Working room of width x height bytes for the text's glyph masks.
+  uint8_t* scratch = nullptr;
 
   uint8_t* row(int64_t y) const { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
   bool contains(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
@@ -102,8 +104,9 @@ struct TextStyle {
 // The first line's cell has its top-left corner h pixels from (x, y) in the
 // direction the angle turns "up" to; each line is centred in a box of
 // box_width pixels when that is above 0. Glyph pixels get the colour, the
-// rest of the layer stays as it is; the whole layer is marked. Nothing
-// happens when the window system gives no font.
+// rest of the layer stays as it is; the whole layer is marked. The glyphs
+// are drawn into masks in the canvas's scratch room. Nothing happens when
+// the window system gives no font or the canvas has no scratch room.
 void draw_text(const Canvas& canvas, uint8_t colour, const char16_t* text, int32_t n, int32_t x,
                int32_t y, double angle, int32_t h, double width_factor, const TextStyle& style,
                int32_t box_width);

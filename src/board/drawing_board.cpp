@@ -1,5 +1,5 @@
-// Where the drawing commands meet the board display: its background layer
-// and its dirty cells.
+// Where the drawing commands meet the board display: its background layer,
+// its dirty cells and the scratch layer of the text command.
 #include "board/board.h"
 #include "board/drawing_functions.h"
 
@@ -8,7 +8,7 @@ namespace board {
 Canvas background_canvas() {
   const Board& b = g_board;
   if (!b.prepared) return {};
-  return {b.background, b.width, b.height, b.width, board_mark_rect_dirty};
+  return {b.background, b.width, b.height, b.width, board_mark_rect_dirty, b.scratch};
 }
 
 }  // namespace board

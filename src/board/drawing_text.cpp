@@ -7,7 +7,6 @@
 
 #include "board/drawing.h"
 #include "board/drawing_geometry.h"
-#include "core/memory.h"
 #include "fonts/fonts.h"
 
 namespace board {
@@ -39,23 +38,6 @@ LineLayout line_layout(int64_t h, double angle, double width_factor, const TextS
   if (plain && !s.bold) return {13, 3};
   return {h, 0};
 }
-
-// The mask, kept between texts and grown as needed.
-struct Scratch {
-  uint8_t* pixels = nullptr;
-  std::ptrdiff_t size = 0;
-
-  uint8_t* zeroed(std::ptrdiff_t n) {
-    if (n > size) {
-      mem::free(pixels);
-      pixels = static_cast<uint8_t*>(mem::allocate(n));
-      size = n;
-    }
-    std::fill(pixels, pixels + n, uint8_t{0});
-    return pixels;
-  }
-};
-Scratch g_scratch;
 
 // The part of the canvas that the cell of one line can cover: the line's
 // width by the cell's height, turned about its top-left corner (cx, cy),
@@ -93,7 +75,9 @@ void draw_line_of_text(const Canvas& canvas, uint8_t colour, const platform::Fon
   if (std::abs(mx) > INT32_MAX / 2 || std::abs(my) > INT32_MAX / 2) return;
   const platform::Mask mask = {nullptr, static_cast<int32_t>(box[2] - box[0] + 1),
                                static_cast<int32_t>(box[3] - box[1] + 1), 0};
-  uint8_t* pixels = g_scratch.zeroed(std::ptrdiff_t{mask.width} * mask.height);
+  // The box lies on the canvas, so its mask fits the scratch layer.
+  uint8_t* pixels = canvas.scratch;
+  std::fill(pixels, pixels + std::ptrdiff_t{mask.width} * mask.height, uint8_t{0});
   platform::font_draw(font, line, n, static_cast<int32_t>(mx), static_cast<int32_t>(my),
                       {pixels, mask.width, mask.height, mask.width});
   for (int32_t r = 0; r < mask.height; ++r) {
@@ -122,6 +106,7 @@ void draw_text(const Canvas& canvas, uint8_t colour, const char16_t* text, int32
   attributes.height = static_cast<int32_t>(h);
   attributes.width_factor = std::abs(width_factor);
   attributes.angle = angle;
+  if (!canvas.scratch) return;
   platform::Font* font = fonts::font_get(attributes);
   if (!font) return;
   const LineLayout layout = line_layout(h, angle, attributes.width_factor, style);

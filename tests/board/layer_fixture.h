@@ -27,12 +27,17 @@ class Layer {
         pixels_(static_cast<size_t>(stride_) * std::max(height, 1), kBack),
         across_((width + 31) / 32),
         up_((height + 31) / 32),
-        dirty_(static_cast<size_t>(across_) * up_, 0) {
-    current_ = this;
+        dirty_(static_cast<size_t>(across_) * up_, 0),
+        scratch_(static_cast<size_t>(width) * std::max(height, 1)) {}
+  ~Layer() {
+    if (current_ == this) current_ = nullptr;
   }
-  ~Layer() { current_ = nullptr; }
 
-  board::Canvas canvas() { return {pixels_.data(), width_, height_, stride_, &Layer::mark}; }
+  // The canvas marks the cells of the layer whose canvas was taken last.
+  board::Canvas canvas() {
+    current_ = this;
+    return {pixels_.data(), width_, height_, stride_, &Layer::mark, scratch_.data()};
+  }
   uint8_t at(int32_t x, int32_t y) const { return pixels_[static_cast<size_t>(y) * stride_ + x]; }
   void set(int32_t x, int32_t y, uint8_t v) { pixels_[static_cast<size_t>(y) * stride_ + x] = v; }
   bool dirty(int32_t cx, int32_t cy) const { return dirty_[cy * across_ + cx] != 0; }
@@ -92,6 +97,7 @@ class Layer {
   std::vector<uint8_t> pixels_;
   int32_t across_, up_;
   std::vector<uint8_t> dirty_;
+  std::vector<uint8_t> scratch_;
 };
 
 }  // namespace drawing_fixture
