@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "board/drawing.h"
+#include "board/palette.h"
 
 namespace board {
 
 struct DrawingState {
   // The pen of the last command that had one.
-  uint8_t pen_colour = 212;  // white
+  uint8_t pen_colour = kPaletteWhite;
   int32_t pen_width = 1;
   // Text lines are centred in a box this wide (pixels); 0: not centred.
   int32_t text_box_width = 0;
