@@ -6,6 +6,7 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "input/qt_keys.h"
+#include "ui/controls.h"
 #include "ui/main_window.h"
 
 namespace input {
@@ -103,8 +104,9 @@ void window_mouse(const platform::MouseInput& mouse) {
   if (mouse.window == 0) cursor_update();
 }
 
-void window_focus(int32_t window, bool) {
+void window_focus(int32_t window, bool gained) {
   if (window == 0) keyboard_focus_changed();
+  if (gained) ui::window_focused(window);
 }
 
 }  // namespace input

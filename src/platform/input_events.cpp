@@ -113,14 +113,20 @@ class InputFilter : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
       case QEvent::FocusIn:
       case QEvent::FocusOut:
         break;
       default:
         return false;
     }
-    const int32_t number = number_of(widget_of(static_cast<QWindow*>(watched)));
+    const QWidget* widget = widget_of(static_cast<QWindow*>(watched));
+    const int32_t number = number_of(widget);
     if (number < 0) return false;
+    // A disabled window (the owner of a window of the program) takes no
+    // keys and no mouse at all.
+    const bool focus = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+    if (!focus && widget->property(kWindowDisabledProperty).toBool()) return true;
     switch (event->type()) {
       case QEvent::KeyPress:
       case QEvent::KeyRelease:

@@ -11,6 +11,8 @@ namespace platform {
 
 // The name of the Qt property that carries a window's number.
 constexpr char kWindowNumberProperty[] = "vorlinWindowNumber";
+// Set on windows that take no input from the user (window_set_enabled).
+constexpr char kWindowDisabledProperty[] = "vorlinWindowDisabled";
 
 struct KeyInput {
   int32_t window = -1;  // number of the window the key went to

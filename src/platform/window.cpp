@@ -4,11 +4,13 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include "platform/application.h"
 #include "platform/input_events.h"
 #include "platform/window_picture.h"
+#include "platform/window_qt.h"
 
 namespace platform {
 namespace {
@@ -85,6 +88,15 @@ class VorlinProgClass : public QWidget {
   // Emulated full-screen mode: the picture has the display mode's size and
   // is shown as large as the window allows, its aspect kept, black around it.
   bool full_screen = false;
+  // A disabled window takes nothing from the user.
+  bool enabled_for_user = true;
+  // The picture's colour where nothing was drawn.
+  QRgb fill = qRgb(0, 0, 0);
+  // Whether the window may be sized, by the user or the run-time.
+  bool resizable = true;
+  // Set while the window procedure handles a close request: the window
+  // cannot be deleted under its own event.
+  bool in_close = false;
 
   VorlinProgClass() {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -109,12 +121,19 @@ class VorlinProgClass : public QWidget {
 
   void request_client_size(int width, int height) {
     requested_client = QSize(width, height);
-    resize(width, height);
+    if (resizable)
+      resize(width, height);
+    else
+      setFixedSize(width, height);
   }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
-    if (platform::call_procedure(number, platform::WindowEvent::close))
+    in_close = true;
+    const bool handled =
+        !enabled_for_user || platform::call_procedure(number, platform::WindowEvent::close);
+    in_close = false;
+    if (handled)
       event->ignore();
     else
       event->accept();
@@ -181,7 +200,7 @@ class VorlinProgClass : public QWidget {
   void keep_picture(const QSize& new_size) {
     QImage kept = picture;
     picture = QImage(new_size, QImage::Format_RGB32);
-    picture.fill(Qt::black);
+    picture.fill(fill);
     if (!kept.isNull()) {
       QPainter painter(&picture);
       painter.drawImage(0, 0, kept);
@@ -226,6 +245,8 @@ struct Window {
   VorlinProgClass widget;
 };
 
+QWidget* window_widget(Window* window) { return window ? &window->widget : nullptr; }
+
 void window_set_procedure(WindowProcedure procedure) { g_procedure = procedure; }
 
 void window_set_sizing_procedure(SizingProcedure procedure) { g_sizing = procedure; }
@@ -250,7 +271,17 @@ Window* window_create(const char* title_utf8, const Rect& outer) {
   return window;
 }
 
-void window_destroy(Window* window) { delete window; }
+void window_destroy(Window* window) {
+  if (!window) return;
+  if (!window->widget.in_close) {
+    delete window;
+    return;
+  }
+  // Closed by the user: deleted once its close event is over.
+  window->widget.hide();
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [window] { delete window; }, Qt::QueuedConnection);
+}
 
 void window_set_number(Window* window, int32_t number) {
   window->widget.number = number;
@@ -296,6 +327,58 @@ FrameMargins window_frame_margins(const Window* window) {
 
 void window_request_close(Window* window) {
   QMetaObject::invokeMethod(&window->widget, &QWidget::close, Qt::QueuedConnection);
+}
+
+void window_set_owner(Window* window, Window* owner) {
+  if (!window || !owner) return;
+  QWidget& widget = window->widget;
+  widget.setParent(&owner->widget, widget.windowFlags() | Qt::Window);
+}
+
+void window_set_enabled(Window* window, bool enabled) {
+  if (!window) return;
+  window->widget.enabled_for_user = enabled;
+  window->widget.setProperty(kWindowDisabledProperty, !enabled);
+}
+
+bool window_enabled(const Window* window) { return window && window->widget.enabled_for_user; }
+
+void window_set_frame(Window* window, const WindowFrame& frame) {
+  if (!window) return;
+  VorlinProgClass& widget = window->widget;
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+  if (frame.caption_bar) flags |= Qt::WindowTitleHint;
+  if (frame.close_box) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (frame.resizable) flags |= Qt::WindowMinMaxButtonsHint;
+  if (!frame.caption_bar && !frame.border) flags |= Qt::FramelessWindowHint;
+  if (frame.topmost) flags |= Qt::WindowStaysOnTopHint;
+  widget.resizable = frame.resizable;
+  if (frame.resizable) {
+    widget.setMinimumSize(0, 0);
+    widget.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    widget.setFixedSize(widget.size());
+  }
+  if (flags == widget.windowFlags()) return;
+  // New flags hide the window.
+  const bool visible = widget.isVisible();
+  widget.setWindowFlags(flags);
+  if (visible) widget.show();
+}
+
+void window_set_icon(Window* window, const uint32_t* pixels, int32_t width, int32_t height) {
+  if (!window || !pixels || width <= 0 || height <= 0) return;
+  const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, width * 4,
+                     QImage::Format_ARGB32);
+  window->widget.setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
+}
+
+void window_set_background(Window* window, uint32_t colour) {
+  if (!window) return;
+  VorlinProgClass& widget = window->widget;
+  widget.fill = rgb_of_reference(colour);
+  widget.picture.fill(widget.fill);
+  widget.update();
 }
 
 ShowState window_show_state(const Window* window) {

@@ -87,6 +87,36 @@ FrameMargins window_frame_margins(const Window* window);
 // procedure when events are dispatched.
 void window_request_close(Window* window);
 
+// ---- Windows of the program ---------------------------------------------------
+
+// Makes the window one that the owner owns: it stays above the owner and
+// goes with it. Call before the window is first shown.
+void window_set_owner(Window* window, Window* owner);
+
+// A disabled window takes no keys, mouse or close requests from the user;
+// it looks as it did, as do its controls.
+void window_set_enabled(Window* window, bool enabled);
+bool window_enabled(const Window* window);
+
+// The frame's parts: a title bar, a border, a border that sizes the window
+// (with buttons to maximize and minimize it), a close box, and whether the
+// window stays above all others.
+struct WindowFrame {
+  bool caption_bar = true;
+  bool border = true;
+  bool resizable = true;
+  bool close_box = true;
+  bool topmost = false;
+};
+void window_set_frame(Window* window, const WindowFrame& frame);
+
+// The window's icon: width x height pixels 0xAARRGGBB, rows from the top.
+void window_set_icon(Window* window, const uint32_t* pixels, int32_t width, int32_t height);
+
+// The colour reference that the client area's picture is filled with, now
+// and wherever the window grows.
+void window_set_background(Window* window, uint32_t colour);
+
 // Normal, maximized or minimized.
 enum class ShowState : uint8_t { normal, maximized, minimized };
 ShowState window_show_state(const Window* window);

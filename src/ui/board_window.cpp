@@ -85,6 +85,12 @@ void board_window_fit() {
   if (board::g_board.prepared) board_window_redraw();
 }
 
+void board_window_dialog_mode_changed() {
+  if (!g_main_window.shown) return;
+  if (!g_main_window.dialog_mode) board::board_mark_all_dirty();
+  board_window_fit();
+}
+
 void board_window_map_assigned(int32_t old_width, int32_t old_height) {
   board::board_prepare();
   const Map map = g_maps.get(0);

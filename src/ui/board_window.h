@@ -24,6 +24,10 @@ void board_window_redraw();
 // window is neither maximized nor minimized nor full-screen.
 void board_window_fit();
 
+// Dialog mode has begun or ended: the main window is painted afresh, without
+// the board or with all of it.
+void board_window_dialog_mode_changed();
+
 // The board map has been assigned (its size in cells before is given): the
 // board takes the new map, a window for a board of another size is resized
 // around its centre, and everything is drawn afresh.

@@ -14,6 +14,7 @@
 #include "platform/event_loop.h"
 #include "system/console.h"
 #include "ui/board_window.h"
+#include "ui/controls.h"
 #include "ui/window_table.h"
 #include "values/globals.h"
 #include "values/utf8_text.h"
@@ -208,6 +209,16 @@ void main_window_show() {
   platform::window_focus(item->window);
 }
 
+void main_window_show_as(platform::ShowState state) {
+  WindowItem* item = window_item(0);
+  if (!item || g_main_window.shown) return;
+  g_main_window.shown = true;
+  ui::board_window_fit();
+  platform::window_set_show_state(item->window, state);
+  platform::window_set_visible(item->window, true);
+  if (state != platform::ShowState::minimized) platform::window_focus(item->window);
+}
+
 void main_window_refit() {
   WindowItem* item = window_item(0);
   if (!item || g_main_window.full_screen) return;
@@ -338,6 +349,10 @@ void main_window_show_caption(Text caption) {
 }
 
 void main_window_destroy() {
+  // The windows of the program and the controls go first: they are the
+  // main window's children in the window system.
+  for (int32_t n = g_window_table.length - 1; n > 0; --n) ui::item_destroy(n);
+  ui::controls_reset();
   if (WindowItem* item = window_item(0)) platform::window_destroy(item->window);
   window_table_clear();
   for (Text* text : {&g_main_window.displayed_caption, &g_main_window.pending_caption,
@@ -369,8 +384,10 @@ bool window_procedure(int32_t number, platform::WindowEvent event) {
         g_main_window.close_request = true;
         return true;
       }
-      // Windows of the program other than the main one close by default.
-      if (number != 0) return false;
+      if (number != 0) {
+        ui::item_destroy(number);
+        return true;
+      }
       platform::quit_post();
       return true;
     case platform::WindowEvent::moved:

@@ -69,6 +69,10 @@ bool main_window_create();
 // The board is fitted to the client area first.
 void main_window_show();
 
+// The same, the window shown maximized (with the focus) or minimized
+// (without it) instead.
+void main_window_show_as(platform::ShowState state);
+
 // After the board map was replaced by one of another size: the window is
 // sized for the new board around its current centre (a maximized or
 // minimized window takes the size when it is restored).

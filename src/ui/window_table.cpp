@@ -45,6 +45,10 @@ int32_t window_allocate() {
   WindowItem& item = table.items[number];
   std::memset(&item, 0, sizeof item);
   text_init(item.text);
+  item.icon = ValueTraits<Icon>::empty();
+  ValueTraits<Icon>::retain(item.icon);
+  item.picture = ValueTraits<Picture>::empty();
+  ValueTraits<Picture>::retain(item.picture);
   item.previous = number;
   item.next = number;
   ++table.used;
@@ -54,7 +58,10 @@ int32_t window_allocate() {
 void window_free(int32_t number) {
   if (!window_valid(number)) return;
   WindowTable& table = g_window_table;
-  text_release(table.items[number].text);
+  WindowItem& item = table.items[number];
+  text_release(item.text);
+  ValueTraits<Icon>::release(item.icon);
+  ValueTraits<Picture>::release(item.picture);
   set_next_free(number, table.free_head);
   table.free_head = number;
   table.in_use[number] = 0;

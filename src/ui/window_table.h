@@ -5,22 +5,51 @@
 
 #include <cstdint>
 
+#include "platform/controls.h"
 #include "platform/window.h"
+#include "values/records.h"
 #include "values/text.h"
 
-// Window kinds 0 and 1 are top-level windows; 2 to 23 are controls.
+// Window kinds 0 and 1 are top-level windows; 2 to 23 are controls
+// (ui/controls.h).
 enum WindowKind : uint32_t {
   kWindowWithClose = 0,
   kWindowWithoutMenu = 1,
+  kPushButton = 2,
+  kDefaultButton = 3,
+  kIconButton = 4,
+  kCheckBox = 5,
+  kCheckBox3 = 6,
+  kRadioButton = 7,  // continues the group of the radio button before it
+  kRadioGroup = 8,   // a radio button that starts a group
+  kEdit = 9,
+  kMemo = 10,
+  kGroupBox = 11,
+  kListBox = 12,
+  kComboSimple = 13,
+  kComboList = 14,
+  kComboEdit = 15,
+  kLabel = 16,
+  kIconBox = 17,
+  kPictureBox = 18,
+  kRichMemo = 19,
+  kRichMemoWide = 20,  // without word wrap
+  kProgressBar = 21,
+  kSlider = 22,
+  kSliderVertical = 23,
+  kWindowKindCount = 24,
 };
 
 struct WindowItem {
-  platform::Window* window;  // the system window
-  int32_t owner;             // top-level window containing the item, -1 for the main window
-  uint32_t kind;             // WindowKind
-  int32_t previous;          // sibling ring of a top-level window and its controls
+  platform::Window* window;    // the system window of a top-level item
+  platform::Control* control;  // the system control of a control
+  int32_t owner;               // top-level window containing the item, -1 for the main window
+  uint32_t kind;               // WindowKind
+  int32_t previous;            // sibling ring of a top-level window and its controls
   int32_t next;
-  Text text;  // caption or contents
+  Text text;        // caption or contents
+  Icon icon;        // shown by icon buttons and icon boxes; the window icon
+  Picture picture;  // shown by picture boxes
   int32_t left, top;
   int32_t width, height;
   int32_t client_width, client_height;
@@ -44,6 +73,10 @@ struct WindowItem {
   uint32_t background_colour;
 };
 
+inline bool window_kind_top_level(uint32_t kind) {
+  return kind == kWindowWithClose || kind == kWindowWithoutMenu;
+}
+
 struct WindowTable {
   WindowItem* items = nullptr;
   uint8_t* in_use = nullptr;
@@ -57,8 +90,8 @@ extern WindowTable g_window_table;
 // Entries are added 40 at a time when the free list is empty.
 constexpr int32_t kWindowTableGrowth = 40;
 
-// A cleared entry with an empty text, a sibling ring of its own and no
-// window; returns its number.
+// A cleared entry with an empty text, icon and picture, a sibling ring of
+// its own and no window; returns its number.
 int32_t window_allocate();
 
 // Releases an entry in use; other numbers are ignored.
