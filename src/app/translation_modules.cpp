@@ -30,6 +30,7 @@
 #include "system/files.h"
 #include "ui/board_grab.h"
 #include "ui/control_functions.h"
+#include "ui/dialog_functions.h"
 #include "ui/full_screen.h"
 #include "ui/main_window.h"
 
@@ -53,6 +54,7 @@ void register_builtin_translations() {
   register_main_window_translations();
   fonts::register_font_translations();
   ui::register_control_translations();
+  ui::register_dialog_translations();
   register_language_translations();
   register_numeric_translations();
   register_logic_translations();

@@ -10,10 +10,14 @@
 #include "core/memory.h"
 #include "engine/run_loop.h"
 #include "input/cursor_regions.h"
+#include "input/dialog_keys.h"
 #include "input/joystick.h"
 #include "input/key_codes.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "ui/controls.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
 #include "values/code_page.h"
 
 namespace input {
@@ -43,13 +47,26 @@ enum class Verb : uint8_t {
   joystick_unplug,
   joystick_axis,
   joystick_button,
+  control_click,
+  control_type,
+  control_choose,
+  window_close,
+  dialog_button,
+  dialog_text,
+  dialog_file,
+  dialog_find,
+  dialog_cancel,
 };
+
+bool is_joystick(Verb verb) { return verb >= Verb::joystick_plug && verb <= Verb::joystick_button; }
+// Answers wait for the dialogs they answer; they are not played.
+bool is_answer(Verb verb) { return verb >= Verb::dialog_button; }
 
 struct Event {
   int64_t tick = 0;
   Verb verb = Verb::key_down;
-  int32_t a = 0;  // key code, mouse button, focus gained, joystick number
-  int32_t b = 0;  // joystick axis or button, button pressed
+  int32_t a = 0;  // key code, mouse button, focus gained, joystick, window or button number
+  int32_t b = 0;  // joystick axis or button, button pressed, the find dialog's choices
   double x = 0;   // position in board units; the axis value
   double y = 0;
   bool positioned = false;
@@ -77,6 +94,7 @@ struct Script {
   int32_t text_size = 0;
   int32_t text_capacity = 0;
   int32_t next = 0;
+  int32_t next_answer = 0;  // the first answer that no dialog has taken
   bool loaded = false;
   bool uses_joysticks = false;
   // What the script's user holds.
@@ -294,6 +312,50 @@ bool position(Line& line, Event& event) {
 
 bool optional_position(Line& line, Event& event) { return line.at_end() || position(line, event); }
 
+// Window numbers.
+bool window_number(Line& line, int32_t& value) {
+  return integer_in(line, 0, INT32_MAX, value, "a window number is missing",
+                    "\"%.*s\" is not a window number");
+}
+
+// The buttons of message boxes by their answers' numbers, 1 to 7.
+constexpr const char* kAnswerButtons[] = {"ok", "cancel", "abort", "retry", "ignore", "yes", "no"};
+
+bool answer_button(Line& line, int32_t& value) {
+  std::string_view word = line.word();
+  if (word.empty()) return line.fail("a button is missing");
+  int64_t n;
+  if (parse_integer(word, n)) {
+    if (n < 1 || n > 7) return line.fail_word("button %.*s is not from 1 to 7", word);
+    value = static_cast<int32_t>(n);
+    return true;
+  }
+  for (size_t i = 0; i < std::size(kAnswerButtons); ++i)
+    if (word == kAnswerButtons[i]) {
+      value = static_cast<int32_t>(i) + 1;
+      return true;
+    }
+  return line.fail_word("unknown button \"%.*s\"", word);
+}
+
+constexpr int32_t kMatchCase = 1;
+constexpr int32_t kWholeWord = 2;
+
+// The find dialog's choices after its text: match_case, whole_word.
+bool find_choices(Line& line, int32_t& choices) {
+  choices = 0;
+  while (!line.at_end()) {
+    std::string_view word = line.word();
+    if (word == "match_case")
+      choices |= kMatchCase;
+    else if (word == "whole_word")
+      choices |= kWholeWord;
+    else
+      return line.fail_word("unexpected \"%.*s\"", word);
+  }
+  return true;
+}
+
 constexpr const char* kButtons[] = {"left", "right"};
 constexpr const char* kFocus[] = {"out", "in"};
 constexpr const char* kAxes[] = {"x", "y", "z"};
@@ -335,6 +397,23 @@ bool arguments(Line& line, Script& script, Event& event) {
       if (!choice(line, kUpDown, down, "down or up is missing")) return false;
       event.x = down;  // 1 pressed, 0 released
       return true;
+    case Verb::control_click:
+    case Verb::window_close:
+      return window_number(line, event.a);
+    case Verb::control_type:
+      return window_number(line, event.a) && text_argument(line, script, event);
+    case Verb::control_choose:
+      return window_number(line, event.a) &&
+             number_argument(line, event.x, kMaxPosition, "a row or value is missing");
+    case Verb::dialog_button:
+      return answer_button(line, event.a);
+    case Verb::dialog_text:
+    case Verb::dialog_file:
+      return text_argument(line, script, event);
+    case Verb::dialog_find:
+      return text_argument(line, script, event) && find_choices(line, event.b);
+    case Verb::dialog_cancel:
+      return true;
   }
   return false;
 }
@@ -358,6 +437,15 @@ constexpr VerbName kVerbs[] = {
     {"joystick_unplug", Verb::joystick_unplug},
     {"joystick_axis", Verb::joystick_axis},
     {"joystick_button", Verb::joystick_button},
+    {"control_click", Verb::control_click},
+    {"control_type", Verb::control_type},
+    {"control_choose", Verb::control_choose},
+    {"window_close", Verb::window_close},
+    {"dialog_button", Verb::dialog_button},
+    {"dialog_text", Verb::dialog_text},
+    {"dialog_file", Verb::dialog_file},
+    {"dialog_find", Verb::dialog_find},
+    {"dialog_cancel", Verb::dialog_cancel},
 };
 
 // TICK VERB ARGUMENTS...: the tick absolute or "+N" after the previous
@@ -398,7 +486,7 @@ void append_event(Script& script, const Event& event) {
         script.events, static_cast<std::ptrdiff_t>(script.capacity) * sizeof(Event)));
   }
   script.events[script.count++] = event;
-  if (event.verb >= Verb::joystick_plug) script.uses_joysticks = true;
+  if (is_joystick(event.verb)) script.uses_joysticks = true;
 }
 
 // ---- Playing ----
@@ -432,6 +520,14 @@ void press_key(int32_t code) {
   const bool repeat = g_script.keys_down[code];
   g_script.keys_down[code] = 1;
   keyboard_key_down(code, system_keys(), repeat);
+  if (!main_window_in_charge()) dialog_key(code);
+}
+
+// Typed text goes where the keys go: to the control with the focus, when
+// the controls have the keys.
+void type_text(const char* utf8, int32_t length) {
+  keyboard_type_utf8(utf8, length);
+  if (!main_window_in_charge()) ui::item_user_type(ui::g_controls.focus, utf8, length);
 }
 
 void release_key(int32_t code) {
@@ -478,7 +574,27 @@ void play(const Event& event) {
       release_key(event.a);
       break;
     case Verb::type:
-      keyboard_type_utf8(script.texts + event.text, event.text_length);
+      type_text(script.texts + event.text, event.text_length);
+      break;
+    case Verb::control_type:
+      // The control takes the focus, as a click into it would.
+      ui::item_focus(event.a);
+      type_text(script.texts + event.text, event.text_length);
+      break;
+    case Verb::control_click:
+      ui::item_user_click(event.a);
+      break;
+    case Verb::control_choose:
+      ui::item_user_choose(event.a, event.x);
+      break;
+    case Verb::window_close:
+      ui::item_user_close(event.a);
+      break;
+    case Verb::dialog_button:
+    case Verb::dialog_text:
+    case Verb::dialog_file:
+    case Verb::dialog_find:
+    case Verb::dialog_cancel:
       break;
     case Verb::mouse_move:
       send_mouse(MouseAction::move, 0);
@@ -525,6 +641,43 @@ void play(const Event& event) {
   }
 }
 
+// The dialogs' answerer: the first answer not yet taken, once its tick has
+// come.
+bool script_answer(ui::DialogKind, ui::DialogAnswer& answer) {
+  Script& script = g_script;
+  while (script.next_answer < script.count && !is_answer(script.events[script.next_answer].verb))
+    ++script.next_answer;
+  if (script.next_answer == script.count ||
+      script.events[script.next_answer].tick > run_loop::tick_count)
+    return false;
+  const Event& event = script.events[script.next_answer++];
+  using Kind = ui::DialogAnswer::Kind;
+  answer = ui::DialogAnswer{};
+  answer.utf8 = script.texts ? script.texts + event.text : "";
+  answer.length = event.text_length;
+  switch (event.verb) {
+    case Verb::dialog_button:
+      answer.kind = Kind::button;
+      answer.button = event.a;
+      break;
+    case Verb::dialog_text:
+      answer.kind = Kind::text;
+      break;
+    case Verb::dialog_file:
+      answer.kind = Kind::file;
+      break;
+    case Verb::dialog_find:
+      answer.kind = Kind::find;
+      answer.match_case = event.b & kMatchCase;
+      answer.whole_word = event.b & kWholeWord;
+      break;
+    default:
+      answer.kind = Kind::cancel;
+      break;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool script_parse(const char* text, int32_t length, const char* name, char* error,
@@ -553,6 +706,7 @@ bool script_parse(const char* text, int32_t length, const char* name, char* erro
   script_unload();
   g_script = script;
   if (script.uses_joysticks) joystick_set_reader(script_joystick);
+  ui::dialogs_set_answerer(script_answer);
   return true;
 }
 
@@ -593,6 +747,7 @@ void script_deliver_due() {
 
 void script_unload() {
   if (g_script.uses_joysticks) joystick_set_reader(platform::joystick_read);
+  if (g_script.loaded) ui::dialogs_set_answerer(nullptr);
   release(g_script);
 }
 

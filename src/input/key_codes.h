@@ -23,13 +23,21 @@ namespace input {
 // Codes the keyboard rules treat specially.
 namespace vk {
 constexpr int32_t kBackspace = 8;
+constexpr int32_t kTab = 9;
 constexpr int32_t kEnter = 13;
 constexpr int32_t kShift = 16;
 constexpr int32_t kCtrl = 17;
 constexpr int32_t kAlt = 18;
 constexpr int32_t kPause = 19;
 constexpr int32_t kCapsLock = 20;
+constexpr int32_t kEsc = 27;
+constexpr int32_t kLeft = 37;
+constexpr int32_t kUp = 38;
+constexpr int32_t kRight = 39;
+constexpr int32_t kDown = 40;
 constexpr int32_t kInsert = 45;
+constexpr int32_t kF = 70;
+constexpr int32_t kF3 = 114;
 constexpr int32_t kF10 = 121;
 constexpr int32_t kNumLock = 144;
 constexpr int32_t kScrollLock = 145;

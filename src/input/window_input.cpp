@@ -1,6 +1,7 @@
 #include "input/window_input.h"
 
 #include "input/cursor_regions.h"
+#include "input/dialog_keys.h"
 #include "input/input_script.h"
 #include "input/key_codes.h"
 #include "input/keyboard.h"
@@ -76,10 +77,13 @@ bool window_key(const platform::KeyInput& key) {
   if (code != 0)
     kept = key.press ? keyboard_key_down(code, system, key.auto_repeat)
                      : keyboard_key_up(code, key.shift_down);
-  if (key.press && !kept && code != kDeleteCode) keyboard_type_utf8(key.text, key.text_length);
   // While another window or the controls are in charge, the keys go on to
-  // them.
-  return kept && main_window_in_charge();
+  // them, but for those that move between them.
+  const bool in_charge = main_window_in_charge();
+  const bool navigated = !in_charge && key.press && code != 0 && dialog_key(code);
+  if (key.press && !kept && !navigated && code != kDeleteCode)
+    keyboard_type_utf8(key.text, key.text_length);
+  return in_charge ? kept : navigated;
 }
 
 void window_mouse(const platform::MouseInput& mouse) {

@@ -295,14 +295,18 @@ const char* window_class_name(const Window* window) {
 }
 
 void window_set_title(Window* window, const char* title_utf8) {
+  if (!window) return;
   window->widget.setWindowTitle(QString::fromUtf8(title_utf8));
 }
 
-void window_set_visible(Window* window, bool visible) { window->widget.setVisible(visible); }
+void window_set_visible(Window* window, bool visible) {
+  if (window) window->widget.setVisible(visible);
+}
 
 bool window_visible(const Window* window) { return window->widget.isVisible(); }
 
 void window_focus(Window* window) {
+  if (!window) return;
   window->widget.activateWindow();
   window->widget.setFocus();
 }
@@ -315,7 +319,9 @@ Rect window_client_rect(const Window* window) {
   return {0, 0, widget.width(), widget.height()};
 }
 
-void window_set_outer_rect(Window* window, const Rect& outer) { window->widget.set_outer(outer); }
+void window_set_outer_rect(Window* window, const Rect& outer) {
+  if (window) window->widget.set_outer(outer);
+}
 
 FrameMargins window_frame_margins(const Window* window) {
   if (!window) return {};
@@ -389,6 +395,7 @@ ShowState window_show_state(const Window* window) {
 }
 
 void window_set_show_state(Window* window, ShowState state) {
+  if (!window) return;
   QWidget& widget = window->widget;
   switch (state) {
     case ShowState::normal:

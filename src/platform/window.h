@@ -60,6 +60,8 @@ int32_t window_dragged_edge(const Rect& before, const Rect& after);
 
 // A new top-level window of the class, not visible, with the outer rectangle
 // given; its number is -1 until set. Null when the window system has none.
+// Setting the title, visibility, focus, rectangle, show state and the
+// program windows' properties below does nothing for a null window.
 Window* window_create(const char* title_utf8, const Rect& outer);
 void window_destroy(Window* window);
 

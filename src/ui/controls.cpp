@@ -369,9 +369,10 @@ void restyle(WindowItem& item) {
 }
 
 void show_colours(const WindowItem& item) {
-  if (&item == &at(0))
-    board_window_fit();  // paints the window around the board in the colour
-  else if (window_kind_top_level(item.kind))
+  if (&item == &at(0)) {
+    // The board's window is painted in the colour around the board.
+    if (g_main_window.shown) board_window_fit();
+  } else if (window_kind_top_level(item.kind))
     platform::window_set_background(item.window, item.background_colour);
   else
     platform::control_set_colours(item.control, item.text_colour, item.background_colour);
@@ -885,6 +886,32 @@ void window_focused(int32_t number) {
     give_focus(focus);
   else
     g_controls.focus = number;
+}
+
+void item_user_click(int32_t number) {
+  if (WindowItem* item = window_item(number)) platform::control_user_click(item->control);
+}
+
+void item_user_type(int32_t number, const char* utf8, int32_t length) {
+  if (WindowItem* item = window_item(number))
+    platform::control_user_type(item->control, utf8, length);
+}
+
+void item_user_choose(int32_t number, double value) {
+  WindowItem* item = window_item(number);
+  if (!item) return;
+  const int32_t percent = std::clamp(round_extended_to_int(value * 100.0L), 0, 100);
+  if (item->kind == kSlider)
+    platform::control_user_choose(item->control, percent);
+  else if (item->kind == kSliderVertical)
+    platform::control_user_choose(item->control, 100 - percent);
+  else if (item->kind == kListBox || is_combo(item->kind))
+    platform::control_user_choose(item->control, round_to_int(value));
+}
+
+void item_user_close(int32_t number) {
+  if (window_item(number) && window_kind_top_level(at(number).kind))
+    window_procedure(number, platform::WindowEvent::close);
 }
 
 // ---- Dialog keyboard navigation ----

@@ -305,6 +305,8 @@ void RtfReader::control() {
 }
 
 void RtfReader::control_word(const char* word, int32_t length, bool has_number, int32_t number) {
+  // The text so far is in the format before the word.
+  flush_bytes();
   auto is = [&](const char* w) { return std::strcmp(word, w) == 0; };
   if (is("u")) {
     if (skipping_fallback()) return;

@@ -24,8 +24,15 @@ void put_chars(RtfArray<char>& out, const char* s, size_t n) {
   for (size_t i = 0; i < n; ++i) out.push(s[i]);
 }
 
-// One character of text, of a face name when in_name (whose ";" would end
-// it and is left out).
+void put_unicode(RtfArray<char>& out, char16_t c) {
+  char buffer[16];
+  const int value = c > 32767 ? static_cast<int>(c) - 65536 : static_cast<int>(c);
+  const int length = std::snprintf(buffer, sizeof buffer, "\\u%d?", value);
+  put_chars(out, buffer, static_cast<size_t>(length));
+}
+
+// One character of text, or of a face name when in_name (where a ";" would
+// end the name).
 void put_character(RtfArray<char>& out, int32_t code_page, char16_t c, bool in_name) {
   char buffer[24];
   if (c == u'\\' || c == u'{' || c == u'}') {
@@ -33,17 +40,19 @@ void put_character(RtfArray<char>& out, int32_t code_page, char16_t c, bool in_n
     out.push(static_cast<char>(c));
     return;
   }
-  if (c >= 0x20 && c < 0x7F) {
-    if (!(in_name && c == u';')) out.push(static_cast<char>(c));
+  if (c >= 0x20 && c < 0x7F && !(in_name && c == u';')) {
+    out.push(static_cast<char>(c));
     return;
   }
-  if (c < 0x20) {
-    const char* word = c == u'\n' ? "\\par\n" : c == u'\t' ? "\\tab " : nullptr;
-    if (word && !in_name) put_chars(out, word, std::strlen(word));
+  const char* word = nullptr;
+  if (!in_name)
+    word = c == u'\n' ? "\\par\n" : c == u'\t' ? "\\tab " : c == u'\u2028' ? "\\line " : nullptr;
+  if (word) {
+    put_chars(out, word, std::strlen(word));
     return;
   }
-  if (c == u'\u2028') {
-    if (!in_name) put_chars(out, "\\line ", 6);
+  if (c < 0x7F) {
+    put_unicode(out, c);
     return;
   }
   // A character of the code page as its bytes, any other as a UTF-16 unit
@@ -57,9 +66,7 @@ void put_character(RtfArray<char>& out, int32_t code_page, char16_t c, bool in_n
     }
     return;
   }
-  const int value = c > 32767 ? static_cast<int>(c) - 65536 : static_cast<int>(c);
-  const int length = std::snprintf(buffer, sizeof buffer, "\\u%d?", value);
-  put_chars(out, buffer, static_cast<size_t>(length));
+  put_unicode(out, c);
 }
 
 }  // namespace
