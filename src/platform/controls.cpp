@@ -53,11 +53,21 @@ uint32_t reference_of(const QColor& colour) {
 
 // ---- Widgets with the behaviour of the run-time's controls ----
 
-// Check boxes with a third state go unchecked, checked, indeterminate, and
-// round again.
-class CheckBox3 : public QCheckBox {
+// Check boxes and radio buttons take clicks anywhere on them, not only on
+// their mark and text.
+class CheckBox : public QCheckBox {
  public:
   using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint& position) const override { return rect().contains(position); }
+};
+
+// Check boxes with a third state go unchecked, checked, indeterminate, and
+// round again.
+class CheckBox3 : public CheckBox {
+ public:
+  using CheckBox::CheckBox;
 
  protected:
   void nextCheckState() override {
@@ -82,6 +92,7 @@ class RadioButton : public QRadioButton {
   using QRadioButton::QRadioButton;
 
  protected:
+  bool hitButton(const QPoint& position) const override { return rect().contains(position); }
   void nextCheckState() override { setChecked(true); }
 };
 
@@ -229,7 +240,7 @@ void make_buttons(Control* c, QWidget* parent) {
       break;
     }
     case ControlType::check_box:
-      button = new QCheckBox(parent);
+      button = new CheckBox(parent);
       break;
     case ControlType::check_box3: {
       auto* box = new CheckBox3(parent);
@@ -875,7 +886,7 @@ void control_rich_text(const Control* control, RichRunTaker take, void* context)
 // ---- What a user does ----
 
 void control_user_click(Control* control) {
-  if (!alive(control) || !control->widget->isVisible() || !control->widget->isEnabled()) return;
+  if (!alive(control) || !control->widget->isEnabled()) return;
   QWidget* target = control->widget;
   const QPointF centre(target->width() / 2.0, target->height() / 2.0);
   const QPointF global = target->mapToGlobal(centre);
@@ -888,7 +899,7 @@ void control_user_click(Control* control) {
 }
 
 void control_user_type(Control* control, const char* utf8, int32_t length) {
-  if (!alive(control) || !control->widget->isVisible() || !control->widget->isEnabled()) return;
+  if (!alive(control) || !control->widget->isEnabled()) return;
   QWidget* target = control->line    ? static_cast<QWidget*>(control->line)
                     : control->plain ? static_cast<QWidget*>(control->plain)
                     : control->rich  ? static_cast<QWidget*>(control->rich)
@@ -917,7 +928,7 @@ void control_user_type(Control* control, const char* utf8, int32_t length) {
 }
 
 void control_user_choose(Control* control, int32_t row_or_value) {
-  if (!alive(control) || !control->widget->isVisible() || !control->widget->isEnabled()) return;
+  if (!alive(control) || !control->widget->isEnabled()) return;
   if (control->slider) {
     control->slider->setValue(std::clamp(row_or_value, 0, 100));
     return;

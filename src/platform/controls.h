@@ -168,6 +168,9 @@ void control_set_rich_text(Control* control, const RichDocument& document);
 void control_rich_text(const Control* control, RichRunTaker take, void* context);
 
 // ---- What a user does, for input scripts and tests ----
+//
+// Disabled controls take none of it; shown or not, the others do, as the
+// user of a script sees every control the program made.
 
 // Clicks the control with the mouse's left button at its centre.
 void control_user_click(Control* control);

@@ -161,8 +161,8 @@ void window_focused(int32_t number);
 // What a user does, for input scripts: clicking a control, typing into an
 // edit (it gets the focus first), choosing a row of a list or combo box or
 // a value (0 ... 1, as window_pos gives it) of a slider, and the close box
-// of a window. Nothing happens where a user could not do it (a hidden or
-// disabled control).
+// of a window. Disabled controls take none of it; shown or not, the others
+// do, as the user of a script sees every control the program made.
 void item_user_click(int32_t number);
 void item_user_type(int32_t number, const char* utf8, int32_t length);
 void item_user_choose(int32_t number, double value);

@@ -16,8 +16,9 @@ bool dialog_answer(DialogKind kind, DialogAnswer& answer);
 bool dialogs_shown();
 
 // The line on standard error for a dialog that gets no answer it can take:
-// what the dialog is, its caption, what it gives instead.
-void dialog_unanswered(const char* what, Text caption, const char* answer);
+// what the dialog is, its caption, whether the script's answer did not fit
+// it (else there was none), and what it gets instead.
+void dialog_unanswered(const char* what, Text caption, bool misfit, const char* instead);
 
 // Before a dialog is shown or answered: the board is brought up to date.
 void dialog_prepare();

@@ -74,9 +74,14 @@ bool dialog_answer(DialogKind kind, DialogAnswer& answer) {
 
 bool dialogs_shown() { return !g_run_options.headless && platform::dialogs_visible(); }
 
-void dialog_unanswered(const char* what, Text caption, const char* answer) {
+void dialog_unanswered(const char* what, Text caption, bool misfit, const char* instead) {
   Utf8 title(caption, false);
-  std::fprintf(stderr, "vorlin: nobody answers the %s \"%s\"; %s\n", what, title.bytes(), answer);
+  if (misfit)
+    std::fprintf(stderr, "vorlin: the script's answer does not fit the %s \"%s\"; it gets %s\n",
+                 what, title.bytes(), instead);
+  else
+    std::fprintf(stderr, "vorlin: nobody answers the %s \"%s\"; it gets %s\n", what, title.bytes(),
+                 instead);
   std::fflush(stderr);
 }
 
@@ -124,6 +129,9 @@ constexpr int32_t kAnswers[6][3] = {
     {platform::kAnswerRetry, platform::kAnswerCancel, 0},
 };
 
+constexpr const char* kAnswerNames[] = {"nothing", "OK",     "Cancel", "Abort",
+                                        "Retry",   "Ignore", "Yes",    "No"};
+
 bool has_answer(const MessageBoxSetup& setup, int32_t answer) {
   for (int32_t i = 0; i < setup.button_count; ++i)
     if (kAnswers[setup.buttons][i] == answer) return true;
@@ -146,15 +154,13 @@ int32_t message_box(Text caption, Text text, int32_t icon, int32_t buttons,
   int32_t result;
   DialogAnswer answer;
   if (dialog_answer(DialogKind::message_box, answer)) {
-    if (answer.kind == DialogAnswer::Kind::button && has_answer(setup, answer.button)) {
-      result = answer.button;
-    } else {
-      result = message_box_cancel_answer(setup);
-      dialog_unanswered("message box", title, "the answer does not fit it");
-    }
+    const bool fits = answer.kind == DialogAnswer::Kind::button && has_answer(setup, answer.button);
+    result = fits ? answer.button : message_box_cancel_answer(setup);
+    if (!fits && answer.kind != DialogAnswer::Kind::cancel)
+      dialog_unanswered("message box", title, true, kAnswerNames[result]);
   } else if (!dialogs_shown()) {
     result = message_box_cancel_answer(setup);
-    dialog_unanswered("message box", title, "it is closed without a choice");
+    dialog_unanswered("message box", title, false, kAnswerNames[result]);
   } else {
     Utf8 message(text, true);
     Utf8 title_utf8(title, false);
@@ -176,11 +182,11 @@ Text input_dialog(Text caption, Text line1, Text line2, Text line3, Text initial
     if (answer.kind == DialogAnswer::Kind::text)
       return text_of_utf8(answer.utf8, answer.length, false);
     if (answer.kind != DialogAnswer::Kind::cancel)
-      dialog_unanswered("input dialog", caption, "the answer does not fit it");
+      dialog_unanswered("input dialog", caption, true, "an empty text");
     return empty_text();
   }
   if (!dialogs_shown()) {
-    dialog_unanswered("input dialog", caption, "it is cancelled");
+    dialog_unanswered("input dialog", caption, false, "an empty text");
     return empty_text();
   }
   Utf8 title(caption, false), a(line1, false), b(line2, false), c(line3, false),
@@ -220,14 +226,14 @@ void find_dialog_open(int32_t edit) {
       text_release(text);
     } else if (answer.kind != DialogAnswer::Kind::cancel) {
       Text none = empty_text();
-      dialog_unanswered("find dialog", none, "the answer does not fit it");
+      dialog_unanswered("find dialog", none, true, "no search");
       text_release(none);
     }
     return;
   }
   if (!dialogs_shown()) {
     Text none = empty_text();
-    dialog_unanswered("find dialog", none, "it is closed");
+    dialog_unanswered("find dialog", none, false, "no search");
     text_release(none);
     return;
   }

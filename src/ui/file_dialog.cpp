@@ -182,11 +182,11 @@ Text file_dialog(bool save, Text caption, Text names, Text masks, Text file_name
     if (answer.kind == DialogAnswer::Kind::file)
       return text_of_utf8(answer.utf8, answer.length, false);
     if (answer.kind != DialogAnswer::Kind::cancel)
-      dialog_unanswered(what, caption, "the answer does not fit it");
+      dialog_unanswered(what, caption, true, "no file");
     return text_from_chars("", 0);
   }
   if (!dialogs_shown()) {
-    dialog_unanswered(what, caption, "it is cancelled");
+    dialog_unanswered(what, caption, false, "no file");
     return text_from_chars("", 0);
   }
 
