@@ -437,6 +437,10 @@ QPalette::ColorRole background_role(const Control* c) {
 
 void control_set_procedure(ControlProcedure procedure) { g_procedure = procedure; }
 
+QWidget* control_widget(const Control* control) {
+  return control ? control->widget.data() : nullptr;
+}
+
 Control* control_create(Window* parent, ControlType type, int32_t number) {
   QWidget* window = window_widget(parent);
   if (!application_started() || !window) return nullptr;
@@ -581,7 +585,16 @@ CheckState control_check(const Control* control) {
 void control_list_add(Control* control, const char* utf8, int32_t length) {
   if (!alive(control)) return;
   if (QListWidget* list = list_of(control)) list->addItem(qstring(utf8, length));
-  if (control->combo) control->combo->addItem(qstring(utf8, length));
+  if (QComboBox* combo = control->combo) {
+    // A new row is not chosen by being added, and leaves the edit as it is.
+    const int row = combo->currentIndex();
+    const QString edit = combo->currentText();
+    combo->addItem(qstring(utf8, length));
+    if (row < 0) {
+      combo->setCurrentIndex(-1);
+      if (combo->lineEdit()) combo->lineEdit()->setText(edit);
+    }
+  }
 }
 
 void control_list_clear(Control* control) {

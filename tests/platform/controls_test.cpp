@@ -1,0 +1,281 @@
+// Controls as widgets on the offscreen platform, driven by real Qt events:
+// what the user does reaches the window table (events, check states, texts
+// read back), what the program sets reaches the widgets, and the program's
+// own changes raise no events.
+#include "platform/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QWindow>
+#include <string>
+
+#include "input/input_functions.h"
+#include "input/mouse.h"
+#include "input/window_input.h"
+#include "platform/window_qt.h"
+#include "ui/control_functions.h"
+#include "ui/controls.h"
+#include "ui/main_window_fixture.h"
+
+namespace {
+
+using ui::g_controls;
+
+std::string str(Text t) { return t ? std::string(text_chars(t), text_length(t)) : "(none)"; }
+
+class ControlWidgets : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    input::input_reset();
+    platform::control_set_procedure(ui::control_notify);
+    main_window_show();
+    input::window_input_connect();
+  }
+  void TearDown() override {
+    platform::input_events_set_sink(nullptr);
+    input::mouse_set_cursor_position_source(nullptr);
+    platform::control_set_procedure(nullptr);
+    MainWindowTest::TearDown();
+  }
+
+  // A shown control of the kind in the current window.
+  static int32_t make(uint32_t kind, platform::ControlType type) {
+    const int32_t n = ui::control_new(kind, type);
+    ui::item_set_visible(n, true);
+    return n;
+  }
+  template <typename W>
+  static W* widget(int32_t n) {
+    W* w = qobject_cast<W*>(platform::control_widget(window_item(n)->control));
+    EXPECT_NE(w, nullptr);
+    return w;
+  }
+  static WindowItem& item(int32_t n) { return *window_item(n); }
+  static void set_text(int32_t n, const char* text) {
+    Text t = text_from_chars(text);
+    ui::item_set_text(n, t);
+    text_release(t);
+  }
+  static QWindow* main_qwindow() {
+    return platform::window_widget(window_item(0)->window)->windowHandle();
+  }
+};
+
+TEST_F(ControlWidgets, ClicksRaiseTheEventsOfTheControlAndItsWindow) {
+  const int32_t button = make(kPushButton, platform::ControlType::push_button);
+  set_text(button, "&Go");
+  EXPECT_EQ(widget<QPushButton>(button)->text(), "&Go");
+  EXPECT_FALSE(item(button).event);
+  QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton);
+  EXPECT_TRUE(item(button).event);
+  EXPECT_TRUE(item(0).event);
+  // A disabled button takes no click.
+  item(button).event = 0;
+  ui::item_set_disabled(button, true);
+  QTest::mouseClick(widget<QPushButton>(button), Qt::LeftButton);
+  EXPECT_FALSE(item(button).event);
+}
+
+TEST_F(ControlWidgets, CheckBoxesReportTheirStatesAndThreeStatesGoRound) {
+  const int32_t two = make(kCheckBox, platform::ControlType::check_box);
+  const int32_t three = make(kCheckBox3, platform::ControlType::check_box3);
+  QTest::mouseClick(widget<QCheckBox>(two), Qt::LeftButton);
+  EXPECT_TRUE(item(two).checked);
+  std::string states;
+  for (int i = 0; i < 4; ++i) {
+    QTest::mouseClick(widget<QCheckBox>(three), Qt::LeftButton);
+    states += item(three).third_state ? 'i' : item(three).checked ? 'c' : 'u';
+  }
+  EXPECT_EQ(states, "ciuc");
+  // The program's change shows and raises nothing.
+  item(three).event = 0;
+  ui::item_set_check3(three, true);
+  EXPECT_EQ(widget<QCheckBox>(three)->checkState(), Qt::PartiallyChecked);
+  EXPECT_FALSE(item(three).event);
+}
+
+TEST_F(ControlWidgets, AClickedRadioButtonUnchecksItsGroupOnly) {
+  const int32_t a = make(kRadioGroup, platform::ControlType::radio_button);
+  const int32_t b = make(kRadioButton, platform::ControlType::radio_button);
+  const int32_t c = make(kRadioGroup, platform::ControlType::radio_button);
+  ui::item_set_check(a, true);
+  ui::item_set_check(c, true);
+  QTest::mouseClick(widget<QRadioButton>(b), Qt::LeftButton);
+  EXPECT_TRUE(item(b).checked && item(c).checked);
+  EXPECT_FALSE(item(a).checked);
+  EXPECT_FALSE(widget<QRadioButton>(a)->isChecked());
+  // A second click leaves it checked.
+  QTest::mouseClick(widget<QRadioButton>(b), Qt::LeftButton);
+  EXPECT_TRUE(widget<QRadioButton>(b)->isChecked() && item(b).checked);
+}
+
+TEST_F(ControlWidgets, TypedTextsAreReadBackAndTheProgramsRaiseNoEvent) {
+  const int32_t edit = make(kEdit, platform::ControlType::line_edit);
+  const int32_t memo = make(kMemo, platform::ControlType::text_edit);
+  set_text(edit, "abc");
+  set_text(memo, "one\r\ntwo");
+  EXPECT_FALSE(item(edit).event || item(memo).event);
+  EXPECT_EQ(widget<QPlainTextEdit>(memo)->toPlainText(), "one\ntwo");
+  // The caret stays where it was, within the text.
+  EXPECT_EQ(ui::item_position(edit), 0);
+  ui::item_set_position(edit, 3);
+  QTest::keyClicks(widget<QLineEdit>(edit), "de");
+  EXPECT_TRUE(item(edit).event && !item(edit).text_valid);
+  EXPECT_EQ(str(ui::item_text(edit)), "abcde");
+  EXPECT_EQ(ui::item_position(edit), 5);
+
+  ui::item_set_position(memo, 1);
+  EXPECT_EQ(ui::item_position(memo), 1);
+  QTest::keyClicks(widget<QPlainTextEdit>(memo), "2");
+  QTest::keyClick(widget<QPlainTextEdit>(memo), Qt::Key_Return);
+  QTest::keyClicks(widget<QPlainTextEdit>(memo), "3 ");
+  EXPECT_EQ(str(ui::item_text(memo)), "one\r\n2\r\n3 two");
+  EXPECT_EQ(ui::item_position(memo), 2);
+  // Read-only edits keep their text.
+  ui::item_set_disabled(edit, true);
+  QTest::keyClicks(widget<QLineEdit>(edit), "x");
+  EXPECT_EQ(str(ui::item_text(edit)), "abcde");
+}
+
+TEST_F(ControlWidgets, ListBoxTextsAreTheSelectedRows) {
+  const int32_t list = make(kListBox, platform::ControlType::list_box);
+  for (const char* row : {"apple", "banana", "Blueberry"}) {
+    Text t = text_from_chars(row);
+    ui::item_list_add(list, t);
+    text_release(t);
+  }
+  // Setting the text selects the first row that begins with it.
+  set_text(list, "bl");
+  EXPECT_EQ(ui::item_position(list), 2);
+  EXPECT_EQ(str(ui::item_text(list)), "bl");
+  ui::item_set_position(list, 1);
+  EXPECT_EQ(str(ui::item_text(list)), "banana");
+  EXPECT_FALSE(item(list).event);
+
+  QListWidget* w = widget<QListWidget>(list);
+  QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, w->visualItemRect(w->item(0)).center());
+  EXPECT_TRUE(item(list).event);
+  EXPECT_EQ(str(ui::item_text(list)), "apple");
+  ui::item_list_clear(list);
+  EXPECT_EQ(ui::item_position(list), -1);
+  EXPECT_EQ(str(ui::item_text(list)), "");
+}
+
+TEST_F(ControlWidgets, ComboBoxesChooseRowsAndTakeTypedTexts) {
+  const int32_t choose = make(kComboList, platform::ControlType::combo_list);
+  const int32_t edit = make(kComboEdit, platform::ControlType::combo_edit);
+  for (int32_t n : {choose, edit})
+    for (const char* row : {"red", "green"}) {
+      Text t = text_from_chars(row);
+      ui::item_list_add(n, t);
+      text_release(t);
+    }
+  EXPECT_EQ(ui::item_position(choose), -1);
+  EXPECT_EQ(str(ui::item_text(edit)), "");
+  set_text(choose, "GR");
+  EXPECT_EQ(widget<QComboBox>(choose)->currentIndex(), 1);
+  QTest::keyClick(widget<QComboBox>(choose), Qt::Key_Up);
+  EXPECT_TRUE(item(choose).event);
+  EXPECT_EQ(str(ui::item_text(choose)), "red");
+
+  QTest::keyClicks(widget<QComboBox>(edit)->lineEdit(), "blue");
+  EXPECT_TRUE(item(edit).event);
+  EXPECT_EQ(str(ui::item_text(edit)), "blue");
+  // A drop-down shows one line; its list drops down.
+  EXPECT_LT(widget<QComboBox>(edit)->height(), item(edit).height);
+}
+
+TEST_F(ControlWidgets, RichTextShowsFormatsAndReadsBackAsRtf) {
+  const int32_t rich = make(kRichMemo, platform::ControlType::rich_edit);
+  const char* rtf = "{\\RTF1 plain {\\b bold}\\par next}";
+  set_text(rich, rtf);
+  QTextEdit* w = widget<QTextEdit>(rich);
+  EXPECT_EQ(w->toPlainText(), "plain bold\nnext");
+  QTextCursor cursor(w->document());
+  cursor.setPosition(8);
+  EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+  // Unchanged, it reads back as the program set it.
+  EXPECT_EQ(str(ui::item_text(rich)), rtf);
+  EXPECT_FALSE(item(rich).event);
+
+  w->moveCursor(QTextCursor::End);
+  QTest::keyClicks(w, "!");
+  EXPECT_TRUE(item(rich).event);
+  const std::string now = str(ui::item_text(rich));
+  EXPECT_EQ(now.rfind("{\\rtf1", 0), 0u);
+  EXPECT_NE(now.find("\\b bold"), std::string::npos);
+  EXPECT_NE(now.find("\\par"), std::string::npos);
+  EXPECT_NE(now.find("next!"), std::string::npos);
+
+  // Plain text, and the edit without word wrap, take texts as they are.
+  const int32_t wide = make(kRichMemoWide, platform::ControlType::rich_edit_no_wrap);
+  set_text(wide, rtf);
+  EXPECT_EQ(widget<QTextEdit>(wide)->toPlainText(), rtf);
+  EXPECT_EQ(str(ui::item_text(wide)), rtf);
+}
+
+TEST_F(ControlWidgets, SlidersAndProgressBarsCountFromZeroToOne) {
+  const int32_t progress = make(kProgressBar, platform::ControlType::progress_bar);
+  const int32_t across = make(kSlider, platform::ControlType::slider);
+  const int32_t up = make(kSliderVertical, platform::ControlType::slider_vertical);
+  EXPECT_EQ(ui::item_position(up), 0);
+  ui::item_set_position(progress, 1.5);
+  EXPECT_EQ(widget<QProgressBar>(progress)->value(), 100);
+  ui::item_set_position(up, 0.3);
+  EXPECT_EQ(widget<QSlider>(up)->value(), 70);
+  EXPECT_DOUBLE_EQ(ui::item_position(up), 0.3);
+  EXPECT_FALSE(item(up).event || item(0).event);
+
+  QTest::keyClick(widget<QSlider>(across), Qt::Key_PageUp);
+  EXPECT_TRUE(item(across).event && item(0).event);
+  EXPECT_DOUBLE_EQ(ui::item_position(across), 0.1);
+}
+
+TEST_F(ControlWidgets, TabAndEnterAtTheWindowMoveTheFocusAndPressTheDefaultButton) {
+  const int32_t ok = make(kDefaultButton, platform::ControlType::default_button);
+  const int32_t edit = make(kEdit, platform::ControlType::line_edit);
+  EXPECT_EQ(g_controls.focus, ok);
+  QTest::keyClick(main_qwindow(), Qt::Key_Tab);
+  EXPECT_EQ(g_controls.focus, edit);
+  EXPECT_TRUE(platform::control_has_focus(item(edit).control));
+  QTest::keyClick(main_qwindow(), Qt::Key_Return);
+  EXPECT_TRUE(item(ok).event);
+  EXPECT_EQ(g_controls.focus, ok);
+  // Typing at the window goes into the edit with the focus.
+  QTest::keyClick(main_qwindow(), Qt::Key_Tab);
+  for (Qt::Key key : {Qt::Key_H, Qt::Key_I}) QTest::keyClick(main_qwindow(), key, Qt::NoModifier);
+  EXPECT_EQ(str(ui::item_text(edit)), "hi");
+}
+
+TEST_F(ControlWidgets, AProgramWindowKeepsTheUserFromItsOwner) {
+  const int32_t button = make(kPushButton, platform::ControlType::push_button);
+  const int32_t window = ui::window_new(kWindowWithClose);
+  ui::item_set_visible(window, true);
+  EXPECT_TRUE(item(0).disabled);
+  EXPECT_FALSE(platform::window_enabled(window_item(0)->window));
+  // The main window takes no click while the program's window is there.
+  QWidget* b = platform::control_widget(item(button).control);
+  const QPoint at = b->mapTo(b->window(), b->rect().center());
+  QTest::mouseClick(main_qwindow(), Qt::LeftButton, {}, at);
+  EXPECT_FALSE(item(button).event);
+  ui::item_destroy(window);
+  EXPECT_TRUE(platform::window_enabled(window_item(0)->window));
+  QTest::mouseClick(main_qwindow(), Qt::LeftButton, {}, at);
+  EXPECT_TRUE(item(button).event);
+}
+
+}  // namespace
