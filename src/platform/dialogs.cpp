@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -235,7 +236,10 @@ bool file_dialog(Window* owner, const FileDialog& file, TextTaker take, void* co
   dialog.setNameFilters(filters);
   if (file.initial_filter >= 0 && file.initial_filter < filters.size())
     dialog.selectNameFilter(filters[file.initial_filter]);
-  if (*file.directory) dialog.setDirectory(qstring(file.directory));
+  // A directory that is not there leaves the dialog in the current one.
+  const QString directory = qstring(file.directory);
+  dialog.setDirectory(!directory.isEmpty() && QDir(directory).exists() ? directory
+                                                                       : QDir::currentPath());
   if (*file.default_extension) dialog.setDefaultSuffix(qstring(file.default_extension));
   if (*file.name) dialog.selectFile(qstring(file.name));
   if (dialog.exec() != QDialog::Accepted) return false;
