@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +28,7 @@
 #include <cmath>
 
 #include "platform/application.h"
+#include "platform/font_qt.h"
 #include "platform/window_qt.h"
 
 namespace platform {
@@ -411,16 +411,6 @@ void make_widget(Control* c, QWidget* parent) {
 
 bool alive(const Control* control) { return control && control->widget; }
 
-// The cell height of a font (ascent and descent) is what programs give;
-// Qt sizes fonts by their em.
-int pixel_size_for_cell(QFont font, int cell) {
-  constexpr int kReference = 256;
-  font.setPixelSize(kReference);
-  const qreal height = QFontMetricsF(font).height();
-  if (!(height > 0)) return cell;
-  return std::max(1, static_cast<int>(std::lround(cell * kReference / height)));
-}
-
 QPalette::ColorRole text_role(const Control* c) {
   if (c->line || c->plain || c->rich || c->list || c->combo) return QPalette::Text;
   if (c->button && !c->label) return QPalette::ButtonText;
@@ -779,27 +769,9 @@ void control_set_colours(Control* control, uint32_t text, uint32_t background) {
   widget->setAutoFillBackground(own_back && back_part == QPalette::Window);
 }
 
-void control_set_font(Control* control, const ControlFont& font) {
+void control_set_font(Control* control, const Font* font) {
   if (!alive(control)) return;
-  QWidget* widget = control->widget;
-  const bool any = font.bold || font.italic || font.underline || font.strikeout || font.serif ||
-                   font.fixed || font.height > 0;
-  if (!any) {
-    widget->setFont(QFont());
-    return;
-  }
-  QFont f = QApplication::font(widget);
-  if (font.serif || font.fixed) {
-    f.setFamilies({});
-    f.setFamily(font.fixed ? QStringLiteral("monospace") : QStringLiteral("serif"));
-    f.setStyleHint(font.fixed ? QFont::TypeWriter : QFont::Serif);
-  }
-  f.setBold(font.bold);
-  f.setItalic(font.italic);
-  f.setUnderline(font.underline);
-  f.setStrikeOut(font.strikeout);
-  if (font.height > 0) f.setPixelSize(pixel_size_for_cell(f, font.height));
-  widget->setFont(f);
+  control->widget->setFont(font ? font_qfont(font) : QFont());
 }
 
 void control_set_image(Control* control, const uint32_t* pixels, int32_t width, int32_t height) {

@@ -144,19 +144,10 @@ void control_set_edge(Control* control, ControlEdge edge);
 // fill their background only when it has a colour of its own.
 void control_set_colours(Control* control, uint32_t text, uint32_t background);
 
-// The font of the control's text: the style, the family (serif, fixed or
-// neither) and the height of the character cell in pixels, 0 the window
-// system's own.
-struct ControlFont {
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strikeout = false;
-  bool serif = false;
-  bool fixed = false;
-  int32_t height = 0;
-};
-void control_set_font(Control* control, const ControlFont& font);
+// The font of the control's text (font_engine.h); null is the window
+// system's own. The font is not kept: it may be destroyed afterwards.
+struct Font;
+void control_set_font(Control* control, const Font* font);
 
 // The image of icon buttons, icon boxes and picture boxes: width x height
 // pixels 0xAARRGGBB, rows from the top; null or 0 x 0 shows none.

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/font_qt.h"
+
 namespace platform {
 
 struct Font {
@@ -91,6 +93,8 @@ Font* font_create(const FontRequest& request) {
 }
 
 void font_destroy(Font* font) { delete font; }
+
+const QFont& font_qfont(const Font* font) { return font->font; }
 
 const char* font_family_name(const Font* font) { return font->family.constData(); }
 

@@ -1,31 +1,25 @@
 #include "ui/control_font.h"
 
-#include <cstdlib>
+#include "fonts/fonts.h"
 
 namespace ui {
 
-namespace {
-
-// The height of fonts made for attributes that give none. The stock fonts
-// (no attribute, fixed, bold, bold and fixed) keep the window system's.
-constexpr int32_t kDefaultHeight = 16;
-
-}  // namespace
-
-void control_refont(const WindowItem& item) {
+void control_refont(WindowItem& item) {
   if (!item.control || item.kind == kIconBox || item.kind == kPictureBox) return;
-  platform::ControlFont font;
-  font.bold = item.bold;
-  font.italic = item.italic;
-  font.underline = item.underline;
-  font.strikeout = item.strikeout;
-  font.serif = item.serif;
-  font.fixed = item.fixed;
-  font.height = std::abs(item.font_height);
-  const bool stock = !item.italic && !item.underline && !item.strikeout && !item.serif &&
-                     item.font_width == 0 && item.font_angle == 0;
-  if (font.height == 0 && !stock) font.height = kDefaultHeight;
+  fonts::FontAttributes attributes;
+  attributes.bold = item.bold;
+  attributes.italic = item.italic;
+  attributes.underline = item.underline;
+  attributes.strikeout = item.strikeout;
+  attributes.serif = item.serif;
+  attributes.fixed = item.fixed;
+  attributes.height = item.font_height;
+  attributes.width_factor = item.font_width;
+  attributes.angle = item.font_angle;
+  platform::Font* font = fonts::font_get(attributes);
   platform::control_set_font(item.control, font);
+  fonts::font_release(item.font);
+  item.font = font;
 }
 
 }  // namespace ui

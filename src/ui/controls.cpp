@@ -10,6 +10,7 @@
 #include "ui/board_window.h"
 #include "ui/control_font.h"
 #include "ui/control_text.h"
+#include "ui/full_screen.h"
 #include "ui/main_window.h"
 #include "ui/rich_memo.h"
 
@@ -385,6 +386,7 @@ void controls_reset() { g_controls = ControlState{}; }
 // ---- Creation and destruction ----
 
 int32_t window_new(uint32_t kind) {
+  full_screen_off();
   const int32_t owner = g_main_window.current_window;
   const int32_t number = window_allocate();
   WindowItem& item = at(number);
@@ -430,6 +432,7 @@ int32_t window_new(uint32_t kind) {
 }
 
 int32_t control_new(uint32_t kind, platform::ControlType type) {
+  full_screen_off();
   const int32_t owner = g_main_window.current_window;
   if (!window_valid(owner) || kind < kPushButton || kind >= kWindowKindCount) return -1;
   const KindInfo& info = kKinds[kind];

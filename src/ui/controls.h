@@ -54,6 +54,8 @@ inline bool has_check_state(uint32_t kind) { return kind >= kIconButton && kind 
 
 // ---- Creation and destruction ----
 
+// Full-screen mode ends before a window or a control is made.
+
 // A program window (kind 0 with a close box, 1 without) owned by the current
 // window, over its outer rectangle less 16 pixels on each side. It becomes
 // the current window and the focus item; the owner is disabled until it is

@@ -11,6 +11,7 @@
 #include "ui/control_text.h"
 #include "ui/controls.h"
 #include "ui/dialog_support.h"
+#include "ui/full_screen.h"
 #include "ui/main_window.h"
 #include "values/code_page.h"
 #include "values/language.h"
@@ -88,6 +89,7 @@ void dialog_unanswered(const char* what, Text caption, bool misfit, const char* 
 void dialog_prepare() {
   // Full-screen mode would hide the dialog; the board is brought up to date
   // under it.
+  full_screen_off();
   board_window_redraw();
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "fonts/fonts.h"
 
 WindowTable g_window_table;
 
@@ -62,6 +63,7 @@ void window_free(int32_t number) {
   text_release(item.text);
   ValueTraits<Icon>::release(item.icon);
   ValueTraits<Picture>::release(item.picture);
+  fonts::font_release(item.font);
   set_next_free(number, table.free_head);
   table.free_head = number;
   table.in_use[number] = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/controls.h"
+#include "platform/font_engine.h"
 #include "platform/window.h"
 #include "values/records.h"
 #include "values/text.h"
@@ -71,6 +72,7 @@ struct WindowItem {
   double font_angle;
   uint32_t text_colour;  // colour references 0x00BBGGRR
   uint32_t background_colour;
+  platform::Font* font;  // in use by the control, one reference (fonts/fonts.h)
 };
 
 inline bool window_kind_top_level(uint32_t kind) {

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -243,6 +245,20 @@ TEST_F(ControlWidgets, SlidersAndProgressBarsCountFromZeroToOne) {
   QTest::keyClick(widget<QSlider>(across), Qt::Key_PageUp);
   EXPECT_TRUE(item(across).event && item(0).event);
   EXPECT_DOUBLE_EQ(ui::item_position(across), 0.1);
+}
+
+TEST_F(ControlWidgets, FontsComeFromTheAttributes) {
+  const int32_t label = make(kLabel, platform::ControlType::label_left);
+  const QWidget* w = platform::control_widget(item(label).control);
+  // The default control font has a cell of 13 pixels.
+  EXPECT_NEAR(QFontMetrics(w->font()).height(), 13, 1);
+  ui::item_set_font_height(label, 32);  // font_height 1
+  ui::item_set_font_flag(label, ui::FontFlag::bold, true);
+  EXPECT_NEAR(QFontMetrics(w->font()).height(), 32, 1);
+  EXPECT_TRUE(w->font().bold());
+  ui::item_set_font_flag(label, ui::FontFlag::fixed, true);
+  EXPECT_TRUE(QFontInfo(w->font()).fixedPitch());
+  EXPECT_NE(item(label).font, nullptr);
 }
 
 TEST_F(ControlWidgets, TabAndEnterAtTheWindowMoveTheFocusAndPressTheDefaultButton) {
