@@ -333,7 +333,8 @@ void main_window_apply_pending_status() {
 }
 
 bool main_window_save_screenshot(const char* path) {
-  platform::Window* window = main_platform_window();
+  const WindowItem* current = window_item(g_main_window.current_window);
+  platform::Window* window = current ? current->window : main_platform_window();
   return window && platform::window_save_client_png(window, path);
 }
 

@@ -109,8 +109,9 @@ void main_window_set_pending_status(Text status);
 // board area keeps its size.
 void main_window_apply_pending_status();
 
-// Writes the main window's client area as displayed into a PNG file; false
-// when there is no main window or the file cannot be written.
+// Writes the client area of the current window (the main window, or the
+// program's window that is current) as displayed, with its controls, into a
+// PNG file; false when there is no window or the file cannot be written.
 bool main_window_save_screenshot(const char* path);
 
 // Shows a caption at once: title bar, entry 0's text and, in console mode,
