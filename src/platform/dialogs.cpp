@@ -120,21 +120,17 @@ class FindDialog : public QDialog {
   // Closed by the program: nothing is reported.
   void close_quietly() {
     procedure_ = nullptr;
-    close();
+    QDialog::reject();
   }
 
  protected:
-  void closeEvent(QCloseEvent* event) override {
-    report(false);
-    QDialog::closeEvent(event);
-  }
+  // The close box, Esc and Cancel.
   void reject() override { finish(false); }
 
  private:
   void finish(bool find) {
     report(find);
-    procedure_ = nullptr;
-    close();
+    QDialog::done(find ? Accepted : Rejected);
   }
   void report(bool find) {
     FindProcedure procedure = procedure_;
@@ -251,7 +247,7 @@ bool file_dialog(Window* owner, const FileDialog& file, TextTaker take, void* co
 
 void find_dialog_open(Window* owner, const char* text, bool match_case, bool whole_word,
                       FindProcedure procedure) {
-  if (!application_started() || g_find) return;
+  if (!application_started() || find_dialog_open_now()) return;
   QWidget* parent = window_widget(owner);
   g_find = new FindDialog(parent, procedure);
   g_find->text->setText(qstring(text));
@@ -262,10 +258,11 @@ void find_dialog_open(Window* owner, const char* text, bool match_case, bool who
   g_find->activateWindow();
 }
 
-bool find_dialog_open_now() { return !g_find.isNull(); }
+// A closed dialog is deleted once the event loop comes round.
+bool find_dialog_open_now() { return g_find && g_find->isVisible(); }
 
 void find_dialog_close() {
-  if (g_find) g_find->close_quietly();
+  if (find_dialog_open_now()) g_find->close_quietly();
 }
 
 }  // namespace platform

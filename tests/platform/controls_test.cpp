@@ -30,6 +30,7 @@
 #include "platform/window_qt.h"
 #include "ui/control_functions.h"
 #include "ui/controls.h"
+#include "ui/dialogs.h"
 #include "ui/main_window_fixture.h"
 
 namespace {
@@ -292,6 +293,92 @@ TEST_F(ControlWidgets, AProgramWindowKeepsTheUserFromItsOwner) {
   EXPECT_TRUE(platform::window_enabled(window_item(0)->window));
   QTest::mouseClick(main_qwindow(), Qt::LeftButton, {}, at);
   EXPECT_TRUE(item(button).event);
+}
+
+// The find dialog's answer, as an input script gives it.
+bool find_answer(ui::DialogKind kind, ui::DialogAnswer& answer) {
+  if (kind != ui::DialogKind::find) return false;
+  answer.kind = ui::DialogAnswer::Kind::find;
+  answer.utf8 = "cat";
+  answer.length = 3;
+  answer.whole_word = true;
+  return true;
+}
+
+TEST_F(ControlWidgets, CtrlFFindsInARichTextEditAndF3FindsTheNext) {
+  const int32_t rich = make(kRichMemo, platform::ControlType::rich_edit);
+  set_text(rich, "a cat, concatenated, cat.");
+  QTest::keyClick(main_qwindow(), Qt::Key_Tab);
+  ASSERT_EQ(g_controls.focus, rich);
+  // F3 before any search does nothing, and keeps the key.
+  QTest::keyClick(main_qwindow(), Qt::Key_F3);
+  EXPECT_FALSE(widget<QTextEdit>(rich)->textCursor().hasSelection());
+
+  ui::dialogs_set_answerer(find_answer);
+  QTest::keyClick(main_qwindow(), Qt::Key_F, Qt::ControlModifier);
+  QTextCursor cursor = widget<QTextEdit>(rich)->textCursor();
+  EXPECT_EQ(cursor.selectionStart(), 2);
+  EXPECT_EQ(cursor.selectedText(), "cat");
+  // Whole words: "concatenated" is passed over.
+  QTest::keyClick(main_qwindow(), Qt::Key_F3);
+  EXPECT_EQ(widget<QTextEdit>(rich)->textCursor().selectionStart(), 21);
+  QTest::keyClick(main_qwindow(), Qt::Key_F3);
+  EXPECT_EQ(widget<QTextEdit>(rich)->textCursor().selectionStart(), 21);
+  ui::dialogs_set_answerer(nullptr);
+  ui::dialogs_reset();
+  EXPECT_FALSE(item(rich).event);
+}
+
+TEST_F(ControlWidgets, LabelsReportClicks) {
+  const int32_t label = make(kLabel, platform::ControlType::label_left);
+  QTest::mouseClick(platform::control_widget(item(label).control), Qt::LeftButton);
+  EXPECT_TRUE(item(label).event);
+}
+
+TEST_F(ControlWidgets, WindowsTakeTheirFrameAndShowState) {
+  const int32_t window = ui::window_new(kWindowWithoutMenu);
+  ui::item_set_visible(window, true);
+  QWidget* w = platform::window_widget(window_item(window)->window);
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+  ui::item_set_frame_flag(window, ui::FrameFlag::caption_bar, false);
+  ui::item_set_frame_flag(window, ui::FrameFlag::frame, false);
+  EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(w->isVisible());
+  ui::item_set_topmost(window, true);
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+  ui::current_set_maximized(true);
+  EXPECT_TRUE(ui::current_maximized());
+  ui::current_set_maximized(false);
+  EXPECT_FALSE(ui::current_maximized());
+}
+
+TEST_F(ControlWidgets, TextsOfAMillionCharacters) {
+  std::string big;
+  for (int i = 0; i < 10000; ++i) big += std::string(98, 'a' + i % 26) + "\r\n";
+  const int32_t memo = make(kMemo, platform::ControlType::text_edit);
+  const int32_t list = make(kListBox, platform::ControlType::list_box);
+  set_text(memo, big.c_str());
+  EXPECT_EQ(widget<QPlainTextEdit>(memo)->document()->blockCount(), 10001);
+  QTest::keyClick(widget<QPlainTextEdit>(memo), Qt::Key_End);
+  QTest::keyClicks(widget<QPlainTextEdit>(memo), "z");
+  EXPECT_EQ(str(ui::item_text(memo)).size(), big.size() + 1);
+  Text row = text_from_chars(big.c_str());
+  ui::item_list_add(list, row);
+  text_release(row);
+  EXPECT_EQ(widget<QListWidget>(list)->count(), 1);
+}
+
+TEST_F(ControlWidgets, ThousandsOfWidgetsComeAndGo) {
+  for (int i = 0; i < 2000; ++i)
+    make(i % 2 ? kEdit : kCheckBox,
+         i % 2 ? platform::ControlType::line_edit : platform::ControlType::check_box);
+  EXPECT_EQ(g_window_table.used, 2001);
+  EXPECT_EQ(platform::window_widget(window_item(0)->window)->findChildren<QLineEdit*>().size(),
+            1000);
+  for (int32_t n = g_window_table.length - 1; n > 0; --n) ui::item_destroy(n);
+  EXPECT_TRUE(
+      platform::window_widget(window_item(0)->window)->findChildren<QLineEdit*>().isEmpty());
+  EXPECT_FALSE(g_main_window.dialog_mode);
 }
 
 }  // namespace
