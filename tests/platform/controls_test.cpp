@@ -32,6 +32,7 @@
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/main_window_fixture.h"
+#include "values/language.h"
 
 namespace {
 
@@ -152,6 +153,19 @@ TEST_F(ControlWidgets, TypedTextsAreReadBackAndTheProgramsRaiseNoEvent) {
   ui::item_set_disabled(edit, true);
   QTest::keyClicks(widget<QLineEdit>(edit), "x");
   EXPECT_EQ(str(ui::item_text(edit)), "abcde");
+}
+
+TEST_F(ControlWidgets, TextsCrossInTheProgramsCodePage) {
+  const int32_t saved = g_language.code_page;
+  g_language.code_page = 1250;
+  const int32_t edit = make(kEdit, platform::ControlType::line_edit);
+  set_text(edit, "\xE8");
+  EXPECT_EQ(widget<QLineEdit>(edit)->text(), QString::fromUtf8("č"));
+  widget<QLineEdit>(edit)->end(false);
+  ui::item_user_type(edit, "šж", 4);
+  // A character the page lacks becomes "?".
+  EXPECT_EQ(str(ui::item_text(edit)), "\xE8\x9A?");
+  g_language.code_page = saved;
 }
 
 TEST_F(ControlWidgets, ListBoxTextsAreTheSelectedRows) {
