@@ -641,10 +641,16 @@ void item_set_visible(int32_t number, bool visible) {
   if (!item || number == 0 || item->visible == visible) return;
   item->visible = visible;
   Guard guard;
-  if (window_kind_top_level(item->kind))
-    platform::window_set_visible(item->window, visible);
-  else
+  if (!window_kind_top_level(item->kind)) {
     platform::control_set_visible(item->control, visible);
+    return;
+  }
+  platform::window_set_visible(item->window, visible);
+  // The current window shown is the active one, its focus item with the
+  // keys.
+  if (!visible || number != g_main_window.current_window) return;
+  const int32_t focus = g_controls.focus;
+  give_focus(window_valid(focus) && at(focus).owner == number ? focus : number);
 }
 
 void item_set_disabled(int32_t number, bool disabled) {
