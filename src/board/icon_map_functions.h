@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
-namespace exec {
+namespace engine {
 struct Translation;
-}
+}  // namespace engine
+
+namespace board {
 
 // Registers the icon functions (icon_none, icon_blank, map_icon and the
 // colour of an item's icon) and the map functions (map_copy, map_new, sizes,
@@ -18,4 +20,6 @@ void register_map_translations();
 // windows (background_icon, window_icon): parameters only, with no handler
 // until the module that owns that state copies the entry, sets its handler
 // and registers the copy. nullptr for any other identifier.
-const exec::Translation* icon_domain_entry(int32_t id);
+const engine::Translation* icon_domain_entry(int32_t id);
+
+}  // namespace board

@@ -6,6 +6,12 @@
 #include "expressions/logic.h"
 #include "expressions/numeric.h"
 
+using namespace values;
+using namespace engine;
+using namespace expressions;
+
+namespace board {
+
 namespace {
 
 constexpr ResultKind kMap = ResultKind::kMap;
@@ -54,35 +60,35 @@ void map_copy(Map& result) {
 
 // map_new: sizes truncated; below 1 the board map's.
 void map_new_function(Map& result) {
-  const int32_t width = trunc_to_int(exec::double_param());
-  const int32_t height = trunc_to_int(exec::double_param());
+  const int32_t width = trunc_to_int(engine::double_param());
+  const int32_t height = trunc_to_int(engine::double_param());
   map_new_board_sized(result, width, height);
 }
 
-constexpr exec::Param kMapCopyParams[] = {
-    exec::slot(kMap, 551),                    // map [board]
-    exec::slot(kNumber, 552, 0.0),            // x
-    exec::slot(kNumber, 553, 0.0),            // y
-    exec::slot(kMap, 564),                    // source map [board]
-    exec::slot(kNumber, 565, 0.0),            // source x
-    exec::slot(kNumber, 566, 0.0),            // source y
-    exec::slot(kNumber, 567, kMapWholeSize),  // width
-    exec::slot(kNumber, 568, kMapWholeSize),  // height
+constexpr engine::Param kMapCopyParams[] = {
+    engine::slot(kMap, 551),                    // map [board]
+    engine::slot(kNumber, 552, 0.0),            // x
+    engine::slot(kNumber, 553, 0.0),            // y
+    engine::slot(kMap, 564),                    // source map [board]
+    engine::slot(kNumber, 565, 0.0),            // source x
+    engine::slot(kNumber, 566, 0.0),            // source y
+    engine::slot(kNumber, 567, kMapWholeSize),  // width
+    engine::slot(kNumber, 568, kMapWholeSize),  // height
 };
-constexpr exec::Param kMapNewParams[] = {
-    exec::slot(kNumber, 747, 0.0),  // width
-    exec::slot(kNumber, 748, 0.0),  // height
+constexpr engine::Param kMapNewParams[] = {
+    engine::slot(kNumber, 747, 0.0),  // width
+    engine::slot(kNumber, 748, 0.0),  // height
 };
 
-const exec::Translation kTable[] = {
-    exec::params(563, kMap, map_copy, kMapCopyParams),
-    exec::params(746, kMap, map_new_function, kMapNewParams),
+const engine::Translation kTable[] = {
+    engine::params(563, kMap, map_copy, kMapCopyParams),
+    engine::params(746, kMap, map_new_function, kMapNewParams),
 };
 
 }  // namespace
 
 void register_map_translations() {
-  static const exec::Translation kCellTable[] = {
+  static const engine::Translation kCellTable[] = {
       numeric_entry(549, map_width),
       numeric_entry(550, map_height),
       numeric_entry(555, map_value<kMapValue1>),
@@ -94,6 +100,8 @@ void register_map_translations() {
       logic_entry(561, map_flag<3>),
       logic_entry(562, map_flag<4>),
   };
-  exec::add_translations(kTable);
-  exec::add_translations(kCellTable);
+  engine::add_translations(kTable);
+  engine::add_translations(kCellTable);
 }
+
+}  // namespace board

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
-namespace exec {
+namespace engine {
 struct Translation;
-}
+}  // namespace engine
+
+namespace board {
 
 // Registers the picture functions (picture_blank, mirrors, resize,
 // brightness, rotate, mask, map_picture, icon_picture), the picture sizes
@@ -17,4 +19,6 @@ void register_picture_translations();
 // windows (board_picture, window_picture): parameters only, with no handler
 // until the module that owns that state copies the entry, sets its handler
 // and registers the copy. nullptr for any other identifier.
-const exec::Translation* picture_domain_entry(int32_t id);
+const engine::Translation* picture_domain_entry(int32_t id);
+
+}  // namespace board

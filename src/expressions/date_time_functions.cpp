@@ -11,6 +11,11 @@
 #include "values/date_time.h"
 #include "values/text.h"
 
+using namespace values;
+using namespace engine;
+
+namespace expressions {
+
 namespace {
 
 constexpr ResultKind kNumber = ResultKind::kNumber;
@@ -110,14 +115,14 @@ void date_text_hms12_function(Text& result) {
   text_append_char(result, parts.hour < 12 ? 'a' : 'p');
 }
 
-void clock_datetime_command() { datetime_set_clock(exec::double_param()); }
+void clock_datetime_command() { datetime_set_clock(engine::double_param()); }
 
 template <typename F>
-exec::Translation text_of_date(int32_t id, F handler) {
-  return exec::params(id, ResultKind::kText, handler, exec::one_child<kNumber>());
+engine::Translation text_of_date(int32_t id, F handler) {
+  return engine::params(id, ResultKind::kText, handler, engine::one_child<kNumber>());
 }
 
-const exec::Translation kTable[] = {
+const engine::Translation kTable[] = {
     text_of_date(503,
                  date_text_function<&DateParts::day, '.', &DateParts::month, &DateParts::year>),
     text_of_date(504,
@@ -126,14 +131,14 @@ const exec::Translation kTable[] = {
                  date_text_function<&DateParts::year, '-', &DateParts::month, &DateParts::day>),
     text_of_date(506, date_text_hms_function),
     text_of_date(507, date_text_hms12_function),
-    exec::params(kClockDatetimeId, ResultKind::kCommand, clock_datetime_command,
-                 exec::one_child<kNumber>()),
+    engine::params(kClockDatetimeId, ResultKind::kCommand, clock_datetime_command,
+                   engine::one_child<kNumber>()),
 };
 
 }  // namespace
 
 void register_date_time_translations() {
-  static const exec::Translation kNumericTable[] = {
+  static const engine::Translation kNumericTable[] = {
       numeric_entry(kClockDatetimeId, clock_datetime_function),
       numeric_entry(485, date_to_utc_function),
       numeric_entry(486, date_to_local_function),
@@ -147,6 +152,8 @@ void register_date_time_translations() {
       numeric_entry(501, date_part_function<&DateParts::second>),
       numeric_entry(502, date_part_function<&DateParts::millisecond>),
   };
-  exec::add_translations(kNumericTable);
-  exec::add_translations(kTable);
+  engine::add_translations(kNumericTable);
+  engine::add_translations(kTable);
 }
+
+}  // namespace expressions

@@ -10,6 +10,10 @@
 #include "expressions/domain_entries.h"
 #include "expressions/logic.h"
 
+using namespace engine;
+
+namespace expressions {
+
 namespace {
 
 constexpr ResultKind kLogic = ResultKind::kLogic;
@@ -18,50 +22,50 @@ constexpr ResultKind kNumber = ResultKind::kNumber;
 // The handler of an entry whose domain has not supplied one yet.
 constexpr LogicHandler kPending = nullptr;
 
-exec::Translation leaf(int32_t id, LogicHandler handler = kPending) {
-  return domain_entries::leaf(id, kLogic, exec::any(handler));
+engine::Translation leaf(int32_t id, LogicHandler handler = kPending) {
+  return entry_leaf(id, kLogic, engine::any(handler));
 }
 
 template <ResultKind K>
-exec::Translation child(int32_t id, LogicHandler handler = kPending) {
-  return domain_entries::child<K>(id, kLogic, exec::any(handler));
+engine::Translation child(int32_t id, LogicHandler handler = kPending) {
+  return entry_child<K>(id, kLogic, engine::any(handler));
 }
 
-exec::Translation slots(int32_t id, std::span<const exec::Param> params,
-                        LogicHandler handler = kPending) {
-  return domain_entries::slots(id, kLogic, params, exec::any(handler));
+engine::Translation slots(int32_t id, std::span<const engine::Param> params,
+                          LogicHandler handler = kPending) {
+  return entry_slots(id, kLogic, params, engine::any(handler));
 }
 
 // The joystick number, 0 when left out.
-constexpr exec::Param kJoystickParam = exec::child(kNumber);
+constexpr engine::Param kJoystickParam = engine::child(kNumber);
 
-exec::Translation joystick(int32_t id, LogicHandler handler = kPending) {
-  return domain_entries::optional(id, kLogic, kJoystickParam, exec::any(handler));
+engine::Translation joystick(int32_t id, LogicHandler handler = kPending) {
+  return entry_optional(id, kLogic, kJoystickParam, engine::any(handler));
 }
 
 // sound_test: with a sound, whether that sound plays; without, whether the
 // output device is open.
-constexpr exec::Param kSoundParam = exec::child(ResultKind::kSound);
+constexpr engine::Param kSoundParam = engine::child(ResultKind::kSound);
 
-exec::Translation sound_test(int32_t id, LogicHandler with_sound = kPending,
-                             LogicHandler without_sound = kPending) {
-  return domain_entries::with_or_without(id, kLogic, kSoundParam, exec::any(with_sound),
-                                         exec::any(without_sound));
+engine::Translation sound_test(int32_t id, LogicHandler with_sound = kPending,
+                               LogicHandler without_sound = kPending) {
+  return entry_with_or_without(id, kLogic, kSoundParam, engine::any(with_sound),
+                               engine::any(without_sound));
 }
 
-constexpr exec::Param kMapCellParams[] = {
-    exec::slot(ResultKind::kMap, 551),  // map [board]
-    exec::slot(kNumber, 552, 0.0),      // x
-    exec::slot(kNumber, 553, 0.0),      // y
+constexpr engine::Param kMapCellParams[] = {
+    engine::slot(ResultKind::kMap, 551),  // map [board]
+    engine::slot(kNumber, 552, 0.0),      // x
+    engine::slot(kNumber, 553, 0.0),      // y
 };
-constexpr exec::Param kMouseRegionParams[] = {
-    exec::slot(kNumber, 363, 0.0),  // x
-    exec::slot(kNumber, 364, 0.0),  // y
-    exec::slot(kNumber, 365, 0.0),  // width
-    exec::slot(kNumber, 366, 0.0),  // height
+constexpr engine::Param kMouseRegionParams[] = {
+    engine::slot(kNumber, 363, 0.0),  // x
+    engine::slot(kNumber, 364, 0.0),  // y
+    engine::slot(kNumber, 365, 0.0),  // width
+    engine::slot(kNumber, 366, 0.0),  // height
 };
 
-const exec::Translation kDomain[] = {
+const engine::Translation kDomain[] = {
     // Walkers: quick mode, flags of the cell under each walker.
     leaf(72),
     leaf(74),
@@ -153,14 +157,14 @@ const exec::Translation kDomain[] = {
 
 }  // namespace
 
-std::span<const exec::Translation> logic_domain_entries() { return kDomain; }
+std::span<const engine::Translation> logic_domain_entries() { return kDomain; }
 
-const exec::Translation* logic_domain_entry(int32_t id) {
-  return domain_entries::find(kDomain, id);
-}
+const engine::Translation* logic_domain_entry(int32_t id) { return entries_find(kDomain, id); }
 
-exec::Translation logic_entry(int32_t id, LogicHandler handler) {
-  exec::Translation entry = *logic_domain_entry(id);
-  entry.handler = exec::any(handler);
+engine::Translation logic_entry(int32_t id, LogicHandler handler) {
+  engine::Translation entry = *logic_domain_entry(id);
+  entry.handler = engine::any(handler);
   return entry;
 }
+
+}  // namespace expressions

@@ -13,6 +13,8 @@
 
 #include "engine/exec.h"
 
+namespace expressions {
+
 // The random generator: a 32-bit linear congruential sequence. Start-up
 // seeds it once; random_step advances it and gives the new state as a
 // fraction in [0, 1).
@@ -31,9 +33,11 @@ void register_numeric_translations();
 // numeric_domain.cpp. An entry here without a handler is never registered,
 // so until its domain supplies one the item compiles to nothing. nullptr
 // for identifiers that are not such members.
-const exec::Translation* numeric_domain_entry(int32_t id);
+const engine::Translation* numeric_domain_entry(int32_t id);
 
 // The copy of id's entry above with the handler set, which is what a
 // domain's module registers. id must be one of those members.
-exec::Translation numeric_entry(int32_t id, NumberHandler handler);
-std::span<const exec::Translation> numeric_domain_entries();
+engine::Translation numeric_entry(int32_t id, engine::NumberHandler handler);
+std::span<const engine::Translation> numeric_domain_entries();
+
+}  // namespace expressions

@@ -12,6 +12,10 @@
 #include "expressions/domain_entries.h"
 #include "expressions/numeric.h"
 
+using namespace engine;
+
+namespace expressions {
+
 namespace {
 
 constexpr ResultKind kNumber = ResultKind::kNumber;
@@ -21,68 +25,68 @@ constexpr ResultKind kText = ResultKind::kText;
 constexpr AnyHandler kPending = nullptr;
 
 // No parameters: the domain's state alone.
-exec::Translation leaf(int32_t id, AnyHandler handler = kPending) {
-  return domain_entries::leaf(id, kNumber, handler);
+engine::Translation leaf(int32_t id, AnyHandler handler = kPending) {
+  return entry_leaf(id, kNumber, handler);
 }
 
 // One required parameter: the first child under kind.
 template <ResultKind K>
-exec::Translation child(int32_t id, AnyHandler handler = kPending) {
-  return domain_entries::child<K>(id, kNumber, handler);
+engine::Translation child(int32_t id, AnyHandler handler = kPending) {
+  return entry_child<K>(id, kNumber, handler);
 }
 
 // Named parameters, each with its default.
-exec::Translation slots(int32_t id, std::span<const exec::Param> params,
-                        AnyHandler handler = kPending) {
-  return domain_entries::slots(id, kNumber, params, handler);
+engine::Translation slots(int32_t id, std::span<const engine::Param> params,
+                          AnyHandler handler = kPending) {
+  return entry_slots(id, kNumber, params, handler);
 }
 
 // One optional parameter: the first child when it has one that compiles,
 // else the kind's default (number 0, the empty picture, the board map).
 template <ResultKind K>
-inline constexpr exec::Param kOptional = exec::child(K);
+inline constexpr engine::Param kOptional = engine::child(K);
 
 template <ResultKind K>
-exec::Translation optional(int32_t id, AnyHandler handler = kPending) {
-  return domain_entries::optional(id, kNumber, kOptional<K>, handler);
+engine::Translation optional(int32_t id, AnyHandler handler = kPending) {
+  return entry_optional(id, kNumber, kOptional<K>, handler);
 }
 
-constexpr exec::Param kMapCellParams[] = {
-    exec::slot(ResultKind::kMap, 551),  // map [board]
-    exec::slot(kNumber, 552, 0.0),      // x
-    exec::slot(kNumber, 553, 0.0),      // y
+constexpr engine::Param kMapCellParams[] = {
+    engine::slot(ResultKind::kMap, 551),  // map [board]
+    engine::slot(kNumber, 552, 0.0),      // x
+    engine::slot(kNumber, 553, 0.0),      // y
 };
-constexpr exec::Param kColourBrightnessParams[] = {
-    exec::slot(kNumber, 303, 16777215.0),  // colour [white]
-    exec::slot(kNumber, 346, 1.0),         // brightness
+constexpr engine::Param kColourBrightnessParams[] = {
+    engine::slot(kNumber, 303, 16777215.0),  // colour [white]
+    engine::slot(kNumber, 346, 1.0),         // brightness
 };
-constexpr exec::Param kColourRgbParams[] = {
-    exec::slot(kNumber, 418, 0.0),  // red
-    exec::slot(kNumber, 419, 0.0),  // green
-    exec::slot(kNumber, 420, 0.0),  // blue
+constexpr engine::Param kColourRgbParams[] = {
+    engine::slot(kNumber, 418, 0.0),  // red
+    engine::slot(kNumber, 419, 0.0),  // green
+    engine::slot(kNumber, 420, 0.0),  // blue
 };
-constexpr exec::Param kBoardColourParams[] = {
-    exec::slot(kNumber, 422, 0.0),  // x
-    exec::slot(kNumber, 423, 0.0),  // y
+constexpr engine::Param kBoardColourParams[] = {
+    engine::slot(kNumber, 422, 0.0),  // x
+    engine::slot(kNumber, 423, 0.0),  // y
 };
-constexpr exec::Param kDateMakeParams[] = {
-    exec::slot(kNumber, 488, 1601.0),  // year
-    exec::slot(kNumber, 489, 1.0),     // month
-    exec::slot(kNumber, 490, 1.0),     // day
-    exec::slot(kNumber, 491, 0.0),     // hour
-    exec::slot(kNumber, 492, 0.0),     // minute
-    exec::slot(kNumber, 493, 0.0),     // second
-    exec::slot(kNumber, 494, 0.0),     // millisecond
+constexpr engine::Param kDateMakeParams[] = {
+    engine::slot(kNumber, 488, 1601.0),  // year
+    engine::slot(kNumber, 489, 1.0),     // month
+    engine::slot(kNumber, 490, 1.0),     // day
+    engine::slot(kNumber, 491, 0.0),     // hour
+    engine::slot(kNumber, 492, 0.0),     // minute
+    engine::slot(kNumber, 493, 0.0),     // second
+    engine::slot(kNumber, 494, 0.0),     // millisecond
 };
-constexpr exec::Param kDialogBoxParams[] = {
-    exec::slot(kText, 519),         // caption
-    exec::slot(kText, 518),         // text
-    exec::slot(kNumber, 520, 0.0),  // icon
-    exec::slot(kNumber, 521, 0.0),  // buttons
-    exec::slot(kNumber, 522, 1.0),  // default button
+constexpr engine::Param kDialogBoxParams[] = {
+    engine::slot(kText, 519),         // caption
+    engine::slot(kText, 518),         // text
+    engine::slot(kNumber, 520, 0.0),  // icon
+    engine::slot(kNumber, 521, 0.0),  // buttons
+    engine::slot(kNumber, 522, 1.0),  // default button
 };
 
-const exec::Translation kDomain[] = {
+const engine::Translation kDomain[] = {
     // Walkers: direction, position, values of the cell under each walker.
     leaf(77),
     leaf(78),
@@ -223,14 +227,14 @@ const exec::Translation kDomain[] = {
 
 }  // namespace
 
-std::span<const exec::Translation> numeric_domain_entries() { return kDomain; }
+std::span<const engine::Translation> numeric_domain_entries() { return kDomain; }
 
-const exec::Translation* numeric_domain_entry(int32_t id) {
-  return domain_entries::find(kDomain, id);
-}
+const engine::Translation* numeric_domain_entry(int32_t id) { return entries_find(kDomain, id); }
 
-exec::Translation numeric_entry(int32_t id, NumberHandler handler) {
-  exec::Translation entry = *numeric_domain_entry(id);
-  entry.handler = exec::any(handler);
+engine::Translation numeric_entry(int32_t id, NumberHandler handler) {
+  engine::Translation entry = *numeric_domain_entry(id);
+  entry.handler = engine::any(handler);
   return entry;
 }
+
+}  // namespace expressions

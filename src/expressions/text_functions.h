@@ -11,6 +11,8 @@
 
 #include "engine/exec.h"
 
+namespace expressions {
+
 // Registers the text functions' translations: every generic member, and
 // each domain member whose handler its domain has supplied.
 void register_text_translations();
@@ -20,5 +22,7 @@ void register_text_translations();
 // handler its domain's module supplies. Until a handler is filled in, the
 // entry is not registered and the item compiles to nothing. nullptr for
 // identifiers that are not such members.
-const exec::Translation* text_domain_entry(int32_t id);
-std::span<const exec::Translation> text_domain_entries();
+const engine::Translation* text_domain_entry(int32_t id);
+std::span<const engine::Translation> text_domain_entries();
+
+}  // namespace expressions

@@ -11,6 +11,11 @@
 #include "expressions/text_functions.h"
 #include "values/static_text.h"
 
+using namespace values;
+using namespace engine;
+
+namespace expressions {
+
 namespace {
 
 constexpr ResultKind kText = ResultKind::kText;
@@ -18,41 +23,40 @@ constexpr ResultKind kText = ResultKind::kText;
 // The handler of an entry whose domain has not supplied one yet.
 constexpr ValueHandler<Text> kPending = nullptr;
 
-exec::Translation leaf(int32_t id, ValueHandler<Text> handler = kPending) {
-  return domain_entries::leaf(id, kText, exec::any(handler));
+engine::Translation leaf(int32_t id, ValueHandler<Text> handler = kPending) {
+  return entry_leaf(id, kText, engine::any(handler));
 }
 
-exec::Translation slots(int32_t id, std::span<const exec::Param> params,
-                        ValueHandler<Text> handler = kPending) {
-  return domain_entries::slots(id, kText, params, exec::any(handler));
+engine::Translation slots(int32_t id, std::span<const engine::Param> params,
+                          ValueHandler<Text> handler = kPending) {
+  return entry_slots(id, kText, params, engine::any(handler));
 }
 
 // file_list: the masks, separated by semicolons; "*.*" when left out, which
 // differs from an empty text given on purpose (that lists nothing).
-constexpr exec::Param kMasksParam = exec::child(kText);
+constexpr engine::Param kMasksParam = engine::child(kText);
 StaticText g_all_files("*.*");
 void all_files_masks(Text& result) { text_assign(result, g_all_files.text()); }
 
-exec::Translation file_list(int32_t id, ValueHandler<Text> handler = kPending) {
-  return domain_entries::optional(id, kText, kMasksParam, exec::any(handler),
-                                  exec::any(all_files_masks));
+engine::Translation file_list(int32_t id, ValueHandler<Text> handler = kPending) {
+  return entry_optional(id, kText, kMasksParam, engine::any(handler), engine::any(all_files_masks));
 }
 
-constexpr exec::Param kInputDialogParams[] = {
-    exec::slot(kText, 519),  // caption
-    exec::slot(kText, 525),  // line 1
-    exec::slot(kText, 526),  // line 2
-    exec::slot(kText, 527),  // line 3
-    exec::slot(kText, 528),  // initial text
+constexpr engine::Param kInputDialogParams[] = {
+    engine::slot(kText, 519),  // caption
+    engine::slot(kText, 525),  // line 1
+    engine::slot(kText, 526),  // line 2
+    engine::slot(kText, 527),  // line 3
+    engine::slot(kText, 528),  // initial text
 };
-constexpr exec::Param kFileDialogParams[] = {
-    exec::slot(kText, 519),  // caption
-    exec::slot(kText, 721),  // names of the file types
-    exec::slot(kText, 719),  // their masks
-    exec::slot(kText, 720),  // initial file name
+constexpr engine::Param kFileDialogParams[] = {
+    engine::slot(kText, 519),  // caption
+    engine::slot(kText, 721),  // names of the file types
+    engine::slot(kText, 719),  // their masks
+    engine::slot(kText, 720),  // initial file name
 };
 
-const exec::Translation kDomain[] = {
+const engine::Translation kDomain[] = {
     // Main window: the status line.
     leaf(294),
     // Windows and controls: text of the selected item, font name, installed
@@ -82,6 +86,8 @@ const exec::Translation kDomain[] = {
 
 }  // namespace
 
-std::span<const exec::Translation> text_domain_entries() { return kDomain; }
+std::span<const engine::Translation> text_domain_entries() { return kDomain; }
 
-const exec::Translation* text_domain_entry(int32_t id) { return domain_entries::find(kDomain, id); }
+const engine::Translation* text_domain_entry(int32_t id) { return entries_find(kDomain, id); }
+
+}  // namespace expressions

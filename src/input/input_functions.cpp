@@ -19,6 +19,12 @@
 #include "ui/main_window.h"
 #include "ui/window_table.h"
 
+using namespace values;
+using namespace engine;
+using namespace expressions;
+using namespace ui;
+using namespace sys;
+
 namespace input {
 
 namespace {
@@ -35,8 +41,8 @@ constexpr ResultKind kText = ResultKind::kText;
 // program never hangs in a key wait after its window has gone.
 bool wait_for_entry(const KeyRing& ring) {
   while (ring.empty()) {
-    if ((exec::run_flags & exec::stop_quit) || g_console.mode) return false;
-    run_loop::pump(true);
+    if ((engine::run_flags & engine::stop_quit) || g_console.mode) return false;
+    engine::run_loop_pump(true);
   }
   return true;
 }
@@ -82,9 +88,9 @@ void key_clear() {
 
 uint8_t key_down() {
   const int32_t code = int_param();
-  if (code == vk::kPause) return run_loop::paused;
+  if (code == vk::kPause) return engine::run_loop_paused;
   if (code < 0 || code >= 256) return 0;
-  if (code == 0) return g_keyboard.down_count == 0 && !run_loop::paused;
+  if (code == 0) return g_keyboard.down_count == 0 && !engine::run_loop_paused;
   return g_keyboard.down[code];
 }
 
@@ -95,7 +101,7 @@ uint8_t lock_state() {
 
 template <LockKey K>
 void lock_command() {
-  keyboard_set_lock(K, exec::run_logic() != 0);
+  keyboard_set_lock(K, engine::run_logic() != 0);
 }
 
 // ---- Mouse ----
@@ -114,10 +120,10 @@ uint8_t take_click() {
 }
 
 uint8_t mouse_region() {
-  const double x = exec::double_param();
-  const double y = exec::double_param();
-  const double w = exec::double_param();
-  const double h = exec::double_param();
+  const double x = engine::double_param();
+  const double y = engine::double_param();
+  const double w = engine::double_param();
+  const double h = engine::double_param();
   const double mx = g_mouse.x, my = g_mouse.y;
   return x <= mx && mx < x + w && y <= my && my < y + h;
 }
@@ -165,39 +171,39 @@ uint8_t joystick_button() {
   return joystick ? joystick->button[Button] : 0;
 }
 
-constexpr exec::Param kMouseCursorParams[] = {
-    exec::slot(ResultKind::kIcon, 405),   // icon
-    exec::slot(kNumber, 406, 0.0),        // x
-    exec::slot(kNumber, 407, 0.0),        // y
-    exec::slot(kNumber, 408, 2000000.0),  // width: the whole board
-    exec::slot(kNumber, 409, 2000000.0),  // height
+constexpr engine::Param kMouseCursorParams[] = {
+    engine::slot(ResultKind::kIcon, 405),   // icon
+    engine::slot(kNumber, 406, 0.0),        // x
+    engine::slot(kNumber, 407, 0.0),        // y
+    engine::slot(kNumber, 408, 2000000.0),  // width: the whole board
+    engine::slot(kNumber, 409, 2000000.0),  // height
 };
 
-const exec::Translation kCommands[] = {
-    exec::leaf(347, kCommand, key_vkey_wait_command),
-    exec::leaf(348, kCommand, key_char_wait_command),
-    exec::leaf(639, kCommand, key_clear),
-    exec::params(354, kCommand, lock_command<kNumLock>, exec::one_child<kLogic>()),
-    exec::params(355, kCommand, lock_command<kCapsLock>, exec::one_child<kLogic>()),
-    exec::params(356, kCommand, lock_command<kScrollLock>, exec::one_child<kLogic>()),
-    exec::params(357, kCommand, lock_command<kInsertLock>, exec::one_child<kLogic>()),
-    exec::params(404, kCommand, mouse_cursor, kMouseCursorParams),
+const engine::Translation kCommands[] = {
+    engine::leaf(347, kCommand, key_vkey_wait_command),
+    engine::leaf(348, kCommand, key_char_wait_command),
+    engine::leaf(639, kCommand, key_clear),
+    engine::params(354, kCommand, lock_command<kNumLock>, engine::one_child<kLogic>()),
+    engine::params(355, kCommand, lock_command<kCapsLock>, engine::one_child<kLogic>()),
+    engine::params(356, kCommand, lock_command<kScrollLock>, engine::one_child<kLogic>()),
+    engine::params(357, kCommand, lock_command<kInsertLock>, engine::one_child<kLogic>()),
+    engine::params(404, kCommand, mouse_cursor, kMouseCursorParams),
 };
 
-exec::Translation text_entry(int32_t id, ValueHandler<Text> handler) {
-  exec::Translation entry = *text_domain_entry(id);
-  entry.handler = exec::any(handler);
+engine::Translation text_entry(int32_t id, ValueHandler<Text> handler) {
+  engine::Translation entry = *text_domain_entry(id);
+  entry.handler = engine::any(handler);
   return entry;
 }
 
 // The key-code constants as number constants.
-std::array<exec::Translation, kKeyConstantCount> key_constant_table() {
-  std::array<exec::Translation, kKeyConstantCount> table;
+std::array<engine::Translation, kKeyConstantCount> key_constant_table() {
+  std::array<engine::Translation, kKeyConstantCount> table;
   std::span<const KeyConstant> constants = key_constants();
   for (size_t i = 0; i < kKeyConstantCount; ++i) {
     int32_t data1, data2;
-    exec::split_double(constants[i].code, data1, data2);
-    table[i] = exec::leaf(constants[i].id, kNumber, exec::number_constant, data1, data2);
+    engine::split_double(constants[i].code, data1, data2);
+    table[i] = engine::leaf(constants[i].id, kNumber, engine::number_constant, data1, data2);
   }
   return table;
 }
@@ -212,7 +218,7 @@ void end_pump_pass() {
 }  // namespace
 
 void register_input_translations() {
-  static const exec::Translation kFunctions[] = {
+  static const engine::Translation kFunctions[] = {
       numeric_entry(125, key_vkey),
       numeric_entry(347, key_vkey_wait),
       text_entry(126, key_char),
@@ -240,18 +246,18 @@ void register_input_translations() {
       logic_entry(590, joystick_button<2>),
       logic_entry(591, joystick_button<3>),
   };
-  static const std::array<exec::Translation, kKeyConstantCount> kKeyConstants =
+  static const std::array<engine::Translation, kKeyConstantCount> kKeyConstants =
       key_constant_table();
-  exec::add_translations(kFunctions);
-  exec::add_translations(kCommands);
-  exec::add_translations(kKeyConstants);
+  engine::add_translations(kFunctions);
+  engine::add_translations(kCommands);
+  engine::add_translations(kKeyConstants);
 
-  using run_loop::Hook;
-  run_loop::set_hook(Hook::kResetJoysticks, joystick_reset);
-  run_loop::set_hook(Hook::kAgeMouse, mouse_age);
-  run_loop::set_hook(Hook::kAgeJoysticks, joystick_age);
-  run_loop::set_hook(Hook::kApplyLockKeys, keyboard_apply_lock_keys);
-  run_loop::set_hook(Hook::kRefreshMouse, end_pump_pass);
+  using engine::RunLoopHook;
+  engine::run_loop_set_hook(RunLoopHook::kResetJoysticks, joystick_reset);
+  engine::run_loop_set_hook(RunLoopHook::kAgeMouse, mouse_age);
+  engine::run_loop_set_hook(RunLoopHook::kAgeJoysticks, joystick_age);
+  engine::run_loop_set_hook(RunLoopHook::kApplyLockKeys, keyboard_apply_lock_keys);
+  engine::run_loop_set_hook(RunLoopHook::kRefreshMouse, end_pump_pass);
   cursor_install_maker();
 }
 
@@ -260,7 +266,7 @@ void input_reset() {
   mouse_reset();
   cursor_regions_clear();
   for (JoystickState& joystick : g_joysticks) joystick = JoystickState{};
-  run_loop::paused = false;
+  engine::run_loop_paused = false;
 }
 
 }  // namespace input

@@ -8,6 +8,9 @@
 #include "input/qt_keys.h"
 #include "ui/main_window.h"
 
+using namespace platform;
+using namespace ui;
+
 namespace input {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/window.h"
 #include "values/text.h"
 
+namespace ui {
+
 // Window kinds 0 and 1 are top-level windows; 2 to 23 are controls.
 enum WindowKind : uint32_t {
   kWindowWithClose = 0,
@@ -20,7 +22,7 @@ struct WindowItem {
   uint32_t kind;             // WindowKind
   int32_t previous;          // sibling ring of a top-level window and its controls
   int32_t next;
-  Text text;  // caption or contents
+  values::Text text;  // caption or contents
   int32_t left, top;
   int32_t width, height;
   int32_t client_width, client_height;
@@ -76,3 +78,5 @@ inline bool window_valid(int32_t number) {
 inline WindowItem* window_item(int32_t number) {
   return window_valid(number) ? &g_window_table.items[number] : nullptr;
 }
+
+}  // namespace ui

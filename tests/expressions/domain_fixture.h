@@ -19,23 +19,24 @@ namespace domain {
 // one lookup finds for its identifier, and takes its named parameters in the
 // vocabulary's slot order; an entry whose handlers are not all there yet
 // stays unregistered, so that it compiles to nothing.
-inline void expect_entries_match_vocabulary(std::span<const exec::Translation> entries,
-                                            ResultKind kind,
-                                            const exec::Translation* (*lookup)(int32_t)) {
+inline void expect_entries_match_vocabulary(std::span<const engine::Translation> entries,
+                                            engine::ResultKind kind,
+                                            const engine::Translation* (*lookup)(int32_t)) {
   ASSERT_FALSE(entries.empty());
-  register_builtin_translations();
-  for (const exec::Translation& entry : entries) {
+  app::register_builtin_translations();
+  for (const engine::Translation& entry : entries) {
     SCOPED_TRACE(entry.id);
-    EXPECT_TRUE(identifier_supplies(entry.id, kind));
+    EXPECT_TRUE(engine::identifier_supplies(entry.id, kind));
     EXPECT_EQ(entry.kind, kind);
     EXPECT_EQ(lookup(entry.id), &entry);
     std::vector<int32_t> named;
     for (int32_t p = 0; p < entry.param_count; ++p)
-      if (entry.params[p].form == exec::ParamForm::kSlot) named.push_back(entry.params[p].slot_id);
-    IdentifierSlots slots = identifier_slots(entry.id);
+      if (entry.params[p].form == engine::ParamForm::kSlot)
+        named.push_back(entry.params[p].slot_id);
+    engine::IdentifierSlots slots = engine::identifier_slots(entry.id);
     EXPECT_EQ(named, std::vector<int32_t>(slots.ids, slots.ids + slots.count));
-    if (!domain_entries::ready(entry)) {
-      EXPECT_NE(exec::find_translation(entry.id, kind), &entry);
+    if (!expressions::entry_ready(entry)) {
+      EXPECT_NE(engine::find_translation(entry.id, kind), &entry);
     }
   }
 }

@@ -1,10 +1,16 @@
-#include "app/language_commands.h"
+#include "app/language_functions.h"
 
 #include "app/startup.h"
 #include "engine/exec.h"
 #include "engine/params.h"
 #include "expressions/numeric.h"
 #include "values/language.h"
+
+using namespace values;
+using namespace engine;
+using namespace expressions;
+
+namespace app {
 
 namespace {
 
@@ -19,10 +25,12 @@ long double language_function() { return g_language.current_id; }
 }  // namespace
 
 void register_language_translations() {
-  static const exec::Translation kTable[] = {
-      exec::params(kLanguageId, ResultKind::kCommand, language_command,
-                   exec::one_child<ResultKind::kNumber>()),
+  static const engine::Translation kTable[] = {
+      engine::params(kLanguageId, ResultKind::kCommand, language_command,
+                     engine::one_child<ResultKind::kNumber>()),
       numeric_entry(kLanguageId, language_function),
   };
-  exec::add_translations(kTable);
+  engine::add_translations(kTable);
 }
+
+}  // namespace app
