@@ -3,7 +3,7 @@
 #include "app/startup.h"
 #include "engine/exec.h"
 #include "engine/params.h"
-#include "expressions/numeric.h"
+#include "expressions/domain_entries.h"
 #include "values/language.h"
 
 using namespace values;
@@ -28,9 +28,9 @@ void register_language_translations() {
   static const engine::Translation kTable[] = {
       engine::params(kLanguageId, ResultKind::kCommand, language_command,
                      engine::one_child<ResultKind::kNumber>()),
-      numeric_entry(kLanguageId, language_function),
+      entry_leaf(kLanguageId, ResultKind::kNumber, engine::any(language_function)),
   };
-  engine::add_translations(kTable);
+  entries_register(kTable);
 }
 
 }  // namespace app

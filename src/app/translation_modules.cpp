@@ -29,8 +29,10 @@
 #include "system/file_functions.h"
 #include "system/files.h"
 #include "ui/board_grab.h"
+#include "ui/dialog_functions.h"
 #include "ui/full_screen.h"
 #include "ui/main_window.h"
+#include "ui/window_functions.h"
 
 using namespace expressions;
 using namespace board;
@@ -80,6 +82,8 @@ void register_builtin_translations() {
   ui::register_full_screen_translations();
   ui::register_board_grab_translations();
   input::keyboard_set_full_screen_switch(ui::full_screen_toggle);
+  ui::register_window_translations();
+  ui::register_dialog_translations();
 }
 
 }  // namespace app

@@ -5,8 +5,6 @@
 #include "engine/params.h"
 #include "engine/run_loop.h"
 #include "expressions/domain_entries.h"
-#include "expressions/logic.h"
-#include "expressions/numeric.h"
 
 using namespace engine;
 using namespace expressions;
@@ -83,26 +81,32 @@ void register_cd_translations() {
       expressions::entry_with_or_without(kCdPauseId, kCommand, kLogicParam,
                                          engine::any(cd_pause_command),
                                          engine::any(cd_pause_toggle_command)),
-      logic_entry(kCdPauseId, cd_pause_function),
-      logic_entry(kCdPlayingId, cd_playing_function),
-      numeric_entry(kCdLengthId, cd_seconds<&CdState::disc_length>),
-      numeric_entry(kCdTracksId, cd_count<&CdState::tracks>),
+      expressions::entry_leaf(kCdPauseId, ResultKind::kLogic, engine::any(cd_pause_function)),
+      expressions::entry_leaf(kCdPlayingId, ResultKind::kLogic, engine::any(cd_playing_function)),
+      expressions::entry_leaf(kCdLengthId, ResultKind::kNumber,
+                              engine::any(cd_seconds<&CdState::disc_length>)),
+      expressions::entry_leaf(kCdTracksId, ResultKind::kNumber,
+                              engine::any(cd_count<&CdState::tracks>)),
       engine::params(kCdPositionId, kCommand, cd_position_command,
                      engine::one_child<ResultKind::kNumber>()),
-      numeric_entry(kCdPositionId, cd_seconds<&CdState::position>),
+      expressions::entry_leaf(kCdPositionId, ResultKind::kNumber,
+                              engine::any(cd_seconds<&CdState::position>)),
       engine::params(kCdTrackId, kCommand, cd_track_command,
                      engine::one_child<ResultKind::kNumber>()),
-      numeric_entry(kCdTrackId, cd_count<&CdState::current_track>),
-      numeric_entry(kCdTrackLengthId, cd_seconds<&CdState::track_length>),
+      expressions::entry_leaf(kCdTrackId, ResultKind::kNumber,
+                              engine::any(cd_count<&CdState::current_track>)),
+      expressions::entry_leaf(kCdTrackLengthId, ResultKind::kNumber,
+                              engine::any(cd_seconds<&CdState::track_length>)),
       engine::params(kCdTrackPositionId, kCommand, cd_track_position_command,
                      engine::one_child<ResultKind::kNumber>()),
-      numeric_entry(kCdTrackPositionId, cd_seconds<&CdState::track_position>),
+      expressions::entry_leaf(kCdTrackPositionId, ResultKind::kNumber,
+                              engine::any(cd_seconds<&CdState::track_position>)),
       expressions::entry_with_or_without(kCdEjectId, kCommand, kLogicParam,
                                          engine::any(cd_eject_command),
                                          engine::any(cd_eject_toggle_command)),
-      logic_entry(kCdEjectId, cd_eject_function),
+      expressions::entry_leaf(kCdEjectId, ResultKind::kLogic, engine::any(cd_eject_function)),
   };
-  engine::add_translations(kTable);
+  expressions::entries_register(kTable);
 }
 
 void register_cd_hooks() {

@@ -6,8 +6,6 @@
 #include "engine/run_loop.h"
 #include "engine/value_kinds.h"
 #include "expressions/domain_entries.h"
-#include "expressions/logic.h"
-#include "expressions/numeric.h"
 
 using namespace values;
 using namespace engine;
@@ -72,14 +70,16 @@ void register_music_translations() {
       expressions::entry_with_or_without(kMusicPauseId, ResultKind::kCommand, kPausedParam,
                                          engine::any(music_pause_command),
                                          engine::any(music_pause_toggle_command)),
-      logic_entry(kMusicPauseId, music_pause_function),
-      logic_entry(kMusicTestId, music_test_function),
+      expressions::entry_leaf(kMusicPauseId, ResultKind::kLogic, engine::any(music_pause_function)),
+      expressions::entry_leaf(kMusicTestId, ResultKind::kLogic, engine::any(music_test_function)),
       engine::params(kMusicPositionId, ResultKind::kCommand, music_position_command,
                      engine::one_child<ResultKind::kNumber>()),
-      numeric_entry(kMusicPositionId, music_position_function),
-      numeric_entry(kMusicLengthId, music_length_function),
+      expressions::entry_leaf(kMusicPositionId, ResultKind::kNumber,
+                              engine::any(music_position_function)),
+      expressions::entry_leaf(kMusicLengthId, ResultKind::kNumber,
+                              engine::any(music_length_function)),
   };
-  engine::add_translations(kTable);
+  expressions::entries_register(kTable);
 }
 
 void register_music_hooks() {

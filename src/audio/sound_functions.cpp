@@ -3,8 +3,7 @@
 #include "audio/held_sound.h"
 #include "audio/sound.h"
 #include "engine/exec.h"
-#include "expressions/logic.h"
-#include "expressions/numeric.h"
+#include "expressions/domain_entries.h"
 
 using namespace values;
 using namespace engine;
@@ -88,17 +87,19 @@ const engine::Translation kTable[] = {
     one_sound(728, converted<to_pcm>),
 };
 
+// A sound's bits, rate and length, and whether it is stereo.
+const engine::Translation kFormat[] = {
+    expressions::entry_child<kSound>(530, ResultKind::kNumber, engine::any(sound_bits)),
+    expressions::entry_child<kSound>(531, ResultKind::kNumber, engine::any(sound_rate)),
+    expressions::entry_child<kSound>(533, ResultKind::kNumber, engine::any(sound_length_function)),
+    expressions::entry_child<kSound>(532, ResultKind::kLogic, engine::any(sound_is_stereo)),
+};
+
 }  // namespace
 
 void register_sound_translations() {
-  static const engine::Translation kFormat[] = {
-      numeric_entry(530, sound_bits),
-      numeric_entry(531, sound_rate),
-      numeric_entry(533, sound_length_function),
-      logic_entry(532, sound_is_stereo),
-  };
   engine::add_translations(kTable);
-  engine::add_translations(kFormat);
+  expressions::entries_register(kFormat);
 }
 
 }  // namespace audio

@@ -9,8 +9,6 @@
 #include "engine/params.h"
 #include "engine/run_loop.h"
 #include "expressions/domain_entries.h"
-#include "expressions/logic.h"
-#include "expressions/numeric.h"
 
 using namespace engine;
 using namespace expressions;
@@ -66,22 +64,20 @@ const engine::Translation kTable[] = {
                                        engine::any(sound_pause_toggle)),
 };
 
-engine::Translation sound_test() {
-  engine::Translation entry = logic_entry(383, sound_test_one);
-  entry.single = engine::any(sound_test_device);
-  return entry;
-}
+// sound_test: with a sound, whether that sound plays; without, whether the
+// output device is open.
+const engine::Translation kFunctions[] = {
+    expressions::entry_leaf(640, ResultKind::kNumber, engine::any(sound_position_function)),
+    expressions::entry_leaf(641, ResultKind::kLogic, engine::any(sound_paused)),
+    expressions::entry_with_or_without(383, ResultKind::kLogic, kSoundParam,
+                                       engine::any(sound_test_one), engine::any(sound_test_device)),
+};
 
 }  // namespace
 
 void register_sound_play_translations() {
-  static const engine::Translation kFunctions[] = {
-      numeric_entry(640, sound_position_function),
-      logic_entry(641, sound_paused),
-      sound_test(),
-  };
   engine::add_translations(kTable);
-  engine::add_translations(kFunctions);
+  expressions::entries_register(kFunctions);
   engine::run_loop_set_hook(engine::RunLoopHook::kAllocateMixBuffers, sound_allocate_mix_buffers);
   engine::run_loop_set_hook(engine::RunLoopHook::kFeedSound, sound_feed);
   engine::run_loop_set_hook(engine::RunLoopHook::kCloseSound, sound_stop_all);

@@ -10,7 +10,7 @@
 #include "engine/params.h"
 #include "engine/run_loop.h"
 #include "engine/variables.h"
-#include "expressions/numeric.h"
+#include "expressions/domain_entries.h"
 #include "values/globals.h"
 
 using namespace engine;
@@ -61,17 +61,18 @@ const engine::Translation kCommands[] = {
 
 void show_first_walker() { sprite_set_visible(0, true); }
 
+const engine::Translation kFunctions[] = {
+    entry_leaf(kSpriteClipLeftId, ResultKind::kNumber, engine::any(clip_side<0>)),
+    entry_leaf(kSpriteClipBottomId, ResultKind::kNumber, engine::any(clip_side<1>)),
+    entry_leaf(kSpriteClipRightId, ResultKind::kNumber, engine::any(clip_side<2>)),
+    entry_leaf(kSpriteClipTopId, ResultKind::kNumber, engine::any(clip_side<3>)),
+};
+
 }  // namespace
 
 void register_board_translations() {
-  static const engine::Translation kFunctions[] = {
-      numeric_entry(kSpriteClipLeftId, clip_side<0>),
-      numeric_entry(kSpriteClipBottomId, clip_side<1>),
-      numeric_entry(kSpriteClipRightId, clip_side<2>),
-      numeric_entry(kSpriteClipTopId, clip_side<3>),
-  };
   engine::add_translations(kCommands);
-  engine::add_translations(kFunctions);
+  entries_register(kFunctions);
   engine::set_sprite_look_hook(sprite_set_look);
   engine::run_loop_set_hook(engine::RunLoopHook::kPrepareBoard, board_prepare);
   engine::run_loop_set_hook(engine::RunLoopHook::kShowFirstWalker, show_first_walker);

@@ -12,7 +12,7 @@
 #include "engine/exec.h"
 #include "engine/params.h"
 #include "engine/value_kinds.h"
-#include "expressions/numeric.h"
+#include "expressions/domain_entries.h"
 
 using namespace values;
 using namespace engine;
@@ -158,13 +158,6 @@ long double board_colour() {
 }
 
 // A domain's entry with its handler.
-template <typename F>
-engine::Translation with_handler(const engine::Translation* entry, F handler) {
-  engine::Translation t = *entry;
-  t.handler = engine::any(handler);
-  return t;
-}
-
 constexpr double kWhite = 16777215.0;
 constexpr double kWhole = 2000000.0;
 
@@ -235,16 +228,36 @@ const engine::Translation kCommands[] = {
     engine::params(387, kCommand, background_disp, kPictureBlockParams),
 };
 
+constexpr engine::Param kBoardColourParams[] = {
+    engine::slot(kNumber, 422, 0.0),  // x
+    engine::slot(kNumber, 423, 0.0),  // y
+};
+constexpr engine::Param kBoardPictureParams[] = {
+    engine::slot(kNumber, 398, 0.0),        // x
+    engine::slot(kNumber, 399, 0.0),        // y
+    engine::slot(kNumber, 400, 2000000.0),  // width [the board's]
+    engine::slot(kNumber, 401, 2000000.0),  // height [the board's]
+};
+constexpr engine::Param kBackgroundIconParams[] = {
+    engine::slot(kNumber, 398, 0.0),  // x
+    engine::slot(kNumber, 399, 0.0),  // y
+};
+
+// The colour of the background at a point, and an icon and a picture taken
+// from the background.
+const engine::Translation kFunctions[] = {
+    expressions::entry_slots(421, kNumber, kBoardColourParams, engine::any(board_colour)),
+    expressions::entry_slots(396, ResultKind::kIcon, kBackgroundIconParams,
+                             engine::any(background_icon)),
+    expressions::entry_slots(395, ResultKind::kPicture, kBoardPictureParams,
+                             engine::any(board_picture)),
+};
+
 }  // namespace
 
 void register_drawing_translations() {
-  static const engine::Translation kFunctions[] = {
-      numeric_entry(421, board_colour),
-      with_handler(icon_domain_entry(396), background_icon),
-      with_handler(picture_domain_entry(395), board_picture),
-  };
   engine::add_translations(kCommands);
-  engine::add_translations(kFunctions);
+  expressions::entries_register(kFunctions);
 }
 
 }  // namespace board

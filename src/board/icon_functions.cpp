@@ -63,26 +63,8 @@ const engine::Translation kTable[] = {
     engine::custom(301, kNumber, colour_const_rule),
 };
 
-// The functions over state that other modules own.
-constexpr engine::Param kBackgroundIconParams[] = {
-    engine::slot(kNumber, 398, 0.0),  // x
-    engine::slot(kNumber, 399, 0.0),  // y
-};
-
-const engine::Translation kDomain[] = {
-    expressions::entry_slots(396, kIcon, kBackgroundIconParams, nullptr),  // background_icon
-    expressions::entry_leaf(630, kIcon, nullptr),                          // window_icon
-};
-
 }  // namespace
 
-void register_icon_translations() {
-  engine::add_translations(kTable);
-  expressions::entries_add_ready(kDomain);
-}
-
-const engine::Translation* icon_domain_entry(int32_t id) {
-  return expressions::entries_find(kDomain, id);
-}
+void register_icon_translations() { engine::add_translations(kTable); }
 
 }  // namespace board

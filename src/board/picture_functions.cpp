@@ -9,7 +9,6 @@
 #include "engine/params.h"
 #include "engine/value_kinds.h"
 #include "expressions/domain_entries.h"
-#include "expressions/numeric.h"
 
 using namespace values;
 using namespace engine;
@@ -190,35 +189,30 @@ const engine::Translation kTable[] = {
     engine::params(765, kPicture, picture_mask, kMaskParams),
 };
 
-// The functions over state that other modules own.
-constexpr engine::Param kBoardPictureParams[] = {
-    engine::slot(kNumber, 398, 0.0),        // x
-    engine::slot(kNumber, 399, 0.0),        // y
-    engine::slot(kNumber, 400, 2000000.0),  // width [the board's]
-    engine::slot(kNumber, 401, 2000000.0),  // height [the board's]
+constexpr engine::Param kColourBrightnessParams[] = {
+    engine::slot(kNumber, 303, 16777215.0),  // colour [white]
+    engine::slot(kNumber, 346, 1.0),         // brightness
+};
+constexpr engine::Param kColourRgbParams[] = {
+    engine::slot(kNumber, 418, 0.0),  // red
+    engine::slot(kNumber, 419, 0.0),  // green
+    engine::slot(kNumber, 420, 0.0),  // blue
 };
 
-const engine::Translation kDomain[] = {
-    expressions::entry_slots(395, kPicture, kBoardPictureParams, nullptr),  // board_picture
-    expressions::entry_leaf(700, kPicture, nullptr),                        // window_picture
+// The sizes of a picture (the empty picture when left out) and the colour
+// numbers.
+const engine::Translation kNumbers[] = {
+    expressions::entry_optional(687, kNumber, kPictureParam, engine::any(picture_width)),
+    expressions::entry_optional(688, kNumber, kPictureParam, engine::any(picture_height)),
+    expressions::entry_slots(345, kNumber, kColourBrightnessParams, engine::any(colour_brightness)),
+    expressions::entry_slots(417, kNumber, kColourRgbParams, engine::any(colour_rgb)),
 };
 
 }  // namespace
 
 void register_picture_translations() {
-  static const engine::Translation kNumbers[] = {
-      numeric_entry(687, picture_width),
-      numeric_entry(688, picture_height),
-      numeric_entry(345, colour_brightness),
-      numeric_entry(417, colour_rgb),
-  };
   engine::add_translations(kTable);
-  engine::add_translations(kNumbers);
-  expressions::entries_add_ready(kDomain);
-}
-
-const engine::Translation* picture_domain_entry(int32_t id) {
-  return expressions::entries_find(kDomain, id);
+  expressions::entries_register(kNumbers);
 }
 
 }  // namespace board

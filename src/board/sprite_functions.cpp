@@ -11,10 +11,10 @@
 #include "engine/exec.h"
 #include "engine/params.h"
 #include "engine/run_loop.h"
+#include "engine/structural_ids.h"
 #include "engine/value_kinds.h"
 #include "engine/variables.h"
-#include "expressions/logic.h"
-#include "expressions/numeric.h"
+#include "expressions/domain_entries.h"
 #include "values/globals.h"
 
 using namespace values;
@@ -64,13 +64,6 @@ constexpr int32_t kVor2TakePosId = 386;
 // of walker 1 and walker 2 in turn, 266 to 275.
 constexpr int32_t kVorValue1Id = 260;
 constexpr int32_t kVorFlag1Id = 266;
-constexpr int32_t kSpriteXId = 250;
-constexpr int32_t kSpriteYId = 251;
-constexpr int32_t kSpriteDirId = 252;
-constexpr int32_t kSpriteMoveId = 253;
-constexpr int32_t kSpriteVisId = 254;
-constexpr int32_t kSpritePhaseId = 636;
-constexpr int32_t kSpriteStatusId = 637;
 
 Sprite* sprite_at(int32_t n) {
   return static_cast<uint32_t>(n) < static_cast<uint32_t>(g_sprites.count) ? &g_sprites[n]
@@ -373,7 +366,7 @@ engine::Translation value_command() {
 }
 template <int W, int V>
 engine::Translation value_function() {
-  return numeric_entry(value_id(W, V), value_of<W, V>);
+  return entry_leaf(value_id(W, V), kNumber, engine::any(value_of<W, V>));
 }
 template <int W, int F>
 engine::Translation flag_command() {
@@ -381,7 +374,7 @@ engine::Translation flag_command() {
 }
 template <int W, int F>
 engine::Translation flag_function() {
-  return logic_entry(flag_id(W, F), flag_of<W, F>);
+  return entry_leaf(flag_id(W, F), kLogic, engine::any(flag_of<W, F>));
 }
 
 const engine::Translation kWalkerCommands[] = {
@@ -428,16 +421,15 @@ const engine::Translation kSpriteProperties[] = {
 }  // namespace
 
 void register_sprite_translations() {
-  // Built here, after the numeric and logic families' entries exist.
   static const engine::Translation kWalkerFunctions[] = {
-      logic_entry(kQuickId, walker_visible<0>),
-      logic_entry(kVor2QuickId, walker_visible<1>),
-      numeric_entry(kVorDirId, walker_angle<0>),
-      numeric_entry(kVor2DirId, walker_angle<1>),
-      numeric_entry(kVorPosXId, walker_x_of<0>),
-      numeric_entry(kVorPosYId, walker_y_of<0>),
-      numeric_entry(kVor2PosXId, walker_x_of<1>),
-      numeric_entry(kVor2PosYId, walker_y_of<1>),
+      entry_leaf(kQuickId, kLogic, engine::any(walker_visible<0>)),
+      entry_leaf(kVor2QuickId, kLogic, engine::any(walker_visible<1>)),
+      entry_leaf(kVorDirId, kNumber, engine::any(walker_angle<0>)),
+      entry_leaf(kVor2DirId, kNumber, engine::any(walker_angle<1>)),
+      entry_leaf(kVorPosXId, kNumber, engine::any(walker_x_of<0>)),
+      entry_leaf(kVorPosYId, kNumber, engine::any(walker_y_of<0>)),
+      entry_leaf(kVor2PosXId, kNumber, engine::any(walker_x_of<1>)),
+      entry_leaf(kVor2PosYId, kNumber, engine::any(walker_y_of<1>)),
       // The values and flags of the walker cells.
       value_command<0, 0>(),
       value_command<0, 1>(),
@@ -474,7 +466,7 @@ void register_sprite_translations() {
   };
   engine::add_translations(kSpriteProperties);
   engine::add_translations(kWalkerCommands);
-  engine::add_translations(kWalkerFunctions);
+  entries_register(kWalkerFunctions);
 }
 
 }  // namespace board

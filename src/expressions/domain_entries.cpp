@@ -95,8 +95,14 @@ engine::Translation entry_with_or_without(int32_t id, ResultKind kind, const eng
 }
 
 bool entry_ready(const engine::Translation& entry) {
+  const bool optional = entry.custom != nullptr && entry.custom == optional_rule_of(entry.kind);
+  const bool with_or_without =
+      entry.custom != nullptr && entry.custom == with_or_without_rule_of(entry.kind);
+  // A rule of the subject's own emits the items itself and needs no handler.
+  if (entry.custom != nullptr && !optional && !with_or_without) return true;
   if (entry.handler == nullptr) return false;
-  return entry.custom != with_or_without_rule_of(entry.kind) || entry.single != nullptr;
+  // Only an entry with and without its parameter needs the second handler.
+  return !with_or_without || entry.single != nullptr;
 }
 
 void entries_add_ready(std::span<const engine::Translation> entries) {
@@ -104,10 +110,37 @@ void entries_add_ready(std::span<const engine::Translation> entries) {
     if (entry_ready(entry)) engine::add_translations({&entry, 1});
 }
 
-const engine::Translation* entries_find(std::span<const engine::Translation> entries, int32_t id) {
+namespace {
+
+// The subjects' tables; a few dozen at the most.
+constexpr int32_t kTableRoom = 64;
+std::span<const engine::Translation> g_tables[kTableRoom];
+int32_t g_table_count = 0;
+
+}  // namespace
+
+void entries_register(std::span<const engine::Translation> entries) {
+  entries_add_ready(entries);
+  for (int32_t i = 0; i < g_table_count; ++i)
+    if (g_tables[i].data() == entries.data()) return;
+  if (g_table_count < kTableRoom) g_tables[g_table_count++] = entries;
+}
+
+const engine::Translation* entries_find(std::span<const engine::Translation> entries, int32_t id,
+                                        ResultKind kind) {
   for (const engine::Translation& entry : entries)
-    if (entry.id == id) return &entry;
+    if (entry.id == id && entry.kind == kind) return &entry;
   return nullptr;
+}
+
+const engine::Translation* declared_entry(int32_t id, ResultKind kind) {
+  for (int32_t i = 0; i < g_table_count; ++i)
+    if (const engine::Translation* entry = entries_find(g_tables[i], id, kind)) return entry;
+  return nullptr;
+}
+
+std::span<const std::span<const engine::Translation>> declared_tables() {
+  return {g_tables, static_cast<size_t>(g_table_count)};
 }
 
 }  // namespace expressions

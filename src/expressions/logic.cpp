@@ -2,7 +2,6 @@
 #include "expressions/logic.h"
 
 #include "engine/value_kinds.h"
-#include "expressions/domain_entries.h"
 #include "values/text.h"
 
 using namespace values;
@@ -213,9 +212,6 @@ const engine::Translation kTable[] = {
 
 }  // namespace
 
-void register_logic_translations() {
-  engine::add_translations(kTable);
-  entries_add_ready(logic_domain_entries());
-}
+void register_logic_translations() { engine::add_translations(kTable); }
 
 }  // namespace expressions

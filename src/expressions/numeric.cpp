@@ -85,7 +85,6 @@ const engine::Translation kTable[] = {
 void register_numeric_translations() {
   numeric_mark_rounded_operators();
   engine::add_translations(kTable);
-  entries_add_ready(numeric_domain_entries());
 }
 
 }  // namespace expressions

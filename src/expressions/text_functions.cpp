@@ -146,11 +146,17 @@ const engine::Translation kTable[] = {
     engine::leaf(718, kText, text_empty),
 };
 
+// code_page: the code page in force, which the program may change; its
+// handlers come with those of the command.
+const engine::Translation kCodePageEntries[] = {
+    entry_leaf(743, ResultKind::kNumber),
+};
+
 }  // namespace
 
 void register_text_translations() {
   engine::add_translations(kTable);
-  entries_add_ready(text_domain_entries());
+  entries_register(kCodePageEntries);
 }
 
 }  // namespace expressions

@@ -6,9 +6,7 @@
 #include "engine/params.h"
 #include "engine/run_loop.h"
 #include "engine/value_kinds.h"
-#include "expressions/logic.h"
-#include "expressions/numeric.h"
-#include "expressions/text_functions.h"
+#include "expressions/domain_entries.h"
 #include "input/cursor_regions.h"
 #include "input/input_script.h"
 #include "input/joystick.h"
@@ -190,11 +188,44 @@ const engine::Translation kCommands[] = {
     engine::params(404, kCommand, mouse_cursor, kMouseCursorParams),
 };
 
-engine::Translation text_entry(int32_t id, ValueHandler<Text> handler) {
-  engine::Translation entry = *text_domain_entry(id);
-  entry.handler = engine::any(handler);
-  return entry;
-}
+// The joystick number, 0 when left out.
+constexpr engine::Param kJoystickParam = engine::child(kNumber);
+
+constexpr engine::Param kMouseRegionParams[] = {
+    engine::slot(kNumber, 363, 0.0),  // x
+    engine::slot(kNumber, 364, 0.0),  // y
+    engine::slot(kNumber, 365, 0.0),  // width
+    engine::slot(kNumber, 366, 0.0),  // height
+};
+
+const engine::Translation kFunctions[] = {
+    entry_leaf(125, kNumber, engine::any(key_vkey)),
+    entry_leaf(347, kNumber, engine::any(key_vkey_wait)),
+    entry_leaf(126, kText, engine::any(key_char)),
+    entry_leaf(348, kText, engine::any(key_char_wait)),
+    entry_child<kNumber>(124, kLogic, engine::any(key_down)),
+    entry_leaf(354, kLogic, engine::any(lock_state<kNumLock>)),
+    entry_leaf(355, kLogic, engine::any(lock_state<kCapsLock>)),
+    entry_leaf(356, kLogic, engine::any(lock_state<kScrollLock>)),
+    entry_leaf(357, kLogic, engine::any(lock_state<kInsertLock>)),
+    entry_leaf(237, kNumber, engine::any(mouse_x)),
+    entry_leaf(238, kNumber, engine::any(mouse_y)),
+    entry_leaf(235, kLogic, engine::any(mouse_l)),
+    entry_leaf(236, kLogic, engine::any(mouse_r)),
+    entry_leaf(358, kLogic, engine::any(take_click<&MouseState::left_click>)),
+    entry_leaf(359, kLogic, engine::any(take_click<&MouseState::right_click>)),
+    entry_leaf(360, kLogic, engine::any(take_click<&MouseState::left_double_click>)),
+    entry_leaf(361, kLogic, engine::any(take_click<&MouseState::right_double_click>)),
+    entry_slots(362, kLogic, kMouseRegionParams, engine::any(mouse_region)),
+    entry_child<kNumber>(740, kLogic, engine::any(mouse_window)),
+    entry_optional(585, kNumber, kJoystickParam, engine::any(joystick_axis<0>)),
+    entry_optional(586, kNumber, kJoystickParam, engine::any(joystick_axis<1>)),
+    entry_optional(587, kNumber, kJoystickParam, engine::any(joystick_axis<2>)),
+    entry_optional(588, kLogic, kJoystickParam, engine::any(joystick_button<0>)),
+    entry_optional(589, kLogic, kJoystickParam, engine::any(joystick_button<1>)),
+    entry_optional(590, kLogic, kJoystickParam, engine::any(joystick_button<2>)),
+    entry_optional(591, kLogic, kJoystickParam, engine::any(joystick_button<3>)),
+};
 
 // The key-code constants as number constants.
 std::array<engine::Translation, kKeyConstantCount> key_constant_table() {
@@ -218,37 +249,9 @@ void end_pump_pass() {
 }  // namespace
 
 void register_input_translations() {
-  static const engine::Translation kFunctions[] = {
-      numeric_entry(125, key_vkey),
-      numeric_entry(347, key_vkey_wait),
-      text_entry(126, key_char),
-      text_entry(348, key_char_wait),
-      logic_entry(124, key_down),
-      logic_entry(354, lock_state<kNumLock>),
-      logic_entry(355, lock_state<kCapsLock>),
-      logic_entry(356, lock_state<kScrollLock>),
-      logic_entry(357, lock_state<kInsertLock>),
-      numeric_entry(237, mouse_x),
-      numeric_entry(238, mouse_y),
-      logic_entry(235, mouse_l),
-      logic_entry(236, mouse_r),
-      logic_entry(358, take_click<&MouseState::left_click>),
-      logic_entry(359, take_click<&MouseState::right_click>),
-      logic_entry(360, take_click<&MouseState::left_double_click>),
-      logic_entry(361, take_click<&MouseState::right_double_click>),
-      logic_entry(362, mouse_region),
-      logic_entry(740, mouse_window),
-      numeric_entry(585, joystick_axis<0>),
-      numeric_entry(586, joystick_axis<1>),
-      numeric_entry(587, joystick_axis<2>),
-      logic_entry(588, joystick_button<0>),
-      logic_entry(589, joystick_button<1>),
-      logic_entry(590, joystick_button<2>),
-      logic_entry(591, joystick_button<3>),
-  };
   static const std::array<engine::Translation, kKeyConstantCount> kKeyConstants =
       key_constant_table();
-  engine::add_translations(kFunctions);
+  entries_register(kFunctions);
   engine::add_translations(kCommands);
   engine::add_translations(kKeyConstants);
 

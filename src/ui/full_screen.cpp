@@ -4,7 +4,7 @@
 #include "engine/compiler.h"
 #include "engine/exec.h"
 #include "engine/run_loop.h"
-#include "expressions/logic.h"
+#include "expressions/domain_entries.h"
 #include "ui/board_window.h"
 #include "ui/main_window.h"
 #include "ui/window_table.h"
@@ -129,9 +129,9 @@ bool full_screen_rule(int32_t item) {
 void register_full_screen_translations() {
   static const engine::Translation kTranslations[] = {
       engine::custom(kFullScreenId, ResultKind::kCommand, full_screen_rule),
-      logic_entry(kFullScreenId, full_screen_flag),
+      expressions::entry_leaf(kFullScreenId, ResultKind::kLogic, engine::any(full_screen_flag)),
   };
-  engine::add_translations(kTranslations);
+  expressions::entries_register(kTranslations);
   engine::run_loop_set_hook(engine::RunLoopHook::kLeaveFullScreen, full_screen_off);
 }
 

@@ -442,9 +442,8 @@ TEST(IdentityComparisons, MapsCompareByBlock) {
 // parameters in the vocabulary's slot order, and stays unregistered (so that
 // it compiles to nothing) until its domain supplies the handler.
 TEST(LogicDomain, EntriesMatchTheVocabularyAndWaitForTheirHandlers) {
-  domain::expect_entries_match_vocabulary(logic_domain_entries(), ResultKind::kLogic,
-                                          logic_domain_entry);
-  EXPECT_EQ(logic_domain_entry(35), nullptr);  // and is generic
+  domain::expect_declared_entries_match_vocabulary(ResultKind::kLogic);
+  EXPECT_EQ(declared_entry(35, ResultKind::kLogic), nullptr);  // and is generic
 }
 
 }  // namespace

@@ -478,16 +478,16 @@ TEST_F(NumericTest, AFunctionWhoseParameterIsMissingDoesNotCompile) {
 // that supplies a number, and its named parameters are the function's slots
 // in order.
 TEST_F(NumericTest, DomainEntriesMatchTheVocabulary) {
-  domain::expect_entries_match_vocabulary(numeric_domain_entries(), ResultKind::kNumber,
-                                          numeric_domain_entry);
-  EXPECT_EQ(numeric_domain_entry(39), nullptr);
+  domain::expect_declared_entries_match_vocabulary(ResultKind::kNumber);
+  EXPECT_EQ(declared_entry(39, ResultKind::kNumber), nullptr);
 }
 
 // Domain entries wait for their handlers: they are never registered, and an
 // item of such a function compiles to nothing rather than to a made-up
 // value.
 TEST_F(NumericTest, DomainEntriesWithoutAHandlerCompileToNothing) {
-  for (const engine::Translation& entry : numeric_domain_entries()) {
+  for (const engine::Translation* declared : domain::declared_entries(ResultKind::kNumber)) {
+    const engine::Translation& entry = *declared;
     if (entry.handler != nullptr) continue;
     SCOPED_TRACE(entry.id);
     EXPECT_NE(engine::find_translation(entry.id, ResultKind::kNumber), &entry);
@@ -527,8 +527,8 @@ long double joystick_probe() { return engine::run_number() * 2 + 1; }
 // passes the first child when there is one and the default otherwise.
 TEST_F(NumericTest, OptionalDomainParameterFallsBackToItsDefault) {
   constexpr int32_t kJoystickX = 585;
-  ASSERT_NE(numeric_domain_entry(kJoystickX), nullptr);
-  engine::Translation supplied = *numeric_domain_entry(kJoystickX);
+  ASSERT_NE(declared_entry(kJoystickX, ResultKind::kNumber), nullptr);
+  engine::Translation supplied = *declared_entry(kJoystickX, ResultKind::kNumber);
   supplied.handler = engine::any(joystick_probe);
   fixture::ScopedTranslations scope({&supplied, 1});
   EXPECT_EQ(evaluate(F(kJoystickX)), 1);

@@ -250,9 +250,8 @@ TEST_F(TextFunctions, CaseConversionCopiesASharedText) {
 // ---- Domain members and their entries ----------------------------------------------
 
 TEST(TextDomain, EntriesMatchTheVocabularyAndWaitForTheirHandlers) {
-  domain::expect_entries_match_vocabulary(text_domain_entries(), ResultKind::kText,
-                                          text_domain_entry);
-  EXPECT_EQ(text_domain_entry(kTextAdd), nullptr);
+  domain::expect_declared_entries_match_vocabulary(ResultKind::kText);
+  EXPECT_EQ(declared_entry(kTextAdd, ResultKind::kText), nullptr);
 }
 
 // The rules of optional parameters, on free identifiers.
