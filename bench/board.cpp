@@ -31,6 +31,11 @@
 #include "ui/main_window.h"
 #include "values/globals.h"
 
+using namespace core;
+using namespace values;
+using namespace board;
+using namespace ui;
+
 namespace {
 
 constexpr int32_t kAcross = 40;
@@ -118,7 +123,7 @@ void BM_Tick(benchmark::State& state) {
   fit(static_cast<int32_t>(state.range(0)));
   for (auto _ : state) {
     board::sprites_step();
-    if (run_loop::redraw_countdown-- <= 1) ui::board_window_redraw();
+    if (engine::run_loop_redraw_countdown-- <= 1) ui::board_window_redraw();
     state.PauseTiming();
     keep_walking();
     platform::events_dispatch();

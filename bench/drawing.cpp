@@ -14,6 +14,8 @@
 #include "fonts/fonts.h"
 #include "platform/application.h"
 
+using namespace board;
+
 namespace {
 
 constexpr int32_t kWidth = 1280;

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+using namespace values;
+using namespace sys;
+
 namespace {
 
 constexpr int32_t kBytes = 1 << 20;

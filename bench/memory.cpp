@@ -29,9 +29,9 @@
 namespace {
 
 struct Runtime {
-  static void* allocate(std::ptrdiff_t n) { return mem::allocate(n); }
-  static void* reallocate(void* block, std::ptrdiff_t n) { return mem::reallocate(block, n); }
-  static void free(void* block) { mem::free(block); }
+  static void* allocate(std::ptrdiff_t n) { return core::mem_allocate(n); }
+  static void* reallocate(void* block, std::ptrdiff_t n) { return core::mem_reallocate(block, n); }
+  static void free(void* block) { core::mem_free(block); }
 };
 
 struct Libc {

@@ -12,6 +12,9 @@
 #include "board/picture.h"
 #include "core/memory.h"
 
+using namespace values;
+using namespace board;
+
 namespace {
 
 constexpr int32_t kWidth = 640;

@@ -10,6 +10,9 @@
 #include "platform/event_loop.h"
 #include "ui/main_window.h"
 
+using namespace core;
+using namespace ui;
+
 namespace {
 
 void start_window() {
@@ -22,8 +25,8 @@ void start_window() {
 
 void BM_TimerDueRealTime(benchmark::State& state) {
   platform::timer_set_virtual(false);
-  platform::timer_start(run_loop::kTimerPeriodMs);
-  for (auto _ : state) benchmark::DoNotOptimize(run_loop::timer_due());
+  platform::timer_start(engine::kTimerPeriodMs);
+  for (auto _ : state) benchmark::DoNotOptimize(engine::run_loop_timer_due());
   platform::timer_stop();
 }
 BENCHMARK(BM_TimerDueRealTime);
@@ -31,12 +34,12 @@ BENCHMARK(BM_TimerDueRealTime);
 void BM_PeriodicCheckVirtualTime(benchmark::State& state) {
   start_window();
   platform::timer_set_virtual(true);
-  platform::timer_start(run_loop::kTimerPeriodMs);
+  platform::timer_start(engine::kTimerPeriodMs);
   for (auto _ : state) {
-    if (run_loop::timer_due()) run_loop::pump(false);
+    if (engine::run_loop_timer_due()) engine::run_loop_pump(false);
   }
   platform::timer_stop();
-  state.counters["ticks"] = static_cast<double>(run_loop::tick_count);
+  state.counters["ticks"] = static_cast<double>(engine::run_loop_tick_count);
 }
 BENCHMARK(BM_PeriodicCheckVirtualTime);
 

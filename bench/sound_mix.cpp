@@ -14,6 +14,8 @@
 #include "audio/mixer.h"
 #include "audio/sound.h"
 
+using namespace values;
+
 namespace {
 
 constexpr int32_t kSecondFrames = 22050;

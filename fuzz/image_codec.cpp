@@ -32,18 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Exactly sized, so that the sanitizer sees any access past the ends.
   std::vector<uint8_t> input(stream, stream + stream_size);
   std::vector<uint8_t> out(static_cast<size_t>(pixels), kUntouched);
-  const image_codec::DecodeResult result =
-      image_codec::decode(input.data(), stream_size, width, out.data(), pixels);
+  const board::ImageCodecResult result =
+      board::image_codec_decode(input.data(), stream_size, width, out.data(), pixels);
   check(result.written >= 0 && result.written <= pixels);
   check(result.consumed >= 0 && result.consumed <= stream_size);
-  check(result.stop != image_codec::Stop::kOutputFull || result.written == pixels);
+  check(result.stop != board::ImageCodecStop::kOutputFull || result.written == pixels);
   for (std::ptrdiff_t i = result.written; i < pixels; ++i) check(out[i] == kUntouched);
 
   const std::vector<uint8_t> produced(out.begin(), out.begin() + result.written);
-  const std::vector<uint8_t> again = image_codec::encode(produced, width);
-  check(static_cast<std::ptrdiff_t>(again.size()) <= image_codec::max_encoded_size(result.written));
+  const std::vector<uint8_t> again = board::image_codec_encode(produced, width);
+  check(static_cast<std::ptrdiff_t>(again.size()) <=
+        board::image_codec_max_encoded_size(result.written));
   std::vector<uint8_t> back;
-  check(image_codec::decode_exactly(again, width, produced.size(), back));
+  check(board::image_codec_decode_exactly(again, width, produced.size(), back));
   check(back == produced);
   return 0;
 }

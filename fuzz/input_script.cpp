@@ -31,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   input::input_reset();
-  for (run_loop::tick_count = 0; run_loop::tick_count < 64; ++run_loop::tick_count)
+  for (engine::run_loop_tick_count = 0; engine::run_loop_tick_count < 64;
+       ++engine::run_loop_tick_count)
     input::script_deliver_due();
-  run_loop::tick_count = INT64_MAX;
+  engine::run_loop_tick_count = INT64_MAX;
   input::script_deliver_due();
   int32_t marked = 0;
   for (uint8_t held : input::g_keyboard.down) marked += held;

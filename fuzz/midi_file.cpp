@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   audio::midi_timing_release(again);
   audio::midi_timing_release(timing);
-  mem::free(copy);
+  core::mem_free(copy);
   return 0;
 }

@@ -14,6 +14,9 @@
 #include "audio/sound.h"
 #include "core/memory.h"
 
+using namespace values;
+using namespace audio;
+
 namespace {
 
 constexpr size_t kSelector = 4;
@@ -99,6 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int16_t v : mix) check(v >= -audio::kMixLimit && v <= audio::kMixLimit);
   }
   ValueTraits<Sound>::release(s);
-  mem::free(image_sound);
+  core::mem_free(image_sound);
   return 0;
 }

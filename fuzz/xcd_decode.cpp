@@ -31,19 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Exactly sized, so that the sanitizer sees any write past the end.
   std::vector<uint8_t> out(static_cast<size_t>(out_size), kUntouched);
-  const xcd::DecodeResult result = xcd::decode(stream, stream_size, out.data(), out_size);
+  const board::XcdResult result = board::xcd_decode(stream, stream_size, out.data(), out_size);
   check(result.written >= 0 && result.written <= out_size);
-  check(result.stop != xcd::Stop::kOutputFull || result.written == out_size);
+  check(result.stop != board::XcdStop::kOutputFull || result.written == out_size);
   for (std::ptrdiff_t i = result.written; i < out_size; ++i) check(out[i] == kUntouched);
 
   if (result.written > kRoundTripLimit) return 0;
-  const std::vector<uint8_t> again = xcd::encode(out.data(), result.written);
+  const std::vector<uint8_t> again = board::xcd_encode(out.data(), result.written);
   // One byte of room more, so that the decoder stops at the end marker.
   std::vector<uint8_t> back(static_cast<size_t>(result.written) + 1, kUntouched);
-  const xcd::DecodeResult round =
-      xcd::decode(again.data(), static_cast<std::ptrdiff_t>(again.size()), back.data(),
-                  static_cast<std::ptrdiff_t>(back.size()));
-  check(round.stop == xcd::Stop::kEndMarker && round.written == result.written);
+  const board::XcdResult round =
+      board::xcd_decode(again.data(), static_cast<std::ptrdiff_t>(again.size()), back.data(),
+                        static_cast<std::ptrdiff_t>(back.size()));
+  check(round.stop == board::XcdStop::kEndMarker && round.written == result.written);
   for (std::ptrdiff_t i = 0; i < result.written; ++i) check(back[i] == out[i]);
   return 0;
 }

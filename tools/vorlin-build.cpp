@@ -11,6 +11,8 @@
 #include "common/media_import.h"
 #include "common/source_parser.h"
 
+using namespace core;
+
 namespace {
 
 constexpr const char* kUsage =

@@ -30,14 +30,14 @@ void list_sections(const tools::Bytes& image, std::string& out) {
                 image.size());
   out += line;
   out += "  #  name      offset      size     count  extra\n";
-  uint64_t offset = image::read_u32(image.data() + 8);
-  for (int s = 0; s < image::kSectionCount; ++s) {
+  uint64_t offset = core::read_u32(image.data() + 8);
+  for (int s = 0; s < core::kSectionCount; ++s) {
     const uint8_t* e = image.data() + 16 + s * 32;
-    uint32_t size = image::read_u32(e), count = image::read_u32(e + 4);
+    uint32_t size = core::read_u32(e), count = core::read_u32(e + 4);
     std::snprintf(line, sizeof line, "%3d  %-8.8s %7llu %9u %9u  %u %u %u %u\n", s,
                   reinterpret_cast<const char*>(e + 8), static_cast<unsigned long long>(offset),
-                  size, count, image::read_u32(e + 16), image::read_u32(e + 20),
-                  image::read_u32(e + 24), image::read_u32(e + 28));
+                  size, count, core::read_u32(e + 16), core::read_u32(e + 20),
+                  core::read_u32(e + 24), core::read_u32(e + 28));
     out += line;
     offset += size;
   }
@@ -125,7 +125,7 @@ int dump(int argc, char** argv) {
   std::string text;
   if (sections) {
     // The table of a damaged image is still worth seeing, when it is there.
-    if (image.size() >= image::kStandardDataOffset && (readable || error.rfind("section ", 0) == 0))
+    if (image.size() >= core::kStandardDataOffset && (readable || error.rfind("section ", 0) == 0))
       list_sections(image, text);
   } else if (readable) {
     if (!tools::nesting_fits(model, error)) {

@@ -14,16 +14,23 @@
 #include "values/globals.h"
 #include "values/language.h"
 
-compiler::ItemSection g_global_items;
-compiler::ItemSection g_local_items;
-compiler::ItemSection g_program_items;
+using namespace core;
+using namespace values;
+using namespace board;
+using namespace audio;
+
+namespace app {
+
+engine::ItemSection g_global_items;
+engine::ItemSection g_local_items;
+engine::ItemSection g_program_items;
 
 namespace {
 
-using image::g_image;
-using image::read_i32;
-using image::read_u16;
-using image::read_u32;
+using core::g_image;
+using core::read_i32;
+using core::read_u16;
+using core::read_u32;
 
 // Appends a value created with one reference of its own, handing that
 // reference to the buffer.
@@ -53,8 +60,8 @@ struct Walk {
 };
 
 void load_numbers() {
-  const uint8_t* at = g_image.section_data(image::kReal);
-  for (uint32_t i = 0; i < g_image.section_count(image::kReal); ++i) {
+  const uint8_t* at = g_image.section_data(core::kSectionReal);
+  for (uint32_t i = 0; i < g_image.section_count(core::kSectionReal); ++i) {
     double value;
     std::memcpy(&value, at + 8 * i, sizeof value);
     g_numbers.add(value);
@@ -65,13 +72,13 @@ void load_numbers() {
 // the last block of a language wins, blocks of unknown languages are skipped.
 void find_language_blocks() {
   for (int32_t row = 0; row < kLanguageRowCount; ++row) language_row(row).text_block = -1;
-  Walk walk(image::kText);
-  uint32_t blocks = g_image.entries[image::kText].extra[1];
+  Walk walk(core::kSectionText);
+  uint32_t blocks = g_image.entries[core::kSectionText].extra[1];
   for (uint32_t b = 0; b < blocks; ++b) {
     int32_t row = language_row_of_id(walk.i32());
     walk.u32();  // the block's code page: the language table fixes it
     if (row >= 0) language_row(row).text_block = static_cast<int32_t>(walk.at - g_image.data);
-    for (uint32_t t = 0; t < g_image.section_count(image::kText); ++t) {
+    for (uint32_t t = 0; t < g_image.section_count(core::kSectionText); ++t) {
       uint32_t n;
       walk.sized(n);
     }
@@ -84,14 +91,14 @@ void append_text(Text text, void*) {
 }
 
 void load_logic() {
-  const uint8_t* at = g_image.section_data(image::kBool);
-  for (uint32_t i = 0; i < g_image.section_count(image::kBool); ++i)
+  const uint8_t* at = g_image.section_data(core::kSectionBool);
+  for (uint32_t i = 0; i < g_image.section_count(core::kSectionBool); ++i)
     g_logic.add(at[i] != 0 ? 1 : 0);
 }
 
 void load_icons() {
-  Walk walk(image::kPicture);
-  for (uint32_t i = 0; i < g_image.section_count(image::kPicture); ++i) {
+  Walk walk(core::kSectionPicture);
+  for (uint32_t i = 0; i < g_image.section_count(core::kSectionPicture); ++i) {
     uint32_t n;
     const uint8_t* bytes = walk.sized(n);
     g_icons.add(icon_from_image(bytes, n));
@@ -100,8 +107,8 @@ void load_icons() {
 }
 
 void load_maps() {
-  Walk walk(image::kMap);
-  for (uint32_t i = 0; i < g_image.section_count(image::kMap); ++i) {
+  Walk walk(core::kSectionMap);
+  for (uint32_t i = 0; i < g_image.section_count(core::kSectionMap); ++i) {
     int32_t width = walk.i32(), height = walk.i32();
     Icon empty = IconBlock::empty_block();
     Map map = map_new(width, height, empty);
@@ -117,8 +124,8 @@ void load_maps() {
 }
 
 void load_pictures() {
-  Walk walk(image::kBackgrnd);
-  for (uint32_t i = 0; i < g_image.section_count(image::kBackgrnd); ++i) {
+  Walk walk(core::kSectionBackgrnd);
+  for (uint32_t i = 0; i < g_image.section_count(core::kSectionBackgrnd); ++i) {
     int16_t width = static_cast<int16_t>(walk.i32());
     int16_t height = static_cast<int16_t>(walk.i32());
     uint32_t n;
@@ -128,10 +135,10 @@ void load_pictures() {
 }
 
 void load_sprites() {
-  Walk walk(image::kSprite);
-  for (uint32_t i = 0; i < g_image.section_count(image::kSprite); ++i) {
+  Walk walk(core::kSectionSprite);
+  for (uint32_t i = 0; i < g_image.section_count(core::kSectionSprite); ++i) {
     const uint8_t* header = walk.at;
-    walk.at += image::kSpriteHeaderSize;
+    walk.at += core::kSpriteHeaderSize;
     SpriteData* data = sprite_data_new(read_i32(header), read_i32(header + 4));
     int32_t rest_phases = read_i32(header + 8);
     // 1 to phases: a count below 1 would leave no phase to stand in.
@@ -156,8 +163,8 @@ void load_sprites() {
 }
 
 void load_sounds() {
-  Walk walk(image::kSound);
-  for (uint32_t i = 0; i < g_image.section_count(image::kSound); ++i) {
+  Walk walk(core::kSectionSound);
+  for (uint32_t i = 0; i < g_image.section_count(core::kSectionSound); ++i) {
     const uint8_t* record = walk.at;
     uint32_t n = read_u32(record);
     walk.at += 12 + n;
@@ -166,19 +173,19 @@ void load_sounds() {
 }
 
 void load_music() {
-  Walk walk(image::kMusic);
-  for (uint32_t i = 0; i < g_image.section_count(image::kMusic); ++i) {
+  Walk walk(core::kSectionMusic);
+  for (uint32_t i = 0; i < g_image.section_count(core::kSectionMusic); ++i) {
     uint32_t n;
     const uint8_t* bytes = walk.sized(n);
     g_music.add(music_from_image(bytes, n));
   }
 }
 
-compiler::ItemSection item_section(int section) {
-  compiler::ItemSection items;
-  items.items = reinterpret_cast<const image::ProgramItem*>(g_image.section_data(section));
+engine::ItemSection item_section(int section) {
+  engine::ItemSection items;
+  items.items = reinterpret_cast<const core::ProgramItem*>(g_image.section_data(section));
   items.count = static_cast<int32_t>(g_image.section_count(section));
-  items.info = mem::allocate_array<compiler::ItemInfo>(items.count);
+  items.info = core::mem_allocate_array<engine::ItemInfo>(items.count);
   return items;
 }
 
@@ -198,19 +205,19 @@ void load_program_image() {
 
   // Global lists receive their descriptors and element runs; local lists
   // only descriptors, copied at each call.
-  g_global_items = item_section(image::kGlobal);
-  compiler::tree_pass(g_global_items);
-  compiler::list_pass(g_global_items, true);
-  compiler::sprite_property_pass(g_global_items);
+  g_global_items = item_section(core::kSectionGlobal);
+  engine::tree_pass(g_global_items);
+  engine::list_pass(g_global_items, true);
+  engine::sprite_property_pass(g_global_items);
 
-  g_local_items = item_section(image::kLocal);
-  compiler::tree_pass(g_local_items);
-  compiler::list_pass(g_local_items, false);
-  compiler::local_offset_pass(g_local_items);
-  compiler::sprite_property_pass(g_local_items);
+  g_local_items = item_section(core::kSectionLocal);
+  engine::tree_pass(g_local_items);
+  engine::list_pass(g_local_items, false);
+  engine::local_offset_pass(g_local_items);
+  engine::sprite_property_pass(g_local_items);
 
-  g_program_items = item_section(image::kProgram);
-  compiler::tree_pass(g_program_items);
+  g_program_items = item_section(core::kSectionProgram);
+  engine::tree_pass(g_program_items);
 }
 
 namespace {
@@ -234,7 +241,7 @@ int32_t choose_row(const int32_t* cursors) {
 // empty text.
 Text text_at(int32_t cursor, int32_t number) {
   uint32_t n = text_length_at(cursor);
-  auto* text = static_cast<Text>(mem::allocate(kTextHeaderSize + n + 1));
+  auto* text = static_cast<Text>(core::mem_allocate(kTextHeaderSize + n + 1));
   text->refs = 1;
   text->length = static_cast<int32_t>(n);
   text->number = number;
@@ -242,7 +249,7 @@ Text text_at(int32_t cursor, int32_t number) {
   char* chars = text->chars;
   for (uint32_t i = 0; i < n; ++i)
     chars[i] =
-        static_cast<char>(g_image.scrambled ? image::unscramble_text_byte(stored[i]) : stored[i]);
+        static_cast<char>(g_image.scrambled ? core::unscramble_text_byte(stored[i]) : stored[i]);
   chars[n] = 0;
   return text;
 }
@@ -252,7 +259,7 @@ Text text_at(int32_t cursor, int32_t number) {
 void load_texts(void (*take)(Text text, void* context), void* context) {
   int32_t cursors[kLanguageRowCount];
   for (int32_t row = 0; row < kLanguageRowCount; ++row) cursors[row] = language_row(row).text_block;
-  for (uint32_t t = 0; t < g_image.section_count(image::kText); ++t) {
+  for (uint32_t t = 0; t < g_image.section_count(core::kSectionText); ++t) {
     take(text_at(cursors[choose_row(cursors)], static_cast<int32_t>(t)), context);
     for (int32_t& cursor : cursors)
       if (cursor >= 0) cursor += static_cast<int32_t>(4 + text_length_at(cursor));
@@ -261,8 +268,8 @@ void load_texts(void (*take)(Text text, void* context), void* context) {
 
 void unload_program_image() {
   auto unbias = [](auto* block) {
-    if (block->refs < image::kBackedRefs) return false;
-    block->refs -= image::kBackedRefs;
+    if (block->refs < core::kImageBackedRefs) return false;
+    block->refs -= core::kImageBackedRefs;
     return true;
   };
   for (int32_t i = 0; i < g_icons.count; ++i) unbias(g_icons[i]);
@@ -277,12 +284,14 @@ void unload_program_image() {
     for (int32_t p = 0; p < data->phases * data->directions; ++p) unbias(data->pictures[p]);
   }
   globals_destroy();
-  for (compiler::ItemSection* s : {&g_global_items, &g_local_items, &g_program_items}) {
-    mem::free(s->info);
+  for (engine::ItemSection* s : {&g_global_items, &g_local_items, &g_program_items}) {
+    core::mem_free(s->info);
     *s = {};
   }
   for (int32_t row = 0; row < kLanguageRowCount; ++row) language_row(row).text_block = -1;
   g_language.startup_row = kEnglishRow;
   select_language(kEnglishRow);
-  image::g_image = {};
+  core::g_image = {};
 }
+
+}  // namespace app

@@ -1,18 +1,20 @@
 // The loader: copies the program image's constants into the global value
 // buffers, builds the media values over the image's records in place, and
 // prepares the three item sections for the compiler. The image must have
-// passed image::check_image, so the walks here need no bounds tests.
+// passed core::check_image, so the walks here need no bounds tests.
 #pragma once
 
 #include "engine/compiler.h"
 #include "values/text.h"
 
-// GLOBAL, LOCAL and PROGRAM with their information arrays, after loading.
-extern compiler::ItemSection g_global_items;
-extern compiler::ItemSection g_local_items;
-extern compiler::ItemSection g_program_items;
+namespace app {
 
-// Loads image::g_image into the empty global buffers, in section order, and
+// GLOBAL, LOCAL and PROGRAM with their information arrays, after loading.
+extern engine::ItemSection g_global_items;
+extern engine::ItemSection g_local_items;
+extern engine::ItemSection g_program_items;
+
+// Loads core::g_image into the empty global buffers, in section order, and
 // runs the compiler's passes over the item sections. Runs once.
 void load_program_image();
 
@@ -26,4 +28,6 @@ void unload_program_image();
 // Creates the program's texts in the current language, in text-number order,
 // each a block of its own carrying its text number, and hands each to
 // take(text, context), which receives the one reference.
-void load_texts(void (*take)(Text text, void* context), void* context);
+void load_texts(void (*take)(values::Text text, void* context), void* context);
+
+}  // namespace app

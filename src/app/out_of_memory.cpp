@@ -9,6 +9,10 @@
 #include "values/code_page.h"
 #include "values/language.h"
 
+using namespace values;
+
+namespace app {
+
 namespace {
 
 // Interface texts are short; longer ones are cut.
@@ -49,3 +53,5 @@ void out_of_memory_exit() {
   }
   shutdown(core::kExitOutOfMemory);
 }
+
+}  // namespace app

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace app {
+
 // Shows the current language's out-of-memory title and message and ends the
 // process through shutdown. Building the message may run out of memory
 // again; that second failure skips the box.
@@ -15,3 +17,5 @@
 // which is right for the ASCII texts that matter most. Allocates nothing
 // through the run-time's allocator.
 void error_box_in_code_page(const char* title, const char* message, int32_t code_page);
+
+}  // namespace app

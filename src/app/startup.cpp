@@ -31,6 +31,16 @@
 #include "values/globals.h"
 #include "values/language.h"
 
+using namespace core;
+using namespace values;
+using namespace engine;
+using namespace expressions;
+using namespace board;
+using namespace ui;
+using namespace sys;
+
+namespace app {
+
 namespace {
 
 constexpr const char* kSelfExecutable = "/proc/self/exe";
@@ -78,12 +88,12 @@ const char* option_value(int argc, char** argv, int& i, const char* name) {
 // Maps and checks the image; never returns when that fails.
 void locate_image(const StartRequest& request) {
   core::Problem problem;
-  image::MappedFile file;
+  core::MappedFile file;
   const uint8_t* start = nullptr;
   size_t size = 0;
-  if (!image::map_file(request.image_path, file, problem) ||
-      !image::find_image(file.data, file.size, start, size, problem) ||
-      !image::check_image(start, size, image::g_image, problem))
+  if (!core::map_file(request.image_path, file, problem) ||
+      !core::find_image(file.data, file.size, start, size, problem) ||
+      !core::check_image(start, size, core::g_image, problem))
     startup_failure(request.image_path, problem.text);
 }
 
@@ -136,7 +146,7 @@ input::BoardFrame shown_board_frame() {
 }  // namespace
 
 bool parse_command_line(int argc, char** argv, const char* self_path, StartRequest& request) {
-  if (self_path && image::carries_image(self_path)) {
+  if (self_path && core::carries_image(self_path)) {
     request.image_path = self_path;
     request.carried = true;
     request.program_argc = argc;
@@ -191,8 +201,8 @@ bool parse_command_line(int argc, char** argv, const char* self_path, StartReque
 }
 
 int vorlin_main(int argc, char** argv) {
-  mem::set_failure_handler(out_of_memory_exit);
-  stack_limit::start();
+  core::mem_set_failure_handler(out_of_memory_exit);
+  core::stack_limit_start();
   StartRequest request;
   if (!parse_command_line(argc, argv, kSelfExecutable, request)) {
     std::fprintf(stderr, "vorlin: %s\n%s", request.error.text, kUsage);
@@ -235,7 +245,7 @@ int vorlin_main(int argc, char** argv) {
   g_language.startup_row = row >= 0 ? row : kEnglishRow;
   select_language(g_language.startup_row);
 
-  if (!mem::start()) shutdown(core::kExitOutOfMemory);
+  if (!core::mem_start()) shutdown(core::kExitOutOfMemory);
   // A script that cannot be replayed as written ends the run before it
   // starts, as a bad option does.
   char script_error[512];
@@ -255,14 +265,14 @@ int vorlin_main(int argc, char** argv) {
   locate_image(request);
   load_program_image();
   register_builtin_translations();
-  compiler::compile_program(g_global_items, g_local_items, g_program_items);
+  engine::compile_program(g_global_items, g_local_items, g_program_items);
   files_start(request.image_path);
 
   if (!main_window_create()) shutdown(core::kExitNoMainWindow);
   input::mouse_set_board_frame_source(shown_board_frame);
   if (!g_run_options.headless) input::window_input_connect();
   if (g_language.current_id != kEnglishId) activate_keyboard_layout();
-  run_loop::run();
+  engine::run_loop();
   shutdown(static_cast<int>(g_command_line.return_code));
 }
 
@@ -275,7 +285,7 @@ void shutdown(int code) {
     closing_files = true;
     files_close();
   }
-  mem::destroy();
+  core::mem_destroy();
   std::fflush(nullptr);
   _exit(code);
 }
@@ -298,11 +308,11 @@ void language_switch(int32_t id) {
 
   // The texts of the new language by text number, then every buffer element
   // that still holds a program text takes its new text.
-  int32_t count = static_cast<int32_t>(image::g_image.section_count(image::kText));
+  int32_t count = static_cast<int32_t>(core::g_image.section_count(core::kSectionText));
   struct Collected {
     Text* texts;
     int32_t n;
-  } collected{mem::allocate_array<Text>(count), 0};
+  } collected{core::mem_allocate_array<Text>(count), 0};
   load_texts(
       [](Text text, void* context) {
         auto* c = static_cast<Collected*>(context);
@@ -320,5 +330,7 @@ void language_switch(int32_t id) {
     main_window_apply_pending_caption();
   }
   for (int32_t t = 0; t < count; ++t) text_release(collected.texts[t]);
-  mem::free(collected.texts);
+  core::mem_free(collected.texts);
 }
+
+}  // namespace app

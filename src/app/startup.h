@@ -7,6 +7,8 @@
 #include "core/failure.h"
 #include "core/run_options.h"
 
+namespace app {
+
 // What the command line asks for.
 struct StartRequest {
   const char* image_path = nullptr;  // file that holds the program image
@@ -14,7 +16,7 @@ struct StartRequest {
   int program_argc = 0;              // the program's words; word 0 names the program
   char** program_argv = nullptr;
   const char* language = nullptr;  // value of --language, or null
-  RunOptions options;
+  core::RunOptions options;
   bool help = false;
   core::Problem error;  // set when the command line is not understood
 };
@@ -46,3 +48,5 @@ KeyboardLayoutNames activate_keyboard_layout();
 // when no row has it) becomes current, and every text still equal to a
 // program text is replaced by its text in the new language.
 void language_switch(int32_t id);
+
+}  // namespace app

@@ -1,6 +1,6 @@
 #include "app/translation_modules.h"
 
-#include "app/language_commands.h"
+#include "app/language_functions.h"
 #include "audio/audio_functions.h"
 #include "audio/sound_functions.h"
 #include "audio/sound_play_functions.h"
@@ -26,13 +26,20 @@
 #include "system/command_line.h"
 #include "system/console.h"
 #include "system/external_programs.h"
-#include "system/file_handlers.h"
+#include "system/file_functions.h"
 #include "system/files.h"
 #include "ui/board_grab.h"
-#include "ui/control_functions.h"
 #include "ui/dialog_functions.h"
 #include "ui/full_screen.h"
 #include "ui/main_window.h"
+#include "ui/window_functions.h"
+
+using namespace expressions;
+using namespace board;
+using namespace ui;
+using namespace sys;
+
+namespace app {
 
 void register_builtin_translations() {
   static bool done = false;
@@ -77,4 +84,8 @@ void register_builtin_translations() {
   ui::register_full_screen_translations();
   ui::register_board_grab_translations();
   input::keyboard_set_full_screen_switch(ui::full_screen_toggle);
+  ui::register_window_translations();
+  ui::register_dialog_translations();
 }
+
+}  // namespace app

@@ -9,6 +9,8 @@
 #include "system/ini_file.h"
 #include "system/language_setting.h"
 
+using namespace sys;
+
 namespace audio {
 
 namespace {
@@ -19,7 +21,8 @@ bool copy(const char* value, char* out, int32_t room) {
 }
 
 bool setting_in_file(const char* path, const char* key, char* out, int32_t room) {
-  int32_t length = ini::read(path, "", 0, key, static_cast<int32_t>(std::strlen(key)), out, room);
+  int32_t length =
+      sys::ini_read(path, "", 0, key, static_cast<int32_t>(std::strlen(key)), out, room);
   return length > 0 && length < room;
 }
 

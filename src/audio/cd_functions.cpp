@@ -5,8 +5,11 @@
 #include "engine/params.h"
 #include "engine/run_loop.h"
 #include "expressions/domain_entries.h"
-#include "expressions/logic.h"
-#include "expressions/numeric.h"
+
+using namespace engine;
+using namespace expressions;
+
+namespace audio {
 
 namespace {
 
@@ -27,16 +30,16 @@ constexpr int32_t kCdEjectId = 529;
 
 constexpr int32_t kFirstTrack = 1;
 
-void cd_play_command() { audio::cd_play(int_param()); }
-void cd_play_first_command() { audio::cd_play(kFirstTrack); }
-void cd_stop_command() { audio::cd_stop(); }
-void cd_pause_toggle_command() { audio::cd_toggle_pause(); }
-void cd_pause_command() { audio::cd_set_pause(exec::run_logic() != 0); }
-void cd_position_command() { audio::cd_go_to_position(ms_param()); }
-void cd_track_command() { audio::cd_go_to_track(int_param()); }
-void cd_track_position_command() { audio::cd_go_to_track_position(ms_param()); }
-void cd_eject_toggle_command() { audio::cd_toggle_door(); }
-void cd_eject_command() { audio::cd_set_door(exec::run_logic() != 0); }
+void cd_play_command() { cd_play(int_param()); }
+void cd_play_first_command() { cd_play(kFirstTrack); }
+void cd_stop_command() { cd_stop(); }
+void cd_pause_toggle_command() { cd_toggle_pause(); }
+void cd_pause_command() { cd_set_pause(engine::run_logic() != 0); }
+void cd_position_command() { cd_go_to_position(ms_param()); }
+void cd_track_command() { cd_go_to_track(int_param()); }
+void cd_track_position_command() { cd_go_to_track_position(ms_param()); }
+void cd_eject_toggle_command() { cd_toggle_door(); }
+void cd_eject_command() { cd_set_door(engine::run_logic() != 0); }
 
 // The functions ask the status first and give 0 (or false) when the CD
 // cannot be used.
@@ -47,11 +50,11 @@ uint8_t cd_eject_function() {
   return !g_cd_state.disc_read;
 }
 
-template <int32_t audio::CdState::*Field>
+template <int32_t CdState::*Field>
 long double cd_count() {
   return cd_refresh() ? g_cd_state.*Field : 0;
 }
-template <int32_t audio::CdState::*Field>
+template <int32_t CdState::*Field>
 long double cd_seconds() {
   return cd_refresh() ? g_cd_state.*Field * 0.001L : 0;
 }
@@ -59,46 +62,56 @@ long double cd_seconds() {
 // The player's time passes first, then the state's tick moves its cached
 // answers on.
 void cd_time_tick() {
-  audio::cd_player_advance();
-  audio::cd_tick();
+  cd_player_advance();
+  cd_tick();
 }
 
-constexpr exec::Param kTrackParam = exec::child(ResultKind::kNumber);
-constexpr exec::Param kLogicParam = exec::child(ResultKind::kLogic);
+constexpr engine::Param kTrackParam = engine::child(ResultKind::kNumber);
+constexpr engine::Param kLogicParam = engine::child(ResultKind::kLogic);
 
 }  // namespace
 
-void audio::register_cd_translations() {
+void register_cd_translations() {
   constexpr ResultKind kCommand = ResultKind::kCommand;
-  static const exec::Translation kTable[] = {
-      domain_entries::with_or_without(kCdPlayId, kCommand, kTrackParam, exec::any(cd_play_command),
-                                      exec::any(cd_play_first_command)),
-      exec::leaf(kCdStopId, kCommand, cd_stop_command),
-      domain_entries::with_or_without(kCdPauseId, kCommand, kLogicParam,
-                                      exec::any(cd_pause_command),
-                                      exec::any(cd_pause_toggle_command)),
-      logic_entry(kCdPauseId, cd_pause_function),
-      logic_entry(kCdPlayingId, cd_playing_function),
-      numeric_entry(kCdLengthId, cd_seconds<&audio::CdState::disc_length>),
-      numeric_entry(kCdTracksId, cd_count<&audio::CdState::tracks>),
-      exec::params(kCdPositionId, kCommand, cd_position_command,
-                   exec::one_child<ResultKind::kNumber>()),
-      numeric_entry(kCdPositionId, cd_seconds<&audio::CdState::position>),
-      exec::params(kCdTrackId, kCommand, cd_track_command, exec::one_child<ResultKind::kNumber>()),
-      numeric_entry(kCdTrackId, cd_count<&audio::CdState::current_track>),
-      numeric_entry(kCdTrackLengthId, cd_seconds<&audio::CdState::track_length>),
-      exec::params(kCdTrackPositionId, kCommand, cd_track_position_command,
-                   exec::one_child<ResultKind::kNumber>()),
-      numeric_entry(kCdTrackPositionId, cd_seconds<&audio::CdState::track_position>),
-      domain_entries::with_or_without(kCdEjectId, kCommand, kLogicParam,
-                                      exec::any(cd_eject_command),
-                                      exec::any(cd_eject_toggle_command)),
-      logic_entry(kCdEjectId, cd_eject_function),
+  static const engine::Translation kTable[] = {
+      expressions::entry_with_or_without(kCdPlayId, kCommand, kTrackParam,
+                                         engine::any(cd_play_command),
+                                         engine::any(cd_play_first_command)),
+      engine::leaf(kCdStopId, kCommand, cd_stop_command),
+      expressions::entry_with_or_without(kCdPauseId, kCommand, kLogicParam,
+                                         engine::any(cd_pause_command),
+                                         engine::any(cd_pause_toggle_command)),
+      expressions::entry_leaf(kCdPauseId, ResultKind::kLogic, engine::any(cd_pause_function)),
+      expressions::entry_leaf(kCdPlayingId, ResultKind::kLogic, engine::any(cd_playing_function)),
+      expressions::entry_leaf(kCdLengthId, ResultKind::kNumber,
+                              engine::any(cd_seconds<&CdState::disc_length>)),
+      expressions::entry_leaf(kCdTracksId, ResultKind::kNumber,
+                              engine::any(cd_count<&CdState::tracks>)),
+      engine::params(kCdPositionId, kCommand, cd_position_command,
+                     engine::one_child<ResultKind::kNumber>()),
+      expressions::entry_leaf(kCdPositionId, ResultKind::kNumber,
+                              engine::any(cd_seconds<&CdState::position>)),
+      engine::params(kCdTrackId, kCommand, cd_track_command,
+                     engine::one_child<ResultKind::kNumber>()),
+      expressions::entry_leaf(kCdTrackId, ResultKind::kNumber,
+                              engine::any(cd_count<&CdState::current_track>)),
+      expressions::entry_leaf(kCdTrackLengthId, ResultKind::kNumber,
+                              engine::any(cd_seconds<&CdState::track_length>)),
+      engine::params(kCdTrackPositionId, kCommand, cd_track_position_command,
+                     engine::one_child<ResultKind::kNumber>()),
+      expressions::entry_leaf(kCdTrackPositionId, ResultKind::kNumber,
+                              engine::any(cd_seconds<&CdState::track_position>)),
+      expressions::entry_with_or_without(kCdEjectId, kCommand, kLogicParam,
+                                         engine::any(cd_eject_command),
+                                         engine::any(cd_eject_toggle_command)),
+      expressions::entry_leaf(kCdEjectId, ResultKind::kLogic, engine::any(cd_eject_function)),
   };
-  exec::add_translations(kTable);
+  expressions::entries_register(kTable);
 }
 
-void audio::register_cd_hooks() {
-  audio::cd_set_device(&audio::kCdPlayer);
-  run_loop::set_hook(run_loop::Hook::kTickCd, cd_time_tick);
+void register_cd_hooks() {
+  cd_set_device(&kCdPlayer);
+  engine::run_loop_set_hook(engine::RunLoopHook::kTickCd, cd_time_tick);
 }
+
+}  // namespace audio

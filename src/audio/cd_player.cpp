@@ -8,6 +8,9 @@
 #include "engine/run_loop.h"
 #include "system/language_setting.h"
 
+using namespace platform;
+using namespace sys;
+
 namespace audio {
 
 static_assert(platform::kCdRate == kMixRate, "CD audio is read at the mix rate");
@@ -29,7 +32,7 @@ struct Player {
 
 Player g_player;
 
-constexpr double kTickFrames = double(kMixRate) * run_loop::kTimerPeriodMs / 1000;
+constexpr double kTickFrames = double(kMixRate) * engine::kTimerPeriodMs / 1000;
 
 bool produce(int16_t* out, int32_t frames);
 

@@ -8,14 +8,14 @@
 namespace audio {
 
 struct HeldSound {
-  Sound value = SoundBlock::empty_block();
+  values::Sound value = values::SoundBlock::empty_block();
   HeldSound() {
-    ValueTraits<Sound>::retain(value);
-    exec::run_value(value);
+    values::ValueTraits<values::Sound>::retain(value);
+    engine::run_value(value);
   }
   HeldSound(const HeldSound&) = delete;
   HeldSound& operator=(const HeldSound&) = delete;
-  ~HeldSound() { ValueTraits<Sound>::release(value); }
+  ~HeldSound() { values::ValueTraits<values::Sound>::release(value); }
 };
 
 }  // namespace audio

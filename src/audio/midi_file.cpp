@@ -139,8 +139,8 @@ void advance(Track& track) {
 class EventStream {
  public:
   explicit EventStream(const Header& header, const uint8_t* data, int64_t size) {
-    tracks_ = mem::allocate_array<Track>(header.track_count);
-    heap_ = mem::allocate_array<Track*>(header.track_count);
+    tracks_ = core::mem_allocate_array<Track>(header.track_count);
+    heap_ = core::mem_allocate_array<Track*>(header.track_count);
     const uint8_t* end = data + size;
     const uint8_t* p = header.chunks;
     int32_t found = 0;
@@ -159,8 +159,8 @@ class EventStream {
     }
   }
   ~EventStream() {
-    mem::free(tracks_);
-    mem::free(heap_);
+    core::mem_free(tracks_);
+    core::mem_free(heap_);
   }
   EventStream(const EventStream&) = delete;
   EventStream& operator=(const EventStream&) = delete;
@@ -236,7 +236,7 @@ void add_tempo(MidiTiming& timing, int64_t tick, double ms_per_tick) {
   if (n >= 16 ? (n & (n - 1)) == 0 : n == 0) {
     int64_t room = n == 0 ? 16 : 2 * static_cast<int64_t>(n);
     timing.tempos = static_cast<MidiTempo*>(
-        mem::reallocate(timing.tempos, room * static_cast<int64_t>(sizeof(MidiTempo))));
+        core::mem_reallocate(timing.tempos, room * static_cast<int64_t>(sizeof(MidiTempo))));
   }
   double ms = n == 0 ? 0.0 : midi_ms_at_tick(timing, tick);
   timing.tempos[n] = {tick, ms, ms_per_tick};
@@ -256,7 +256,7 @@ struct Output {
   uint8_t* extend(int64_t n) {
     if (size + n > room) {
       room = (size + n) * 3 / 2 + 64;
-      data = static_cast<uint8_t*>(mem::reallocate(data, room));
+      data = static_cast<uint8_t*>(core::mem_reallocate(data, room));
     }
     uint8_t* at = data + size;
     size += n;
@@ -330,7 +330,7 @@ bool midi_timing_read(const uint8_t* data, int64_t size, MidiTiming& timing) {
 }
 
 void midi_timing_release(MidiTiming& timing) {
-  mem::free(timing.tempos);
+  core::mem_free(timing.tempos);
   timing = {};
 }
 

@@ -5,6 +5,8 @@
 
 #include "audio/mix_source.h"
 
+using namespace values;
+
 namespace audio {
 
 namespace {

@@ -29,8 +29,8 @@ struct Channel {
   // The right side reads at position + delay, the left at position - delay,
   // so that the louder side is heard up to 20 output frames earlier.
   double delay = 0;
-  int32_t loops = 0;      // plays left, the current one included
-  Sound sound = nullptr;  // keeps the data alive; gives the sample layout
+  int32_t loops = 0;              // plays left, the current one included
+  values::Sound sound = nullptr;  // keeps the data alive; gives the sample layout
 };
 
 // What starting a sound sets in its channel: from the volume (not limited),
@@ -41,7 +41,7 @@ struct ChannelSettings {
   double step;
   double delay;
 };
-ChannelSettings channel_settings(Sound sound, double volume, double balance, double speed);
+ChannelSettings channel_settings(values::Sound sound, double volume, double balance, double speed);
 
 // Where the channel starts and restarts: at its end when it plays backwards.
 double channel_start(const Channel& channel);

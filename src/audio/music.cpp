@@ -2,10 +2,16 @@
 
 #include "core/memory.h"
 
+using namespace values;
+
+namespace audio {
+
 Music music_from_image(const uint8_t* bytes, uint32_t size) {
-  Music music = static_cast<Music>(mem::allocate(sizeof(MusicBlock)));
+  Music music = static_cast<Music>(core::mem_allocate(sizeof(MusicBlock)));
   // Image data is read-only: blocks over it are never unique, so every
   // change makes a private copy first.
-  *music = {image::kBackedRefs, static_cast<int32_t>(size), 0, const_cast<uint8_t*>(bytes)};
+  *music = {core::kImageBackedRefs, static_cast<int32_t>(size), 0, const_cast<uint8_t*>(bytes)};
   return music;
 }
+
+}  // namespace audio

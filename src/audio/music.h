@@ -8,5 +8,9 @@
 #include "core/image_format.h"
 #include "values/records.h"
 
+namespace audio {
+
 // A block over size bytes of a MUSIC record in the image.
-Music music_from_image(const uint8_t* bytes, uint32_t size);
+values::Music music_from_image(const uint8_t* bytes, uint32_t size);
+
+}  // namespace audio

@@ -9,6 +9,8 @@
 #include "engine/run_loop.h"
 #include "system/language_setting.h"
 
+using namespace sys;
+
 namespace audio {
 
 static_assert(platform::kSynthRate == kMixRate, "the synthesiser renders at the mix rate");
@@ -81,7 +83,7 @@ bool open(const uint8_t* data, int32_t size, bool loop) {
   int64_t copy_size;
   midi_playable_copy(data, size, copy, copy_size);
   synth().load(copy, copy_size);
-  mem::free(copy);
+  core::mem_free(copy);
   s.loop = loop;
   s.clock_ms = s.render_ms = 0;
   s.wrapped = false;
@@ -139,7 +141,7 @@ void music_sequencer_set_synth(const platform::SynthBackend* synth) { g_sequence
 bool music_sequencer_advance() {
   Sequencer& s = g_sequencer;
   if (!s.running) return false;
-  s.clock_ms += run_loop::kTimerPeriodMs;
+  s.clock_ms += engine::kTimerPeriodMs;
   if (s.clock_ms < s.length_ms) return false;
   s.clock_ms = s.length_ms;
   s.running = false;

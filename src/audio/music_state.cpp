@@ -1,5 +1,7 @@
 #include "audio/music_state.h"
 
+using namespace values;
+
 namespace audio {
 
 MusicState g_music_state;

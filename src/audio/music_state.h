@@ -41,7 +41,7 @@ void music_set_device(const MusicDevice* device);
 // music_play (loop false) and music_loop (loop true): closes the open music
 // and loads this one; plays it unless paused, from a position set while
 // nothing was open. Ignored while the retry countdown runs.
-void music_start(Music music, bool loop);
+void music_start(values::Music music, bool loop);
 
 // Closes the open music; the paused flag stays.
 void music_close();

@@ -4,19 +4,21 @@
 
 #include "core/memory.h"
 
+using namespace core;
+using namespace values;
+
+namespace audio {
+
 namespace {
 
 constexpr uint32_t kRecordHeaderSize = 12;
 
-uint32_t read_u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 // Blocks whose count is at least this are image sounds (or heads made for
 // them by sound_unshare), whatever handles took and dropped meanwhile.
-constexpr int32_t kImageRefsFloor = image::kBackedRefs - 999;
+constexpr int32_t kImageRefsFloor = core::kImageBackedRefs - 999;
 
 uint8_t* allocate_zeroed(int32_t bytes) {
-  uint8_t* data = static_cast<uint8_t*>(mem::allocate(bytes));
+  uint8_t* data = static_cast<uint8_t*>(core::mem_allocate(bytes));
   if (bytes > 0) std::memset(data, 0, bytes);
   return data;
 }
@@ -24,8 +26,8 @@ uint8_t* allocate_zeroed(int32_t bytes) {
 }  // namespace
 
 Sound sound_from_image(const uint8_t* record, uint32_t size) {
-  Sound sound = static_cast<Sound>(mem::allocate(sizeof(SoundBlock)));
-  sound->refs = image::kBackedRefs;
+  Sound sound = static_cast<Sound>(core::mem_allocate(sizeof(SoundBlock)));
+  sound->refs = core::kImageBackedRefs;
   sound->size = static_cast<int32_t>(size);
   sound->sample_rate = static_cast<int32_t>(read_u32(record + 4));
   sound->format_tag = read_u16(record + 8);
@@ -35,16 +37,14 @@ Sound sound_from_image(const uint8_t* record, uint32_t size) {
   // change makes a private copy first.
   sound->data = const_cast<uint8_t*>(record + kRecordHeaderSize);
   sound->header_length = 0;
-  if (sound->format_tag != kFormatPcm && size >= audio::kWaveFormatHeaderSize)
-    sound->header_length = audio::kWaveFormatHeaderSize + read_u16(sound->data + 16);
+  if (sound->format_tag != kFormatPcm && size >= kWaveFormatHeaderSize)
+    sound->header_length = kWaveFormatHeaderSize + read_u16(sound->data + 16);
   return sound;
 }
 
-namespace audio {
-
 Sound sound_create(int32_t bytes) {
   if (bytes < 0) bytes = 0;
-  Sound sound = static_cast<Sound>(mem::allocate(sizeof(SoundBlock)));
+  Sound sound = static_cast<Sound>(core::mem_allocate(sizeof(SoundBlock)));
   *sound = {1, bytes, kDefaultRate, kFormatPcm, 1, 16, 0, allocate_zeroed(bytes)};
   return sound;
 }
@@ -66,7 +66,7 @@ void sound_set_new(Sound& sound, int32_t bytes) { sound_replace(sound, sound_cre
 
 void sound_make_private(Sound& sound) {
   if (sound->refs < 2) return;
-  Sound copy = static_cast<Sound>(mem::allocate(sizeof(SoundBlock)));
+  Sound copy = static_cast<Sound>(core::mem_allocate(sizeof(SoundBlock)));
   *copy = *sound;
   copy->refs = 1;
   copy->data = allocate_zeroed(sound->size);
@@ -77,7 +77,7 @@ void sound_make_private(Sound& sound) {
 void sound_resize(Sound& sound, int32_t bytes) {
   if (bytes < 0) bytes = 0;
   sound_make_private(sound);
-  sound->data = static_cast<uint8_t*>(mem::reallocate(sound->data, bytes > 0 ? bytes : 1));
+  sound->data = static_cast<uint8_t*>(core::mem_reallocate(sound->data, bytes > 0 ? bytes : 1));
   if (bytes > sound->size) std::memset(sound->data + sound->size, 0, bytes - sound->size);
   sound->size = bytes;
 }
@@ -87,9 +87,9 @@ void sound_unshare(Sound& sound) {
     sound_make_private(sound);
     return;
   }
-  Sound head = static_cast<Sound>(mem::allocate(sizeof(SoundBlock)));
+  Sound head = static_cast<Sound>(core::mem_allocate(sizeof(SoundBlock)));
   *head = *sound;
-  head->refs = image::kBackedRefs;
+  head->refs = core::kImageBackedRefs;
   sound_replace(sound, head);
 }
 

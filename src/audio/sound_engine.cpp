@@ -8,6 +8,9 @@
 #include "core/memory.h"
 #include "engine/run_loop.h"
 
+using namespace core;
+using namespace values;
+
 namespace audio {
 
 SoundEngine g_sound;
@@ -193,10 +196,10 @@ void feed_mix() {
     // While the keyboard's pause flag is set, the buffers stay silent and
     // nothing moves on.
     for (Channel& c : g_sound.channels) {
-      if (run_loop::paused) break;
+      if (engine::run_loop_paused) break;
       if (c.size != 0 && !channel_mix(c, mix, kMixFrames)) free_channel(c);
     }
-    if (!run_loop::paused) filled = mix_sources(mix) || filled;
+    if (!engine::run_loop_paused) filled = mix_sources(mix) || filled;
     if (!filled) break;
     queue(b, reinterpret_cast<const uint8_t*>(mix), kMixBufferBytes);
   }
@@ -212,7 +215,7 @@ void sound_set_output_opener(OutputOpener opener) {
 
 void sound_allocate_mix_buffers() {
   for (int16_t*& mix : g_sound.mix)
-    if (mix == nullptr) mix = static_cast<int16_t*>(mem::allocate(kMixBufferBytes));
+    if (mix == nullptr) mix = static_cast<int16_t*>(core::mem_allocate(kMixBufferBytes));
 }
 
 void sound_play(Sound sound, int32_t loops, bool restart, double volume, double balance,

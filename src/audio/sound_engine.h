@@ -46,7 +46,7 @@ struct SoundEngine {
   const platform::AudioOutputBackend* device = nullptr;
   int64_t written = 0;  // bytes queued since the output was opened
   SoundMode mode = SoundMode::mixing;
-  Sound current = nullptr;  // the sound last started (a reference), or none
+  values::Sound current = nullptr;  // the sound last started (a reference), or none
   bool paused = false;
   int32_t error_countdown = -1;
   int32_t active = 0;
@@ -69,16 +69,16 @@ void sound_allocate_mix_buffers();
 
 // sound_play: a loop count of 0 or less plays until stopped; restart puts a
 // sound that already plays back to its start.
-void sound_play(Sound sound, int32_t loops, bool restart, double volume, double balance,
+void sound_play(values::Sound sound, int32_t loops, bool restart, double volume, double balance,
                 double speed);
 void sound_stop_all();
-void sound_stop(Sound sound);
+void sound_stop(values::Sound sound);
 void sound_pause(bool pause);
 double sound_position();
 void sound_set_position(double seconds);
 // Whether the output is open; whether this sound's block plays.
 bool sound_device_open();
-bool sound_is_playing(Sound sound);
+bool sound_is_playing(values::Sound sound);
 
 // The feeder: once per time tick.
 void sound_feed();

@@ -7,6 +7,8 @@
 #include "core/memory.h"
 #include "platform/wave_decoder.h"
 
+using namespace values;
+
 namespace audio {
 
 namespace {

@@ -3,8 +3,11 @@
 #include "audio/held_sound.h"
 #include "audio/sound.h"
 #include "engine/exec.h"
-#include "expressions/logic.h"
-#include "expressions/numeric.h"
+#include "expressions/domain_entries.h"
+
+using namespace values;
+using namespace engine;
+using namespace expressions;
 
 namespace audio {
 
@@ -19,7 +22,7 @@ void sound_empty(Sound& result) { sound_set_empty(result); }
 // write keeps every other holder of its block unchanged.
 template <void (*Operation)(Sound&)>
 void converted(Sound& result) {
-  exec::run_value(result);
+  engine::run_value(result);
   Operation(result);
 }
 
@@ -27,25 +30,25 @@ void to_pcm(Sound& sound) { sound_to_pcm(sound); }
 
 // sound_rate11, sound_rate22, sound_rate44: the rate is the item's data1.
 void sound_rate_function(Sound& result) {
-  const int32_t rate = exec::self().data1;
-  exec::run_value(result);
+  const int32_t rate = engine::self().data1;
+  engine::run_value(result);
   sound_resample_to(result, rate);
 }
 
 void sound_add(Sound& result) {
-  int32_t others = exec::self().data1;
-  exec::run_value(result);
+  int32_t others = engine::self().data1;
+  engine::run_value(result);
   for (; others > 0; --others) sound_append(result, HeldSound().value);
 }
 
 void sound_speed(Sound& result) {
-  exec::run_value(result);
-  sound_resample_by(result, exec::double_param());
+  engine::run_value(result);
+  sound_resample_by(result, engine::double_param());
 }
 
 void sound_tone(Sound& result) {
-  const double frequency = exec::double_param();
-  const double seconds = exec::double_param();
+  const double frequency = engine::double_param();
+  const double seconds = engine::double_param();
   sound_set_tone(result, frequency, seconds);
 }
 
@@ -54,22 +57,22 @@ long double sound_rate() { return HeldSound().value->sample_rate; }
 long double sound_length_function() { return sound_length(HeldSound().value); }
 uint8_t sound_is_stereo() { return HeldSound().value->channels == 2; }
 
-constexpr exec::Param kSpeedParams[] = {
-    exec::slot(kSound, 543),        // sound
-    exec::slot(kNumber, 544, 1.0),  // factor [1]
+constexpr engine::Param kSpeedParams[] = {
+    engine::slot(kSound, 543),        // sound
+    engine::slot(kNumber, 544, 1.0),  // factor [1]
 };
-constexpr exec::Param kToneParams[] = {
-    exec::slot(kNumber, 546, 1000.0),  // frequency in Hz [1000]
-    exec::slot(kNumber, 547, 1.0),     // seconds [1]
+constexpr engine::Param kToneParams[] = {
+    engine::slot(kNumber, 546, 1000.0),  // frequency in Hz [1000]
+    engine::slot(kNumber, 547, 1.0),     // seconds [1]
 };
 
 template <typename F>
-exec::Translation one_sound(int32_t id, F handler, int32_t data1 = 0) {
-  return exec::params(id, kSound, handler, exec::one_child<kSound>(), data1);
+engine::Translation one_sound(int32_t id, F handler, int32_t data1 = 0) {
+  return engine::params(id, kSound, handler, engine::one_child<kSound>(), data1);
 }
 
-const exec::Translation kTable[] = {
-    exec::leaf(479, kSound, sound_empty),
+const engine::Translation kTable[] = {
+    engine::leaf(479, kSound, sound_empty),
     one_sound(534, converted<sound_to_8_bits>),
     one_sound(535, converted<sound_to_16_bits>),
     one_sound(536, converted<sound_to_stereo>),
@@ -77,24 +80,26 @@ const exec::Translation kTable[] = {
     one_sound(538, sound_rate_function, 11025),
     one_sound(539, sound_rate_function, 22050),
     one_sound(540, sound_rate_function, 44100),
-    exec::nary(541, kSound, sound_add, exec::forward_value<Sound>, kSound),
-    exec::params(542, kSound, sound_speed, kSpeedParams),
-    exec::params(545, kSound, sound_tone, kToneParams),
+    engine::nary(541, kSound, sound_add, engine::forward_value<Sound>, kSound),
+    engine::params(542, kSound, sound_speed, kSpeedParams),
+    engine::params(545, kSound, sound_tone, kToneParams),
     one_sound(714, converted<sound_unshare>),
     one_sound(728, converted<to_pcm>),
+};
+
+// A sound's bits, rate and length, and whether it is stereo.
+const engine::Translation kFormat[] = {
+    expressions::entry_child<kSound>(530, ResultKind::kNumber, engine::any(sound_bits)),
+    expressions::entry_child<kSound>(531, ResultKind::kNumber, engine::any(sound_rate)),
+    expressions::entry_child<kSound>(533, ResultKind::kNumber, engine::any(sound_length_function)),
+    expressions::entry_child<kSound>(532, ResultKind::kLogic, engine::any(sound_is_stereo)),
 };
 
 }  // namespace
 
 void register_sound_translations() {
-  static const exec::Translation kFormat[] = {
-      numeric_entry(530, sound_bits),
-      numeric_entry(531, sound_rate),
-      numeric_entry(533, sound_length_function),
-      logic_entry(532, sound_is_stereo),
-  };
-  exec::add_translations(kTable);
-  exec::add_translations(kFormat);
+  engine::add_translations(kTable);
+  expressions::entries_register(kFormat);
 }
 
 }  // namespace audio

@@ -9,8 +9,9 @@
 #include "engine/params.h"
 #include "engine/run_loop.h"
 #include "expressions/domain_entries.h"
-#include "expressions/logic.h"
-#include "expressions/numeric.h"
+
+using namespace engine;
+using namespace expressions;
 
 namespace audio {
 
@@ -23,19 +24,19 @@ constexpr ResultKind kCommand = ResultKind::kCommand;
 
 void sound_play_command() {
   HeldSound sound;
-  const double volume = exec::double_param();
-  const double balance = exec::double_param();
-  const double speed = exec::double_param();
+  const double volume = engine::double_param();
+  const double balance = engine::double_param();
+  const double speed = engine::double_param();
   const int32_t loops = int_param();
-  const bool restart = exec::run_logic();
+  const bool restart = engine::run_logic();
   // A compressed sound plays as PCM when it can be decoded.
   sound_to_pcm(sound.value);
   sound_play(sound.value, loops, restart, volume, balance, speed);
 }
 
 void sound_stop_one() { sound_stop(HeldSound().value); }
-void sound_set_position_command() { sound_set_position(exec::double_param()); }
-void sound_pause_command() { sound_pause(exec::run_logic()); }
+void sound_set_position_command() { sound_set_position(engine::double_param()); }
+void sound_pause_command() { sound_pause(engine::run_logic()); }
 void sound_pause_toggle() { sound_pause(!g_sound.paused); }
 
 long double sound_position_function() { return sound_position(); }
@@ -43,45 +44,43 @@ uint8_t sound_paused() { return g_sound.paused; }
 uint8_t sound_test_one() { return sound_is_playing(HeldSound().value); }
 uint8_t sound_test_device() { return sound_device_open(); }
 
-constexpr exec::Param kPlayParams[] = {
-    exec::slot(kSound, 302),        // sound
-    exec::slot(kNumber, 384, 1.0),  // volume [1]
-    exec::slot(kNumber, 403, 0.0),  // balance [0]
-    exec::slot(kNumber, 713, 1.0),  // speed [1]
-    exec::slot(kNumber, 425, 1.0),  // loops [1]
-    exec::slot(kLogic, 426, 1.0),   // restart [true]
+constexpr engine::Param kPlayParams[] = {
+    engine::slot(kSound, 302),        // sound
+    engine::slot(kNumber, 384, 1.0),  // volume [1]
+    engine::slot(kNumber, 403, 0.0),  // balance [0]
+    engine::slot(kNumber, 713, 1.0),  // speed [1]
+    engine::slot(kNumber, 425, 1.0),  // loops [1]
+    engine::slot(kLogic, 426, 1.0),   // restart [true]
 };
-constexpr exec::Param kSoundParam = exec::child(kSound);
-constexpr exec::Param kPauseParam = exec::child(kLogic);
+constexpr engine::Param kSoundParam = engine::child(kSound);
+constexpr engine::Param kPauseParam = engine::child(kLogic);
 
-const exec::Translation kTable[] = {
-    exec::params(299, kCommand, sound_play_command, kPlayParams),
-    domain_entries::with_or_without(300, kCommand, kSoundParam, exec::any(sound_stop_one),
-                                    exec::any(sound_stop_all)),
-    exec::params(640, kCommand, sound_set_position_command, exec::one_child<kNumber>()),
-    domain_entries::with_or_without(641, kCommand, kPauseParam, exec::any(sound_pause_command),
-                                    exec::any(sound_pause_toggle)),
+const engine::Translation kTable[] = {
+    engine::params(299, kCommand, sound_play_command, kPlayParams),
+    expressions::entry_with_or_without(300, kCommand, kSoundParam, engine::any(sound_stop_one),
+                                       engine::any(sound_stop_all)),
+    engine::params(640, kCommand, sound_set_position_command, engine::one_child<kNumber>()),
+    expressions::entry_with_or_without(641, kCommand, kPauseParam, engine::any(sound_pause_command),
+                                       engine::any(sound_pause_toggle)),
 };
 
-exec::Translation sound_test() {
-  exec::Translation entry = logic_entry(383, sound_test_one);
-  entry.single = exec::any(sound_test_device);
-  return entry;
-}
+// sound_test: with a sound, whether that sound plays; without, whether the
+// output device is open.
+const engine::Translation kFunctions[] = {
+    expressions::entry_leaf(640, ResultKind::kNumber, engine::any(sound_position_function)),
+    expressions::entry_leaf(641, ResultKind::kLogic, engine::any(sound_paused)),
+    expressions::entry_with_or_without(383, ResultKind::kLogic, kSoundParam,
+                                       engine::any(sound_test_one), engine::any(sound_test_device)),
+};
 
 }  // namespace
 
 void register_sound_play_translations() {
-  static const exec::Translation kFunctions[] = {
-      numeric_entry(640, sound_position_function),
-      logic_entry(641, sound_paused),
-      sound_test(),
-  };
-  exec::add_translations(kTable);
-  exec::add_translations(kFunctions);
-  run_loop::set_hook(run_loop::Hook::kAllocateMixBuffers, sound_allocate_mix_buffers);
-  run_loop::set_hook(run_loop::Hook::kFeedSound, sound_feed);
-  run_loop::set_hook(run_loop::Hook::kCloseSound, sound_stop_all);
+  engine::add_translations(kTable);
+  expressions::entries_register(kFunctions);
+  engine::run_loop_set_hook(engine::RunLoopHook::kAllocateMixBuffers, sound_allocate_mix_buffers);
+  engine::run_loop_set_hook(engine::RunLoopHook::kFeedSound, sound_feed);
+  engine::run_loop_set_hook(engine::RunLoopHook::kCloseSound, sound_stop_all);
 }
 
 }  // namespace audio

@@ -7,6 +7,8 @@
 
 #include "audio/sound.h"
 
+using namespace values;
+
 namespace audio {
 
 namespace {

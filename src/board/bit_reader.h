@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace board {
+
 class BitReader {
  public:
   BitReader(const uint8_t* begin, const uint8_t* end) : begin_(begin), pos_(begin), end_(end) {}
@@ -38,3 +40,5 @@ class BitReader {
   const uint8_t* end_;
   unsigned register_ = 0;
 };
+
+}  // namespace board

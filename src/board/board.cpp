@@ -11,6 +11,8 @@
 #include "core/memory.h"
 #include "values/globals.h"
 
+using namespace values;
+
 namespace board {
 
 Board g_board;
@@ -18,10 +20,10 @@ Board g_board;
 namespace {
 
 void free_layers(Board& b) {
-  mem::free(b.background);
-  mem::free(b.composite);
-  mem::free(b.scratch);
-  mem::free(b.dirty);
+  core::mem_free(b.background);
+  core::mem_free(b.composite);
+  core::mem_free(b.scratch);
+  core::mem_free(b.dirty);
   b.background = b.composite = b.scratch = b.dirty = nullptr;
   b.capacity = 0;
 }
@@ -45,10 +47,10 @@ void board_prepare() {
   const std::ptrdiff_t pixels = std::ptrdiff_t{b.width} * b.height;
   if (pixels > b.capacity) {
     free_layers(b);
-    b.background = static_cast<uint8_t*>(mem::allocate(pixels));
-    b.composite = static_cast<uint8_t*>(mem::allocate(pixels));
-    b.scratch = static_cast<uint8_t*>(mem::allocate(pixels));
-    b.dirty = static_cast<uint8_t*>(mem::allocate(pixels / (kCellPixels * kCellPixels)));
+    b.background = static_cast<uint8_t*>(core::mem_allocate(pixels));
+    b.composite = static_cast<uint8_t*>(core::mem_allocate(pixels));
+    b.scratch = static_cast<uint8_t*>(core::mem_allocate(pixels));
+    b.dirty = static_cast<uint8_t*>(core::mem_allocate(pixels / (kCellPixels * kCellPixels)));
     // The composite is never cleared by the redraw; start it defined.
     std::memset(b.composite, kPaletteBlack, pixels);
     b.capacity = pixels;

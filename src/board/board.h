@@ -24,7 +24,9 @@
 
 #include "values/value_buffer.h"
 
+namespace values {
 struct Sprite;
+}  // namespace values
 
 namespace board {
 
@@ -69,9 +71,9 @@ struct ScreenSink {
 // The sprites to draw in the current redraw, highest level first and, within
 // a level, from low y to high y; drawn from the end.
 struct DrawQueue {
-  ValueBuffer<int32_t> level;
-  ValueBuffer<int32_t> y;
-  ValueBuffer<int32_t> number;
+  values::ValueBuffer<int32_t> level;
+  values::ValueBuffer<int32_t> y;
+  values::ValueBuffer<int32_t> number;
 };
 
 struct Board {

@@ -14,6 +14,8 @@
 #include "board/sprites.h"
 #include "values/globals.h"
 
+using namespace values;
+
 namespace board {
 
 namespace {
@@ -41,7 +43,7 @@ struct Candidate {
 }  // namespace board
 
 template <>
-struct ValueTraits<board::Candidate> {
+struct values::ValueTraits<board::Candidate> {
   static constexpr bool plain = true;
   static constexpr int32_t first_capacity = 256;
   static board::Candidate empty() { return {}; }

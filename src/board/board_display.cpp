@@ -18,8 +18,8 @@ int32_t round_int(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 template <typename T>
 void replace_table(T*& table, int32_t n) {
-  mem::free(table);
-  table = mem::allocate_array<T>(n);
+  core::mem_free(table);
+  table = core::mem_allocate_array<T>(n);
 }
 
 // Display x (or y) of the widened update rectangle's start and end.
@@ -35,8 +35,8 @@ int32_t display_end(int32_t end, int32_t board_size, int32_t display_size,
 const uint8_t** send_rows(int32_t n) {
   Board& b = g_board;
   if (n > b.send_rows_capacity) {
-    mem::free(b.send_rows);
-    b.send_rows = mem::allocate_array<const uint8_t*>(n);
+    core::mem_free(b.send_rows);
+    b.send_rows = core::mem_allocate_array<const uint8_t*>(n);
     b.send_rows_capacity = n;
   }
   return b.send_rows;
@@ -64,20 +64,20 @@ void rebuild_scaling() {
         std::ptrdiff_t{b.height - std::min(round_int(y / zoom), b.height - 1) - 1} * b.width;
   const std::ptrdiff_t scaled = std::ptrdiff_t{b.display_height} * b.scaled_stride;
   if (scaled > b.scaled_capacity) {
-    mem::free(b.scaled);
-    b.scaled = static_cast<uint8_t*>(mem::allocate(scaled));
+    core::mem_free(b.scaled);
+    b.scaled = static_cast<uint8_t*>(core::mem_allocate(scaled));
     b.scaled_capacity = scaled;
   }
 }
 
 void release_scaling() {
   Board& b = g_board;
-  mem::free(b.board_to_display_x);
-  mem::free(b.board_to_display_y);
-  mem::free(b.display_to_board_x);
-  mem::free(b.display_row);
-  mem::free(b.scaled);
-  mem::free(b.send_rows);
+  core::mem_free(b.board_to_display_x);
+  core::mem_free(b.board_to_display_y);
+  core::mem_free(b.display_to_board_x);
+  core::mem_free(b.display_row);
+  core::mem_free(b.scaled);
+  core::mem_free(b.send_rows);
   b.send_rows = nullptr;
   b.send_rows_capacity = 0;
   b.board_to_display_x = b.board_to_display_y = b.display_to_board_x = nullptr;

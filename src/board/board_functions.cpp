@@ -10,8 +10,11 @@
 #include "engine/params.h"
 #include "engine/run_loop.h"
 #include "engine/variables.h"
-#include "expressions/numeric.h"
+#include "expressions/domain_entries.h"
 #include "values/globals.h"
+
+using namespace engine;
+using namespace expressions;
 
 namespace board {
 
@@ -42,38 +45,39 @@ long double clip_side() {
   return g_board.clip.*kClipSides[Side] / static_cast<long double>(kCellPixels);
 }
 
-void shift_x() { sprites_shift(exec::double_param(), 0); }
-void shift_y() { sprites_shift(0, exec::double_param()); }
+void shift_x() { sprites_shift(engine::double_param(), 0); }
+void shift_y() { sprites_shift(0, engine::double_param()); }
 
-constexpr auto kNumber = exec::one_child<ResultKind::kNumber>;
+constexpr auto kNumber = engine::one_child<ResultKind::kNumber>;
 
-const exec::Translation kCommands[] = {
-    exec::params(kSpritesShiftXId, ResultKind::kCommand, shift_x, kNumber()),
-    exec::params(kSpritesShiftYId, ResultKind::kCommand, shift_y, kNumber()),
-    exec::params(kSpriteClipLeftId, ResultKind::kCommand, set_clip_side<0>, kNumber()),
-    exec::params(kSpriteClipBottomId, ResultKind::kCommand, set_clip_side<1>, kNumber()),
-    exec::params(kSpriteClipRightId, ResultKind::kCommand, set_clip_side<2>, kNumber()),
-    exec::params(kSpriteClipTopId, ResultKind::kCommand, set_clip_side<3>, kNumber()),
+const engine::Translation kCommands[] = {
+    engine::params(kSpritesShiftXId, ResultKind::kCommand, shift_x, kNumber()),
+    engine::params(kSpritesShiftYId, ResultKind::kCommand, shift_y, kNumber()),
+    engine::params(kSpriteClipLeftId, ResultKind::kCommand, set_clip_side<0>, kNumber()),
+    engine::params(kSpriteClipBottomId, ResultKind::kCommand, set_clip_side<1>, kNumber()),
+    engine::params(kSpriteClipRightId, ResultKind::kCommand, set_clip_side<2>, kNumber()),
+    engine::params(kSpriteClipTopId, ResultKind::kCommand, set_clip_side<3>, kNumber()),
 };
 
 void show_first_walker() { sprite_set_visible(0, true); }
 
+const engine::Translation kFunctions[] = {
+    entry_leaf(kSpriteClipLeftId, ResultKind::kNumber, engine::any(clip_side<0>)),
+    entry_leaf(kSpriteClipBottomId, ResultKind::kNumber, engine::any(clip_side<1>)),
+    entry_leaf(kSpriteClipRightId, ResultKind::kNumber, engine::any(clip_side<2>)),
+    entry_leaf(kSpriteClipTopId, ResultKind::kNumber, engine::any(clip_side<3>)),
+};
+
 }  // namespace
 
 void register_board_translations() {
-  static const exec::Translation kFunctions[] = {
-      numeric_entry(kSpriteClipLeftId, clip_side<0>),
-      numeric_entry(kSpriteClipBottomId, clip_side<1>),
-      numeric_entry(kSpriteClipRightId, clip_side<2>),
-      numeric_entry(kSpriteClipTopId, clip_side<3>),
-  };
-  exec::add_translations(kCommands);
-  exec::add_translations(kFunctions);
+  engine::add_translations(kCommands);
+  entries_register(kFunctions);
   engine::set_sprite_look_hook(sprite_set_look);
-  run_loop::set_hook(run_loop::Hook::kPrepareBoard, board_prepare);
-  run_loop::set_hook(run_loop::Hook::kShowFirstWalker, show_first_walker);
-  run_loop::set_hook(run_loop::Hook::kMarkBoardDirty, board_mark_all_dirty);
-  run_loop::set_hook(run_loop::Hook::kMoveSprites, sprites_step);
+  engine::run_loop_set_hook(engine::RunLoopHook::kPrepareBoard, board_prepare);
+  engine::run_loop_set_hook(engine::RunLoopHook::kShowFirstWalker, show_first_walker);
+  engine::run_loop_set_hook(engine::RunLoopHook::kMarkBoardDirty, board_mark_all_dirty);
+  engine::run_loop_set_hook(engine::RunLoopHook::kMoveSprites, sprites_step);
 }
 
 }  // namespace board

@@ -85,7 +85,7 @@ void draw_triangle(const Canvas& canvas, uint8_t colour, int32_t x1, int32_t y1,
 // Draws the block of the picture from (block_x, block_y), block_width x
 // block_height pixels, with its bottom-left corner at (x, y): an opaque
 // picture as it is, a mixed one with 0 transparent and 1 as shadow.
-void draw_picture_block(const Canvas& canvas, Picture picture, int32_t x, int32_t y,
+void draw_picture_block(const Canvas& canvas, values::Picture picture, int32_t x, int32_t y,
                         int32_t block_x, int32_t block_y, int32_t block_width,
                         int32_t block_height);
 
@@ -116,14 +116,14 @@ void draw_text(const Canvas& canvas, uint8_t colour, const char16_t* text, int32
 // A 32 x 32 icon of the block whose bottom-left pixel is (x, y), cut to the
 // canvas and centred in the icon (the rest transparent); the empty icon when
 // no pixel of the block is on the canvas. The caller owns the reference.
-Icon icon_from_canvas(const Canvas& canvas, int32_t x, int32_t y);
+values::Icon icon_from_canvas(const Canvas& canvas, int32_t x, int32_t y);
 
 // A new width x height picture of the block from (x, y), black where the
 // block leaves the canvas. Sizes above 99,999 pixels are the canvas's;
 // sizes are at most kPictureMaxSize; below 1 the result is the empty
 // picture. The caller owns the reference.
-Picture picture_from_canvas(const Canvas& canvas, int32_t x, int32_t y, int32_t width,
-                            int32_t height);
+values::Picture picture_from_canvas(const Canvas& canvas, int32_t x, int32_t y, int32_t width,
+                                    int32_t height);
 
 // The colour number of a pixel, 0 off the canvas.
 int32_t canvas_colour(const Canvas& canvas, int32_t x, int32_t y);

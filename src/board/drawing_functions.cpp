@@ -12,7 +12,11 @@
 #include "engine/exec.h"
 #include "engine/params.h"
 #include "engine/value_kinds.h"
-#include "expressions/numeric.h"
+#include "expressions/domain_entries.h"
+
+using namespace values;
+using namespace engine;
+using namespace expressions;
 
 namespace board {
 
@@ -70,7 +74,7 @@ void board_circle() {
   const int32_t w = pen_width_param();
   const int32_t x = coord_param();
   const int32_t y = coord_param();
-  const double radius = exec::double_param();
+  const double radius = engine::double_param();
   draw_circle(background_canvas(), colour, w, x, y, radius);
 }
 
@@ -106,19 +110,19 @@ void board_text() {
   const uint8_t colour = colour_param();
   const int32_t x = coord_param();
   const int32_t y = coord_param();
-  const double angle = exec::double_param();
+  const double angle = engine::double_param();
   const int32_t height = coord_param();
-  const double width_factor = exec::double_param();
+  const double width_factor = engine::double_param();
   TextStyle style;
   for (bool* flag :
        {&style.bold, &style.italic, &style.underline, &style.strikeout, &style.serif, &style.fixed})
-    *flag = exec::run_logic() != 0;
-  char16_t* wide = mem::allocate_array<char16_t>(text_length(text) + 1);
+    *flag = engine::run_logic() != 0;
+  char16_t* wide = core::mem_allocate_array<char16_t>(text_length(text) + 1);
   const int32_t n = text_to_wide(text, wide);
   text_release(text);
   draw_text(background_canvas(), colour, wide, n, x, y, angle, height, width_factor, style,
             g_drawing.text_box_width);
-  mem::free(wide);
+  core::mem_free(wide);
 }
 
 void board_text_width() { g_drawing.text_box_width = coord_param(); }
@@ -154,87 +158,106 @@ long double board_colour() {
 }
 
 // A domain's entry with its handler.
-template <typename F>
-exec::Translation with_handler(const exec::Translation* entry, F handler) {
-  exec::Translation t = *entry;
-  t.handler = exec::any(handler);
-  return t;
-}
-
 constexpr double kWhite = 16777215.0;
 constexpr double kWhole = 2000000.0;
 
-constexpr exec::Param kPointParams[] = {
-    exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 304, 1.0), exec::slot(kNumber, 306, 0.0),
-    exec::slot(kNumber, 307, 0.0)};
-constexpr exec::Param kLineParams[] = {
-    exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 304, 1.0), exec::slot(kNumber, 309, 0.0),
-    exec::slot(kNumber, 310, 0.0),    exec::slot(kNumber, 311, 1.0), exec::slot(kNumber, 312, 0.0)};
-constexpr exec::Param kRectangleParams[] = {
-    exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 304, 1.0), exec::slot(kNumber, 314, 0.0),
-    exec::slot(kNumber, 315, 0.0),    exec::slot(kNumber, 316, 1.0), exec::slot(kNumber, 317, 0.0)};
-constexpr exec::Param kFillRectangleParams[] = {
-    exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 319, 0.0), exec::slot(kNumber, 320, 0.0),
-    exec::slot(kNumber, 321, kWhole), exec::slot(kNumber, 322, kWhole)};
-constexpr exec::Param kFillParams[] = {
-    exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 324, 0.0), exec::slot(kNumber, 325, 0.0)};
-constexpr exec::Param kCircleParams[] = {
-    exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 304, 1.0), exec::slot(kNumber, 327, 1.0),
-    exec::slot(kNumber, 328, 1.0), exec::slot(kNumber, 329, 0.0)};
-constexpr exec::Param kDiscParams[] = {exec::slot(kNumber, 303, kWhite),
-                                       exec::slot(kNumber, 331, 1.0), exec::slot(kNumber, 332, 1.0),
-                                       exec::slot(kNumber, 333, 0.0)};
-constexpr exec::Param kBallParams[] = {exec::slot(kNumber, 303, kWhite),
-                                       exec::slot(kNumber, 342, 1.0), exec::slot(kNumber, 343, 1.0),
-                                       exec::slot(kNumber, 344, 0.0)};
-constexpr exec::Param kTriangleParams[] = {
-    exec::slot(kNumber, 303, kWhite), exec::slot(kNumber, 335, 0.0), exec::slot(kNumber, 336, 0.0),
-    exec::slot(kNumber, 337, 1.0),    exec::slot(kNumber, 338, 0.0), exec::slot(kNumber, 339, 0.0),
-    exec::slot(kNumber, 340, 0.0)};
-constexpr exec::Param kTextParams[] = {exec::slot(ResultKind::kText, 368),
-                                       exec::slot(kNumber, 303, kWhite),
-                                       exec::slot(kNumber, 369, 0.0),
-                                       exec::slot(kNumber, 370, 0.0),
-                                       exec::slot(kNumber, 371, 0.0),
-                                       exec::slot(kNumber, 372, 0.0),
-                                       exec::slot(kNumber, 373, 0.0),
-                                       exec::slot(ResultKind::kLogic, 374, 0.0),
-                                       exec::slot(ResultKind::kLogic, 375, 0.0),
-                                       exec::slot(ResultKind::kLogic, 376, 0.0),
-                                       exec::slot(ResultKind::kLogic, 377, 0.0),
-                                       exec::slot(ResultKind::kLogic, 378, 0.0),
-                                       exec::slot(ResultKind::kLogic, 379, 0.0)};
-constexpr exec::Param kPictureBlockParams[] = {
-    exec::slot(ResultKind::kPicture, 388), exec::slot(kNumber, 389, 0.0),
-    exec::slot(kNumber, 390, 0.0),         exec::slot(kNumber, 391, 0.0),
-    exec::slot(kNumber, 392, 0.0),         exec::slot(kNumber, 393, kWhole),
-    exec::slot(kNumber, 394, kWhole)};
+constexpr engine::Param kPointParams[] = {
+    engine::slot(kNumber, 303, kWhite), engine::slot(kNumber, 304, 1.0),
+    engine::slot(kNumber, 306, 0.0), engine::slot(kNumber, 307, 0.0)};
+constexpr engine::Param kLineParams[] = {
+    engine::slot(kNumber, 303, kWhite), engine::slot(kNumber, 304, 1.0),
+    engine::slot(kNumber, 309, 0.0),    engine::slot(kNumber, 310, 0.0),
+    engine::slot(kNumber, 311, 1.0),    engine::slot(kNumber, 312, 0.0)};
+constexpr engine::Param kRectangleParams[] = {
+    engine::slot(kNumber, 303, kWhite), engine::slot(kNumber, 304, 1.0),
+    engine::slot(kNumber, 314, 0.0),    engine::slot(kNumber, 315, 0.0),
+    engine::slot(kNumber, 316, 1.0),    engine::slot(kNumber, 317, 0.0)};
+constexpr engine::Param kFillRectangleParams[] = {
+    engine::slot(kNumber, 303, kWhite), engine::slot(kNumber, 319, 0.0),
+    engine::slot(kNumber, 320, 0.0), engine::slot(kNumber, 321, kWhole),
+    engine::slot(kNumber, 322, kWhole)};
+constexpr engine::Param kFillParams[] = {engine::slot(kNumber, 303, kWhite),
+                                         engine::slot(kNumber, 324, 0.0),
+                                         engine::slot(kNumber, 325, 0.0)};
+constexpr engine::Param kCircleParams[] = {
+    engine::slot(kNumber, 303, kWhite), engine::slot(kNumber, 304, 1.0),
+    engine::slot(kNumber, 327, 1.0), engine::slot(kNumber, 328, 1.0),
+    engine::slot(kNumber, 329, 0.0)};
+constexpr engine::Param kDiscParams[] = {
+    engine::slot(kNumber, 303, kWhite), engine::slot(kNumber, 331, 1.0),
+    engine::slot(kNumber, 332, 1.0), engine::slot(kNumber, 333, 0.0)};
+constexpr engine::Param kBallParams[] = {
+    engine::slot(kNumber, 303, kWhite), engine::slot(kNumber, 342, 1.0),
+    engine::slot(kNumber, 343, 1.0), engine::slot(kNumber, 344, 0.0)};
+constexpr engine::Param kTriangleParams[] = {
+    engine::slot(kNumber, 303, kWhite), engine::slot(kNumber, 335, 0.0),
+    engine::slot(kNumber, 336, 0.0),    engine::slot(kNumber, 337, 1.0),
+    engine::slot(kNumber, 338, 0.0),    engine::slot(kNumber, 339, 0.0),
+    engine::slot(kNumber, 340, 0.0)};
+constexpr engine::Param kTextParams[] = {engine::slot(ResultKind::kText, 368),
+                                         engine::slot(kNumber, 303, kWhite),
+                                         engine::slot(kNumber, 369, 0.0),
+                                         engine::slot(kNumber, 370, 0.0),
+                                         engine::slot(kNumber, 371, 0.0),
+                                         engine::slot(kNumber, 372, 0.0),
+                                         engine::slot(kNumber, 373, 0.0),
+                                         engine::slot(ResultKind::kLogic, 374, 0.0),
+                                         engine::slot(ResultKind::kLogic, 375, 0.0),
+                                         engine::slot(ResultKind::kLogic, 376, 0.0),
+                                         engine::slot(ResultKind::kLogic, 377, 0.0),
+                                         engine::slot(ResultKind::kLogic, 378, 0.0),
+                                         engine::slot(ResultKind::kLogic, 379, 0.0)};
+constexpr engine::Param kPictureBlockParams[] = {
+    engine::slot(ResultKind::kPicture, 388), engine::slot(kNumber, 389, 0.0),
+    engine::slot(kNumber, 390, 0.0),         engine::slot(kNumber, 391, 0.0),
+    engine::slot(kNumber, 392, 0.0),         engine::slot(kNumber, 393, kWhole),
+    engine::slot(kNumber, 394, kWhole)};
 
-const exec::Translation kCommands[] = {
-    exec::params(305, kCommand, board_point, kPointParams),
-    exec::params(308, kCommand, pen_shape<draw_line>, kLineParams),
-    exec::params(313, kCommand, pen_shape<draw_rectangle>, kRectangleParams),
-    exec::params(318, kCommand, board_fill_rectangle, kFillRectangleParams),
-    exec::params(323, kCommand, board_fill, kFillParams),
-    exec::params(326, kCommand, board_circle, kCircleParams),
-    exec::params(330, kCommand, board_disc, kDiscParams),
-    exec::params(341, kCommand, board_ball, kBallParams),
-    exec::params(334, kCommand, board_triangle, kTriangleParams),
-    exec::params(367, kCommand, board_text, kTextParams),
-    exec::params(768, kCommand, board_text_width, exec::one_child<kNumber>()),
-    exec::params(387, kCommand, background_disp, kPictureBlockParams),
+const engine::Translation kCommands[] = {
+    engine::params(305, kCommand, board_point, kPointParams),
+    engine::params(308, kCommand, pen_shape<draw_line>, kLineParams),
+    engine::params(313, kCommand, pen_shape<draw_rectangle>, kRectangleParams),
+    engine::params(318, kCommand, board_fill_rectangle, kFillRectangleParams),
+    engine::params(323, kCommand, board_fill, kFillParams),
+    engine::params(326, kCommand, board_circle, kCircleParams),
+    engine::params(330, kCommand, board_disc, kDiscParams),
+    engine::params(341, kCommand, board_ball, kBallParams),
+    engine::params(334, kCommand, board_triangle, kTriangleParams),
+    engine::params(367, kCommand, board_text, kTextParams),
+    engine::params(768, kCommand, board_text_width, engine::one_child<kNumber>()),
+    engine::params(387, kCommand, background_disp, kPictureBlockParams),
+};
+
+constexpr engine::Param kBoardColourParams[] = {
+    engine::slot(kNumber, 422, 0.0),  // x
+    engine::slot(kNumber, 423, 0.0),  // y
+};
+constexpr engine::Param kBoardPictureParams[] = {
+    engine::slot(kNumber, 398, 0.0),        // x
+    engine::slot(kNumber, 399, 0.0),        // y
+    engine::slot(kNumber, 400, 2000000.0),  // width [the board's]
+    engine::slot(kNumber, 401, 2000000.0),  // height [the board's]
+};
+constexpr engine::Param kBackgroundIconParams[] = {
+    engine::slot(kNumber, 398, 0.0),  // x
+    engine::slot(kNumber, 399, 0.0),  // y
+};
+
+// The colour of the background at a point, and an icon and a picture taken
+// from the background.
+const engine::Translation kFunctions[] = {
+    expressions::entry_slots(421, kNumber, kBoardColourParams, engine::any(board_colour)),
+    expressions::entry_slots(396, ResultKind::kIcon, kBackgroundIconParams,
+                             engine::any(background_icon)),
+    expressions::entry_slots(395, ResultKind::kPicture, kBoardPictureParams,
+                             engine::any(board_picture)),
 };
 
 }  // namespace
 
 void register_drawing_translations() {
-  static const exec::Translation kFunctions[] = {
-      numeric_entry(421, board_colour),
-      with_handler(icon_domain_entry(396), background_icon),
-      with_handler(picture_domain_entry(395), board_picture),
-  };
-  exec::add_translations(kCommands);
-  exec::add_translations(kFunctions);
+  engine::add_translations(kCommands);
+  expressions::entries_register(kFunctions);
 }
 
 }  // namespace board

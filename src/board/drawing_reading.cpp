@@ -6,6 +6,8 @@
 #include "board/drawing.h"
 #include "board/palette.h"
 
+using namespace values;
+
 namespace board {
 
 namespace {

@@ -18,14 +18,14 @@ struct Seed {
 
 class SeedList {
  public:
-  ~SeedList() { mem::free(seeds_); }
+  ~SeedList() { core::mem_free(seeds_); }
   bool empty() const { return count_ == 0; }
   Seed pop() { return seeds_[--count_]; }
   void push(int32_t x, int32_t y) {
     if (count_ == capacity_) {
       capacity_ = capacity_ == 0 ? 256 : capacity_ * 2;
       seeds_ = static_cast<Seed*>(
-          mem::reallocate(seeds_, static_cast<std::ptrdiff_t>(capacity_) * sizeof(Seed)));
+          core::mem_reallocate(seeds_, static_cast<std::ptrdiff_t>(capacity_) * sizeof(Seed)));
     }
     seeds_[count_++] = {x, y};
   }

@@ -7,6 +7,10 @@
 #include "board/palette.h"
 #include "core/memory.h"
 
+using namespace values;
+
+namespace board {
+
 namespace {
 
 IconSystemMakers g_makers = {};
@@ -21,7 +25,7 @@ void destroy_caches(Icon icon) {
 }
 
 Icon allocate_block() {
-  Icon icon = static_cast<Icon>(mem::allocate(sizeof(IconBlock)));
+  Icon icon = static_cast<Icon>(core::mem_allocate(sizeof(IconBlock)));
   icon->refs = 1;
   icon->state = kStateUnclassified;
   icon->icon_cache = nullptr;
@@ -72,7 +76,7 @@ Icon icon_new() {
 
 Icon icon_from_image(const uint8_t* bytes, uint32_t size) {
   Icon icon = icon_new();
-  icon->refs = image::kBackedRefs;
+  icon->refs = core::kImageBackedRefs;
   icon->state = kStateCompressed;
   icon->compressed = bytes;
   icon->compressed_size = size;
@@ -83,11 +87,10 @@ void icon_ensure_plain(Icon icon) {
   if (icon->state != kStateCompressed) return;
   // The pixels are still the zeros of icon_from_image, so whatever a damaged
   // record does not reach stays transparent.
-  image_codec::decode(icon->compressed, icon->compressed_size, kIconSize, icon->pixels,
-                      kIconPixels);
+  image_codec_decode(icon->compressed, icon->compressed_size, kIconSize, icon->pixels, kIconPixels);
   icon->compressed = nullptr;
   icon->compressed_size = 0;
-  icon->refs -= image::kBackedRefs;
+  icon->refs -= core::kImageBackedRefs;
   icon->state = kStateUnclassified;
 }
 
@@ -111,7 +114,7 @@ uint8_t* icon_make_unique_for_overwrite(Icon& icon) {
 int32_t icon_opacity(Icon icon) {
   icon_ensure_plain(icon);
   if (icon->state <= kStateTransparent) return icon->state;
-  icon->state = board::board_classify(icon->pixels, kIconPixels);
+  icon->state = board_classify(icon->pixels, kIconPixels);
   return icon->state;
 }
 
@@ -187,3 +190,5 @@ void* icon_cursor_handle(Icon icon) {
     icon->cursor_cache = g_makers.make_cursor(icon_cursor_image(icon));
   return icon->cursor_cache;
 }
+
+}  // namespace board

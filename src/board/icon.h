@@ -5,7 +5,7 @@
 //
 // Icons loaded from the program image keep their pixels compressed inside
 // the image (state kStateCompressed) until first use; such a block starts
-// with the bias image::kBackedRefs on its count, so that it can never be
+// with the bias core::kImageBackedRefs on its count, so that it can never be
 // freed while it points into the image. Decompressing removes the bias.
 #pragma once
 
@@ -14,36 +14,38 @@
 #include "core/image_format.h"
 #include "values/records.h"
 
+namespace board {
+
 // A new block (count 1, state 3, all pixels transparent).
-Icon icon_new();
+values::Icon icon_new();
 
 // A block over a PICTURE record's codec bytes (count 2^30, state 4).
-Icon icon_from_image(const uint8_t* bytes, uint32_t size);
+values::Icon icon_from_image(const uint8_t* bytes, uint32_t size);
 
 // Decompresses a loaded icon in place on its first use: decodes the record
 // (line width 32) into the pixels, removes the count's bias and sets state 3.
 // A damaged record leaves the pixels it does not reach transparent. Every
 // reader of pixels calls it first; plain icons are left alone.
-void icon_ensure_plain(Icon icon);
+void icon_ensure_plain(values::Icon icon);
 
 // The pixels, decompressed first when needed.
-inline const uint8_t* icon_pixels(Icon icon) {
+inline const uint8_t* icon_pixels(values::Icon icon) {
   icon_ensure_plain(icon);
   return icon->pixels;
 }
 
 // The pixel at column x, row y (row 0 at the bottom); 0 outside the icon.
-uint8_t icon_pixel(Icon icon, int32_t x, int32_t y);
+uint8_t icon_pixel(values::Icon icon, int32_t x, int32_t y);
 
 // Prepares the handle's block to receive a complete new set of pixels: a
 // shared block loses the handle's reference and the handle gets a new block
 // (count 1, state 3, no caches, pixels not initialised); a unique block is
 // kept, with its caches dropped and state 3. Returns the pixels to write.
-uint8_t* icon_make_unique_for_overwrite(Icon& icon);
+uint8_t* icon_make_unique_for_overwrite(values::Icon& icon);
 
 // The opacity state (0, 1 or 2), classified on the first call after a
 // change of pixels and remembered in the block.
-int32_t icon_opacity(Icon icon);
+int32_t icon_opacity(values::Icon icon);
 
 // Conversions to system objects. The platform layer supplies the makers;
 // the results are cached in the block and destroyed with it. Without makers
@@ -52,7 +54,7 @@ int32_t icon_opacity(Icon icon);
 // A 32 x 32 icon file of one 8-bit image (2,238 bytes): the standard
 // palette with entry 0 black, the pixels, and a mask of the transparent ones.
 constexpr int32_t kIconFileSize = 2238;
-void icon_file_image(Icon icon, uint8_t (&file)[kIconFileSize]);
+void icon_file_image(values::Icon icon, uint8_t (&file)[kIconFileSize]);
 
 // The two planes of a monochrome 32 x 32 cursor, rows top first, the first
 // pixel of a byte in bit 7: mask bit 1 and colour bit 0 is transparent, 1
@@ -63,7 +65,7 @@ struct CursorImage {
   int32_t hot_x;  // column
   int32_t hot_y;  // row from the top
 };
-CursorImage icon_cursor_image(Icon icon);
+CursorImage icon_cursor_image(values::Icon icon);
 
 struct IconSystemMakers {
   void* (*make_icon)(const uint8_t* file, int32_t size);  // null when none results
@@ -76,5 +78,7 @@ const IconSystemMakers& icon_system_makers();
 
 // The cached system icon or cursor, made on the first call; null when it
 // cannot be made.
-void* icon_handle(Icon icon);
-void* icon_cursor_handle(Icon icon);
+void* icon_handle(values::Icon icon);
+void* icon_cursor_handle(values::Icon icon);
+
+}  // namespace board

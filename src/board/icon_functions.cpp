@@ -10,6 +10,11 @@
 #include "expressions/domain_entries.h"
 #include "values/globals.h"
 
+using namespace values;
+using namespace engine;
+
+namespace board {
+
 namespace {
 
 constexpr ResultKind kIcon = ResultKind::kIcon;
@@ -35,45 +40,31 @@ constexpr int32_t kWhiteNumber = 16777215;
 constexpr int32_t kCentre = kIconSize / 2;
 
 bool colour_const_rule(int32_t item) {
-  const int32_t record = compiler::item(item).icon_index;
+  const int32_t record = engine::tree_item(item).icon_index;
   const bool exists =
-      static_cast<uint32_t>(record) < image::g_image.section_count(image::kPicture) &&
+      static_cast<uint32_t>(record) < core::g_image.section_count(core::kSectionPicture) &&
       record < g_icons.count;
-  compiler::append_number(
+  engine::code_append_number(
       exists ? index_to_colour_number(icon_pixel(g_icons[record], kCentre, kCentre))
              : kWhiteNumber);
   return true;
 }
 
-constexpr exec::Param kMapIconParams[] = {
-    exec::slot(ResultKind::kMap, 551),  // map [board]
-    exec::slot(kNumber, 552, 0.0),      // x
-    exec::slot(kNumber, 553, 0.0),      // y
+constexpr engine::Param kMapIconParams[] = {
+    engine::slot(ResultKind::kMap, 551),  // map [board]
+    engine::slot(kNumber, 552, 0.0),      // x
+    engine::slot(kNumber, 553, 0.0),      // y
 };
 
-const exec::Translation kTable[] = {
-    exec::leaf(249, kIcon, empty_icon),  // icon_none
-    exec::leaf(477, kIcon, empty_icon),  // icon_blank
-    exec::params(554, kIcon, map_icon, kMapIconParams),
-    exec::custom(301, kNumber, colour_const_rule),
-};
-
-// The functions over state that other modules own.
-constexpr exec::Param kBackgroundIconParams[] = {
-    exec::slot(kNumber, 398, 0.0),  // x
-    exec::slot(kNumber, 399, 0.0),  // y
-};
-
-const exec::Translation kDomain[] = {
-    domain_entries::slots(396, kIcon, kBackgroundIconParams, nullptr),  // background_icon
-    domain_entries::leaf(630, kIcon, nullptr),                          // window_icon
+const engine::Translation kTable[] = {
+    engine::leaf(249, kIcon, empty_icon),  // icon_none
+    engine::leaf(477, kIcon, empty_icon),  // icon_blank
+    engine::params(554, kIcon, map_icon, kMapIconParams),
+    engine::custom(301, kNumber, colour_const_rule),
 };
 
 }  // namespace
 
-void register_icon_translations() {
-  exec::add_translations(kTable);
-  domain_entries::add_ready(kDomain);
-}
+void register_icon_translations() { engine::add_translations(kTable); }
 
-const exec::Translation* icon_domain_entry(int32_t id) { return domain_entries::find(kDomain, id); }
+}  // namespace board

@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
-namespace exec {
-struct Translation;
-}
+namespace board {
 
 // Registers the icon functions (icon_none, icon_blank, map_icon and the
 // colour of an item's icon) and the map functions (map_copy, map_new, sizes,
@@ -14,8 +12,4 @@ struct Translation;
 void register_icon_translations();
 void register_map_translations();
 
-// The compiler entries of the icon functions that read the board or the
-// windows (background_icon, window_icon): parameters only, with no handler
-// until the module that owns that state copies the entry, sets its handler
-// and registers the copy. nullptr for any other identifier.
-const exec::Translation* icon_domain_entry(int32_t id);
+}  // namespace board

@@ -2,7 +2,8 @@
 
 #include "board/bit_reader.h"
 
-namespace image_codec {
+namespace board {
+
 namespace {
 
 // Codes, least significant bit first as the decoder reads them; the six-bit
@@ -90,17 +91,17 @@ void put_run(BitWriter& w, std::ptrdiff_t n, unsigned many, unsigned one) {
 
 }  // namespace
 
-std::ptrdiff_t effective_line_width(int32_t line_width, std::ptrdiff_t size) {
+std::ptrdiff_t image_codec_line_width(int32_t line_width, std::ptrdiff_t size) {
   return line_width > 1 && line_width <= size ? line_width : size;
 }
 
-DecodeResult decode(const uint8_t* input, std::ptrdiff_t input_size, int32_t line_width,
-                    uint8_t* out, std::ptrdiff_t out_size) {
+ImageCodecResult image_codec_decode(const uint8_t* input, std::ptrdiff_t input_size,
+                                    int32_t line_width, uint8_t* out, std::ptrdiff_t out_size) {
   if (input_size < 0) input_size = 0;
   BitReader in(input, input + input_size);
-  const std::ptrdiff_t width = effective_line_width(line_width, out_size);
+  const std::ptrdiff_t width = image_codec_line_width(line_width, out_size);
   std::ptrdiff_t pos = 0;
-  auto result = [&](Stop stop) { return DecodeResult{pos, in.consumed(), stop}; };
+  auto result = [&](ImageCodecStop stop) { return ImageCodecResult{pos, in.consumed(), stop}; };
   // Copies up to n bytes, each from `back` positions before it.
   auto copy = [&](std::ptrdiff_t n, std::ptrdiff_t back) {
     if (pos < back) return false;
@@ -109,35 +110,36 @@ DecodeResult decode(const uint8_t* input, std::ptrdiff_t input_size, int32_t lin
   };
   while (pos < out_size) {
     const int code = in.bit();
-    if (code < 0) return result(Stop::kInputExhausted);
+    if (code < 0) return result(ImageCodecStop::kInputExhausted);
     if (code == 0) {
       const int literal = in.byte();
-      if (literal < 0) return result(Stop::kInputExhausted);
+      if (literal < 0) return result(ImageCodecStop::kInputExhausted);
       out[pos++] = static_cast<uint8_t>(literal);
       continue;
     }
     const int up = in.bit();
     const int many = up < 0 ? -1 : in.bit();
-    if (many < 0) return result(Stop::kInputExhausted);
+    if (many < 0) return result(ImageCodecStop::kInputExhausted);
     bool ok;
     if (many == 0) {
       ok = copy(1, up ? width : 1);
     } else {
       const int d = three_bits(in);
-      if (d < 0) return result(Stop::kInputExhausted);
+      if (d < 0) return result(ImageCodecStop::kInputExhausted);
       if (d == static_cast<int>(kSideStep))
         ok = copy(1, up ? width - 1 : 2);
       else
         ok = copy(d == 0 ? kLongRun : d, up ? width : 1);
     }
-    if (!ok) return result(Stop::kBadReference);
+    if (!ok) return result(ImageCodecStop::kBadReference);
   }
-  return result(Stop::kOutputFull);
+  return result(ImageCodecStop::kOutputFull);
 }
 
-std::ptrdiff_t encode(const uint8_t* in, std::ptrdiff_t n, int32_t line_width, uint8_t* out) {
+std::ptrdiff_t image_codec_encode(const uint8_t* in, std::ptrdiff_t n, int32_t line_width,
+                                  uint8_t* out) {
   if (n < 1) return 0;
-  const std::ptrdiff_t width = effective_line_width(line_width, n);
+  const std::ptrdiff_t width = image_codec_line_width(line_width, n);
   BitWriter w(out);
   // Bytes from pos on equal to the byte `back` positions before each.
   auto run = [&](std::ptrdiff_t pos, std::ptrdiff_t back) {
@@ -192,19 +194,22 @@ std::ptrdiff_t encode(const uint8_t* in, std::ptrdiff_t n, int32_t line_width, u
   return w.finish();
 }
 
-std::vector<uint8_t> encode(const std::vector<uint8_t>& pixels, int32_t line_width) {
+std::vector<uint8_t> image_codec_encode(const std::vector<uint8_t>& pixels, int32_t line_width) {
   const auto size = static_cast<std::ptrdiff_t>(pixels.size());
-  std::vector<uint8_t> out(static_cast<std::size_t>(max_encoded_size(size)));
-  out.resize(static_cast<std::size_t>(encode(pixels.data(), size, line_width, out.data())));
+  std::vector<uint8_t> out(static_cast<std::size_t>(image_codec_max_encoded_size(size)));
+  out.resize(
+      static_cast<std::size_t>(image_codec_encode(pixels.data(), size, line_width, out.data())));
   return out;
 }
 
-bool decode_exactly(const std::vector<uint8_t>& stream, int32_t line_width, std::size_t count,
-                    std::vector<uint8_t>& pixels) {
+bool image_codec_decode_exactly(const std::vector<uint8_t>& stream, int32_t line_width,
+                                std::size_t count, std::vector<uint8_t>& pixels) {
   pixels.assign(count, 0);
-  const DecodeResult r = decode(stream.data(), static_cast<std::ptrdiff_t>(stream.size()),
-                                line_width, pixels.data(), static_cast<std::ptrdiff_t>(count));
-  return r.stop == Stop::kOutputFull && r.consumed == static_cast<std::ptrdiff_t>(stream.size());
+  const ImageCodecResult r =
+      image_codec_decode(stream.data(), static_cast<std::ptrdiff_t>(stream.size()), line_width,
+                         pixels.data(), static_cast<std::ptrdiff_t>(count));
+  return r.stop == ImageCodecStop::kOutputFull &&
+         r.consumed == static_cast<std::ptrdiff_t>(stream.size());
 }
 
-}  // namespace image_codec
+}  // namespace board

@@ -8,6 +8,11 @@
 #include "engine/params.h"
 #include "values/globals.h"
 
+using namespace values;
+using namespace engine;
+
+namespace board {
+
 namespace {
 
 // Every cell of the block shows icon with parameter 0; the cells' previous
@@ -132,3 +137,5 @@ bool map_walker_front_cell(const Sprite& walker, MapPosition& cell) {
   cell.y += step.y;
   return g_maps.get(0)->contains(cell.x, cell.y);
 }
+
+}  // namespace board

@@ -9,6 +9,8 @@
 
 #include "board/icon.h"
 
+namespace board {
+
 // ---- Parameter words -------------------------------------------------------
 
 // A field of the parameter word: three numbers and five one-bit flags.
@@ -37,39 +39,39 @@ constexpr uint32_t map_with_field(uint32_t word, MapField field, int32_t n) {
 
 // A new map (count 1) whose cells all show icon (taking one reference per
 // cell) with parameter 0. Width and height below 1 are taken as 1.
-Map map_new(int32_t width, int32_t height, Icon icon);
+values::Map map_new(int32_t width, int32_t height, values::Icon icon);
 
 // A new map of the empty icon.
-Map map_create(int32_t width, int32_t height);
+values::Map map_create(int32_t width, int32_t height);
 
 // Every cell gets icon 0 of the icon buffer and parameter 0; the block is
 // written in place.
-void map_fill_with_first_icon(Map map);
+void map_fill_with_first_icon(values::Map map);
 
 // Releases the handle's block and gives it a new one of the empty icon.
-void map_recreate(Map& map, int32_t width, int32_t height);
+void map_recreate(values::Map& map, int32_t width, int32_t height);
 
 // The board map's size stands in for a width or height below 1; every cell
 // then shows icon 0 with parameter 0.
-void map_new_board_sized(Map& map, int32_t width, int32_t height);
+void map_new_board_sized(values::Map& map, int32_t width, int32_t height);
 
 // Cells; coordinates compare unsigned, so negative ones are outside. Outside
 // the map reads give the empty icon (no new reference) and 0.
-Icon map_cell_icon(Map map, int32_t x, int32_t y);
-uint32_t map_cell_word(Map map, int32_t x, int32_t y);
+values::Icon map_cell_icon(values::Map map, int32_t x, int32_t y);
+uint32_t map_cell_word(values::Map map, int32_t x, int32_t y);
 
 // Writes into the block in place (the caller makes it unique when it must);
 // outside the map nothing happens.
-void map_set_cell_icon(Map map, int32_t x, int32_t y, Icon icon);
-void map_set_cell_word(Map map, int32_t x, int32_t y, uint32_t word);
+void map_set_cell_icon(values::Map map, int32_t x, int32_t y, values::Icon icon);
+void map_set_cell_word(values::Map map, int32_t x, int32_t y, uint32_t word);
 
 // Copies a rectangle of w x h cells from source at (sx, sy) into result
 // at (x, y), where result starts as the destination map; clipped to both
 // maps, and result made unique before it is written. Source may be the
 // destination block itself.
 constexpr int32_t kMapWholeSize = 2000000;
-void map_copy_block(Map& result, int32_t x, int32_t y, Map source, int32_t sx, int32_t sy,
-                    int32_t w, int32_t h);
+void map_copy_block(values::Map& result, int32_t x, int32_t y, values::Map source, int32_t sx,
+                    int32_t sy, int32_t w, int32_t h);
 
 // ---- Walker cells ---------------------------------------------------------
 
@@ -79,14 +81,16 @@ struct MapPosition {
 
 // The board cell a walker stands on: its target position rounded to the
 // nearest integers (ties to even). False when that is off the board map.
-bool map_walker_cell(const Sprite& walker, MapPosition& cell);
+bool map_walker_cell(const values::Sprite& walker, MapPosition& cell);
 
 // The cell in front of a walker: its own cell moved one step in the
 // direction of its sector of 22.5 degrees. False when either is off the
 // board map.
-bool map_walker_front_cell(const Sprite& walker, MapPosition& cell);
+bool map_walker_front_cell(const values::Sprite& walker, MapPosition& cell);
 
 // The step for a direction of `direction` out of `directions`, counted
 // counter-clockwise from east; (0, 0) for a direction outside the sixteen
 // sectors.
 MapPosition map_direction_step(int32_t direction, int32_t directions);
+
+}  // namespace board

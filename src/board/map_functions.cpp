@@ -3,13 +3,19 @@
 #include "engine/exec.h"
 #include "engine/params.h"
 #include "engine/value_kinds.h"
-#include "expressions/logic.h"
-#include "expressions/numeric.h"
+#include "expressions/domain_entries.h"
+
+using namespace values;
+using namespace engine;
+using namespace expressions;
+
+namespace board {
 
 namespace {
 
 constexpr ResultKind kMap = ResultKind::kMap;
 constexpr ResultKind kNumber = ResultKind::kNumber;
+constexpr ResultKind kLogic = ResultKind::kLogic;
 
 // The map parameter in a holder of its own.
 struct MapParam {
@@ -54,46 +60,57 @@ void map_copy(Map& result) {
 
 // map_new: sizes truncated; below 1 the board map's.
 void map_new_function(Map& result) {
-  const int32_t width = trunc_to_int(exec::double_param());
-  const int32_t height = trunc_to_int(exec::double_param());
+  const int32_t width = trunc_to_int(engine::double_param());
+  const int32_t height = trunc_to_int(engine::double_param());
   map_new_board_sized(result, width, height);
 }
 
-constexpr exec::Param kMapCopyParams[] = {
-    exec::slot(kMap, 551),                    // map [board]
-    exec::slot(kNumber, 552, 0.0),            // x
-    exec::slot(kNumber, 553, 0.0),            // y
-    exec::slot(kMap, 564),                    // source map [board]
-    exec::slot(kNumber, 565, 0.0),            // source x
-    exec::slot(kNumber, 566, 0.0),            // source y
-    exec::slot(kNumber, 567, kMapWholeSize),  // width
-    exec::slot(kNumber, 568, kMapWholeSize),  // height
+constexpr engine::Param kMapCopyParams[] = {
+    engine::slot(kMap, 551),                    // map [board]
+    engine::slot(kNumber, 552, 0.0),            // x
+    engine::slot(kNumber, 553, 0.0),            // y
+    engine::slot(kMap, 564),                    // source map [board]
+    engine::slot(kNumber, 565, 0.0),            // source x
+    engine::slot(kNumber, 566, 0.0),            // source y
+    engine::slot(kNumber, 567, kMapWholeSize),  // width
+    engine::slot(kNumber, 568, kMapWholeSize),  // height
 };
-constexpr exec::Param kMapNewParams[] = {
-    exec::slot(kNumber, 747, 0.0),  // width
-    exec::slot(kNumber, 748, 0.0),  // height
+constexpr engine::Param kMapNewParams[] = {
+    engine::slot(kNumber, 747, 0.0),  // width
+    engine::slot(kNumber, 748, 0.0),  // height
 };
 
-const exec::Translation kTable[] = {
-    exec::params(563, kMap, map_copy, kMapCopyParams),
-    exec::params(746, kMap, map_new_function, kMapNewParams),
+const engine::Translation kTable[] = {
+    engine::params(563, kMap, map_copy, kMapCopyParams),
+    engine::params(746, kMap, map_new_function, kMapNewParams),
+};
+
+// The map, the board's when left out.
+constexpr engine::Param kMapParam = engine::child(kMap);
+constexpr engine::Param kMapCellParams[] = {
+    engine::slot(kMap, 551),          // map [board]
+    engine::slot(kNumber, 552, 0.0),  // x
+    engine::slot(kNumber, 553, 0.0),  // y
+};
+
+const engine::Translation kCellTable[] = {
+    entry_optional(549, kNumber, kMapParam, engine::any(map_width)),
+    entry_optional(550, kNumber, kMapParam, engine::any(map_height)),
+    entry_slots(555, kNumber, kMapCellParams, engine::any(map_value<kMapValue1>)),
+    entry_slots(556, kNumber, kMapCellParams, engine::any(map_value<kMapValue2>)),
+    entry_slots(557, kNumber, kMapCellParams, engine::any(map_value<kMapValue3>)),
+    entry_slots(558, kLogic, kMapCellParams, engine::any(map_flag<0>)),
+    entry_slots(559, kLogic, kMapCellParams, engine::any(map_flag<1>)),
+    entry_slots(560, kLogic, kMapCellParams, engine::any(map_flag<2>)),
+    entry_slots(561, kLogic, kMapCellParams, engine::any(map_flag<3>)),
+    entry_slots(562, kLogic, kMapCellParams, engine::any(map_flag<4>)),
 };
 
 }  // namespace
 
 void register_map_translations() {
-  static const exec::Translation kCellTable[] = {
-      numeric_entry(549, map_width),
-      numeric_entry(550, map_height),
-      numeric_entry(555, map_value<kMapValue1>),
-      numeric_entry(556, map_value<kMapValue2>),
-      numeric_entry(557, map_value<kMapValue3>),
-      logic_entry(558, map_flag<0>),
-      logic_entry(559, map_flag<1>),
-      logic_entry(560, map_flag<2>),
-      logic_entry(561, map_flag<3>),
-      logic_entry(562, map_flag<4>),
-  };
-  exec::add_translations(kTable);
-  exec::add_translations(kCellTable);
+  engine::add_translations(kTable);
+  entries_register(kCellTable);
 }
+
+}  // namespace board

@@ -8,12 +8,14 @@
 #include "core/memory.h"
 #include "engine/exec.h"
 
+namespace board {
+
 uint8_t g_colour_table[kColourTableSize];
 
 bool load_colour_table(const uint8_t* resource, std::ptrdiff_t size) {
   std::memset(g_colour_table, 0, sizeof g_colour_table);
   if (resource == nullptr) return false;
-  const xcd::DecodeResult result = xcd::decode(resource, size, g_colour_table, kColourTableSize);
+  const XcdResult result = xcd_decode(resource, size, g_colour_table, kColourTableSize);
   // A table with gaps would turn colours into transparent pixels, and the
   // table is the run-time's own: anything short of a complete one is damage.
   const bool complete =
@@ -38,7 +40,7 @@ uint8_t colour_number_to_index(long double number) {
   return nearest_index(bits & 0xFF, (bits >> 8) & 0xFF, (bits >> 16) & 0xFF);
 }
 
-uint8_t colour_param() { return colour_number_to_index(exec::double_param()); }
+uint8_t colour_param() { return colour_number_to_index(engine::double_param()); }
 
 int64_t bitmap_colour_count(uint32_t colours_used, uint16_t bit_count) {
   if (colours_used != 0) return colours_used;
@@ -98,7 +100,7 @@ void contract_plain(const ExpandedPixel* image, std::ptrdiff_t count, uint8_t* p
 // above to the right.
 void contract_dithered(const ExpandedPixel* image, int32_t width, int32_t height, uint8_t* pixels) {
   const std::ptrdiff_t row_entries = 3 * (std::ptrdiff_t{width} + 2);
-  int32_t* errors = mem::allocate_array<int32_t>(row_entries);
+  int32_t* errors = core::mem_allocate_array<int32_t>(row_entries);
   std::fill(errors, errors + row_entries, 0);
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
@@ -126,7 +128,7 @@ void contract_dithered(const ExpandedPixel* image, int32_t width, int32_t height
       e[2] = chosen.red - channels[2];
     }
   }
-  mem::free(errors);
+  core::mem_free(errors);
 }
 
 }  // namespace
@@ -140,3 +142,5 @@ void contract_pixels(const ExpandedPixel* image, int32_t width, int32_t height, 
     contract_plain(image, std::ptrdiff_t{width} * height, pixels);
   }
 }
+
+}  // namespace board

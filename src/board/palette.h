@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace board {
+
 // One palette colour in the byte order of 8-bit bitmap colour tables, so the
 // palette can be written to and compared with such tables as it stands. As a
 // little-endian word an entry reads 0x00RRGGBB.
@@ -50,9 +52,7 @@ constexpr int32_t colour_number(int red, int green, int blue) {
   return red + 256 * green + 65536 * blue;
 }
 
-namespace palette_detail {
-
-inline constexpr uint8_t kBaseColours[kPaletteGroupCount][3] = {
+inline constexpr uint8_t kPaletteBaseColours[kPaletteGroupCount][3] = {
     {255, 0, 0},     {255, 72, 72},   {255, 116, 116}, {255, 166, 158}, {255, 220, 210},
     {255, 114, 0},   {255, 198, 150}, {255, 182, 0},   {255, 192, 96},  {255, 255, 0},
     {255, 255, 128}, {255, 255, 192}, {178, 255, 0},   {0, 255, 0},     {128, 255, 128},
@@ -62,31 +62,32 @@ inline constexpr uint8_t kBaseColours[kPaletteGroupCount][3] = {
     {255, 0, 255},   {255, 128, 255}, {255, 0, 138},   {255, 128, 192}, {255, 186, 210}};
 
 // Shade s of a group scales the base colour by kShadeFactors[s] / 256.
-inline constexpr int kShadeFactors[kPaletteGroupSize] = {256, 216, 176, 132, 88, 44};
+inline constexpr int kPaletteShadeFactors[kPaletteGroupSize] = {256, 216, 176, 132, 88, 44};
 
-constexpr PaletteEntry rgb(int red, int green, int blue) {
+constexpr PaletteEntry palette_rgb(int red, int green, int blue) {
   return {static_cast<uint8_t>(blue), static_cast<uint8_t>(green), static_cast<uint8_t>(red), 0};
 }
 
-constexpr std::array<PaletteEntry, kPaletteSize> make_standard_palette() {
+constexpr std::array<PaletteEntry, kPaletteSize> palette_make_standard() {
   std::array<PaletteEntry, kPaletteSize> p{};
   // Key colours that stand for transparent and shadow pixels in bitmaps.
-  p[kPaletteTransparent] = rgb(149, 34, 140);
-  p[kPaletteShadow] = rgb(97, 30, 111);
+  p[kPaletteTransparent] = palette_rgb(149, 34, 140);
+  p[kPaletteShadow] = palette_rgb(97, 30, 111);
   for (int k = 0; k < kPaletteGroupCount; ++k) {
     for (int s = 0; s < kPaletteGroupSize; ++s) {
-      auto shade = [&](int c) { return kBaseColours[k][c] * kShadeFactors[s] / 256; };
-      p[kPaletteFirstColour + kPaletteGroupSize * k + s] = rgb(shade(0), shade(1), shade(2));
+      auto shade = [&](int c) { return kPaletteBaseColours[k][c] * kPaletteShadeFactors[s] / 256; };
+      p[kPaletteFirstColour + kPaletteGroupSize * k + s] =
+          palette_rgb(shade(0), shade(1), shade(2));
     }
   }
   for (int g = 0; g < kPaletteGreyCount; ++g) {
     const int v = (2805 - 255 * g) / 11;
-    p[kPaletteFirstGrey + g] = rgb(v, v, v);
+    p[kPaletteFirstGrey + g] = palette_rgb(v, v, v);
   }
   return p;
 }
 
-constexpr std::array<int32_t, kPaletteSize> make_rgb_table(
+constexpr std::array<int32_t, kPaletteSize> palette_make_rgb_table(
     const std::array<PaletteEntry, kPaletteSize>& palette) {
   std::array<int32_t, kPaletteSize> t{};
   for (int i = kPaletteFirstColour; i < kPaletteUsed; ++i) {
@@ -98,7 +99,7 @@ constexpr std::array<int32_t, kPaletteSize> make_rgb_table(
 // A shadow darkens a colour by one shade and a grey by two steps; the last
 // shade of a group, the darkest greys and the special and unused indices
 // become black.
-constexpr std::array<uint8_t, kPaletteSize> make_shadow_table() {
+constexpr std::array<uint8_t, kPaletteSize> palette_make_shadow_table() {
   std::array<uint8_t, kPaletteSize> t{};
   for (int i = 0; i < kPaletteSize; ++i) {
     int darker = kPaletteBlack;
@@ -114,19 +115,17 @@ constexpr std::array<uint8_t, kPaletteSize> make_shadow_table() {
   return t;
 }
 
-}  // namespace palette_detail
-
 // The 256 entries, also the colours the display shows for indices 0 to 255.
 inline constexpr std::array<PaletteEntry, kPaletteSize> kStandardPalette =
-    palette_detail::make_standard_palette();
+    board::palette_make_standard();
 
 // The colour number of each palette index; 0 for 0, 1 and 224 to 255.
 inline constexpr std::array<int32_t, kPaletteSize> kRgbTable =
-    palette_detail::make_rgb_table(kStandardPalette);
+    board::palette_make_rgb_table(kStandardPalette);
 
 // The index drawn where a shadow pixel covers a pixel of index i.
 inline constexpr std::array<uint8_t, kPaletteSize> kShadowTable =
-    palette_detail::make_shadow_table();
+    board::palette_make_shadow_table();
 
 // Colour table: 64 x 64 x 64 entries, each the nearest palette index (2 to
 // 223, never transparent or shadow) to the colours of its cell. Blue selects
@@ -196,3 +195,5 @@ void expand_pixels(const uint8_t* pixels, std::ptrdiff_t count, ExpandedPixel* o
 // each pixel is spread over the next row (error diffusion).
 void contract_pixels(const ExpandedPixel* image, int32_t width, int32_t height, uint8_t* pixels,
                      bool dither);
+
+}  // namespace board

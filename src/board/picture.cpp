@@ -7,18 +7,22 @@
 #include "board/palette.h"
 #include "core/memory.h"
 
+using namespace values;
+
+namespace board {
+
 Picture picture_create(int32_t width, int32_t height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  Picture picture = static_cast<Picture>(mem::allocate(sizeof(PictureBlock)));
+  Picture picture = static_cast<Picture>(core::mem_allocate(sizeof(PictureBlock)));
   *picture = {1, kStateUnclassified, width, height, 0, nullptr, nullptr};
-  picture->pixels = static_cast<uint8_t*>(mem::allocate(picture->pixel_count()));
+  picture->pixels = static_cast<uint8_t*>(core::mem_allocate(picture->pixel_count()));
   return picture;
 }
 
 Picture picture_from_image(int32_t width, int32_t height, const uint8_t* bytes, uint32_t size) {
-  Picture picture = static_cast<Picture>(mem::allocate(sizeof(PictureBlock)));
-  *picture = {image::kBackedRefs,
+  Picture picture = static_cast<Picture>(core::mem_allocate(sizeof(PictureBlock)));
+  *picture = {core::kImageBackedRefs,
               kStateCompressed,
               std::max(width, 1),
               std::max(height, 1),
@@ -31,13 +35,13 @@ Picture picture_from_image(int32_t width, int32_t height, const uint8_t* bytes, 
 void picture_ensure_plain(Picture picture) {
   if (picture->state != kStateCompressed) return;
   const std::ptrdiff_t count = picture->pixel_count();
-  uint8_t* pixels = static_cast<uint8_t*>(mem::allocate(count));
+  uint8_t* pixels = static_cast<uint8_t*>(core::mem_allocate(count));
   std::memset(pixels, 0, count);
-  image_codec::decode(picture->compressed, picture->compressed_size, picture->width, pixels, count);
+  image_codec_decode(picture->compressed, picture->compressed_size, picture->width, pixels, count);
   picture->pixels = pixels;
   picture->compressed = nullptr;
   picture->compressed_size = 0;
-  picture->refs -= image::kBackedRefs;
+  picture->refs -= core::kImageBackedRefs;
   picture->state = kStateUnclassified;
 }
 
@@ -123,3 +127,5 @@ Picture picture_from_map(Map map) {
   }
   return picture;
 }
+
+}  // namespace board

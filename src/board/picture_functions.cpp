@@ -9,7 +9,12 @@
 #include "engine/params.h"
 #include "engine/value_kinds.h"
 #include "expressions/domain_entries.h"
-#include "expressions/numeric.h"
+
+using namespace values;
+using namespace engine;
+using namespace expressions;
+
+namespace board {
 
 namespace {
 
@@ -31,12 +36,12 @@ void picture_blank(Picture& result) { picture_set_empty(result); }
 // The operations work on the picture parameter, evaluated into the result:
 // copy on write keeps any other holder of its block unchanged.
 void picture_mirror_x(Picture& result) {
-  exec::run_value(result);
+  engine::run_value(result);
   picture_mirror_horizontal(result);
 }
 
 void picture_mirror_y(Picture& result) {
-  exec::run_value(result);
+  engine::run_value(result);
   picture_mirror_vertical(result);
 }
 
@@ -56,11 +61,11 @@ int32_t proportional(long double size) {
 // direction, before enlarging it (fewer pixels to move) or after reducing.
 // Every block has pixels, so only a size of 0 gives the empty picture.
 void picture_resize_function(Picture& result) {
-  exec::run_value(result);
+  engine::run_value(result);
   int32_t w = coord_param();
   int32_t h = coord_param();
-  const bool smooth = exec::run_logic();
-  const bool dither = exec::run_logic();
+  const bool smooth = engine::run_logic();
+  const bool dither = engine::run_logic();
   const bool has_w = present(w), has_h = present(h);
   if (!has_w && !has_h) return;
   const int32_t width = result->width, height = result->height;
@@ -79,22 +84,22 @@ void picture_resize_function(Picture& result) {
 }
 
 void picture_brightness_function(Picture& result) {
-  exec::run_value(result);
-  const double factor = exec::double_param();
-  const bool dither = exec::run_logic();
+  engine::run_value(result);
+  const double factor = engine::double_param();
+  const bool dither = engine::run_logic();
   picture_brightness(result, factor, dither);
 }
 
 void picture_rotate_function(Picture& result) {
-  exec::run_value(result);
-  const double angle = exec::double_param();
-  const bool smooth = exec::run_logic();
-  const bool dither = exec::run_logic();
+  engine::run_value(result);
+  const double angle = engine::double_param();
+  const bool smooth = engine::run_logic();
+  const bool dither = engine::run_logic();
   picture_rotate(result, angle, smooth, dither);
 }
 
 void picture_mask(Picture& result) {
-  exec::run_value(result);
+  engine::run_value(result);
   Held<kPicture> mask;
   picture_apply_mask(result, mask.value);
 }
@@ -126,7 +131,7 @@ long double colour_rgb() {
 // twelve greys from black to white.
 long double colour_brightness() {
   const int32_t index = colour_param();
-  const long double brightness = exec::double_param();
+  const long double brightness = engine::double_param();
   int32_t base =
       (index - kPaletteFirstColour) / kPaletteGroupSize * kPaletteGroupSize + kPaletteFirstColour;
   int32_t steps = kPaletteGroupSize + 1;
@@ -140,77 +145,74 @@ long double colour_brightness() {
   return index_to_colour_number(static_cast<uint8_t>(base + steps - 1 - k));
 }
 
-constexpr exec::Param kPictureParam = exec::child(kPicture);
-constexpr exec::Param kMapParam = exec::child(ResultKind::kMap);
-constexpr exec::Param kIconParam = exec::child(ResultKind::kIcon);
+constexpr engine::Param kPictureParam = engine::child(kPicture);
+constexpr engine::Param kMapParam = engine::child(ResultKind::kMap);
+constexpr engine::Param kIconParam = engine::child(ResultKind::kIcon);
 
-constexpr exec::Param kResizeParams[] = {
-    exec::slot(kPicture, 691),            // picture
-    exec::slot(kNumber, 693, 2000000.0),  // width [absent]
-    exec::slot(kNumber, 694, 2000000.0),  // height [absent]
-    exec::slot(kLogic, 695, 0.0),         // smooth [false]
-    exec::slot(kLogic, 696, 1.0),         // dither [true]
+constexpr engine::Param kResizeParams[] = {
+    engine::slot(kPicture, 691),            // picture
+    engine::slot(kNumber, 693, 2000000.0),  // width [absent]
+    engine::slot(kNumber, 694, 2000000.0),  // height [absent]
+    engine::slot(kLogic, 695, 0.0),         // smooth [false]
+    engine::slot(kLogic, 696, 1.0),         // dither [true]
 };
-constexpr exec::Param kBrightnessParams[] = {
-    exec::slot(kPicture, 691),      // picture
-    exec::slot(kNumber, 723, 1.0),  // factor [1]
-    exec::slot(kLogic, 724, 0.0),   // dither [false]
+constexpr engine::Param kBrightnessParams[] = {
+    engine::slot(kPicture, 691),      // picture
+    engine::slot(kNumber, 723, 1.0),  // factor [1]
+    engine::slot(kLogic, 724, 0.0),   // dither [false]
 };
-constexpr exec::Param kRotateParams[] = {
-    exec::slot(kPicture, 691),      // picture
-    exec::slot(kNumber, 726, 0.0),  // angle [0]
-    exec::slot(kLogic, 727, 0.0),   // smooth [false]
-    exec::slot(kLogic, 732, 1.0),   // dither [true]
+constexpr engine::Param kRotateParams[] = {
+    engine::slot(kPicture, 691),      // picture
+    engine::slot(kNumber, 726, 0.0),  // angle [0]
+    engine::slot(kLogic, 727, 0.0),   // smooth [false]
+    engine::slot(kLogic, 732, 1.0),   // dither [true]
 };
-constexpr exec::Param kMaskParams[] = {
-    exec::slot(kPicture, 691),  // picture
-    exec::slot(kPicture, 766),  // mask
+constexpr engine::Param kMaskParams[] = {
+    engine::slot(kPicture, 691),  // picture
+    engine::slot(kPicture, 766),  // mask
 };
 
 template <typename F>
-exec::Translation optional(int32_t id, const exec::Param& param, F handler) {
-  return domain_entries::optional(id, kPicture, param, exec::any(handler));
+engine::Translation optional(int32_t id, const engine::Param& param, F handler) {
+  return expressions::entry_optional(id, kPicture, param, engine::any(handler));
 }
 
-const exec::Translation kTable[] = {
-    exec::leaf(478, kPicture, picture_blank),
+const engine::Translation kTable[] = {
+    engine::leaf(478, kPicture, picture_blank),
     optional(689, kPictureParam, picture_mirror_x),
     optional(690, kPictureParam, picture_mirror_y),
-    exec::params(692, kPicture, picture_resize_function, kResizeParams),
-    exec::params(722, kPicture, picture_brightness_function, kBrightnessParams),
-    exec::params(725, kPicture, picture_rotate_function, kRotateParams),
+    engine::params(692, kPicture, picture_resize_function, kResizeParams),
+    engine::params(722, kPicture, picture_brightness_function, kBrightnessParams),
+    engine::params(725, kPicture, picture_rotate_function, kRotateParams),
     optional(730, kMapParam, map_picture),
     optional(731, kIconParam, icon_picture),
-    exec::params(765, kPicture, picture_mask, kMaskParams),
+    engine::params(765, kPicture, picture_mask, kMaskParams),
 };
 
-// The functions over state that other modules own.
-constexpr exec::Param kBoardPictureParams[] = {
-    exec::slot(kNumber, 398, 0.0),        // x
-    exec::slot(kNumber, 399, 0.0),        // y
-    exec::slot(kNumber, 400, 2000000.0),  // width [the board's]
-    exec::slot(kNumber, 401, 2000000.0),  // height [the board's]
+constexpr engine::Param kColourBrightnessParams[] = {
+    engine::slot(kNumber, 303, 16777215.0),  // colour [white]
+    engine::slot(kNumber, 346, 1.0),         // brightness
+};
+constexpr engine::Param kColourRgbParams[] = {
+    engine::slot(kNumber, 418, 0.0),  // red
+    engine::slot(kNumber, 419, 0.0),  // green
+    engine::slot(kNumber, 420, 0.0),  // blue
 };
 
-const exec::Translation kDomain[] = {
-    domain_entries::slots(395, kPicture, kBoardPictureParams, nullptr),  // board_picture
-    domain_entries::leaf(700, kPicture, nullptr),                        // window_picture
+// The sizes of a picture (the empty picture when left out) and the colour
+// numbers.
+const engine::Translation kNumbers[] = {
+    expressions::entry_optional(687, kNumber, kPictureParam, engine::any(picture_width)),
+    expressions::entry_optional(688, kNumber, kPictureParam, engine::any(picture_height)),
+    expressions::entry_slots(345, kNumber, kColourBrightnessParams, engine::any(colour_brightness)),
+    expressions::entry_slots(417, kNumber, kColourRgbParams, engine::any(colour_rgb)),
 };
 
 }  // namespace
 
 void register_picture_translations() {
-  static const exec::Translation kNumbers[] = {
-      numeric_entry(687, picture_width),
-      numeric_entry(688, picture_height),
-      numeric_entry(345, colour_brightness),
-      numeric_entry(417, colour_rgb),
-  };
-  exec::add_translations(kTable);
-  exec::add_translations(kNumbers);
-  domain_entries::add_ready(kDomain);
+  engine::add_translations(kTable);
+  expressions::entries_register(kNumbers);
 }
 
-const exec::Translation* picture_domain_entry(int32_t id) {
-  return domain_entries::find(kDomain, id);
-}
+}  // namespace board

@@ -4,17 +4,11 @@
 
 #include <cstdint>
 
-namespace exec {
-struct Translation;
-}
+namespace board {
 
 // Registers the picture functions (picture_blank, mirrors, resize,
 // brightness, rotate, mask, map_picture, icon_picture), the picture sizes
 // and the colour numbers colour_rgb and colour_brightness.
 void register_picture_translations();
 
-// The compiler entries of the picture functions that read the board or the
-// windows (board_picture, window_picture): parameters only, with no handler
-// until the module that owns that state copies the entry, sets its handler
-// and registers the copy. nullptr for any other identifier.
-const exec::Translation* picture_domain_entry(int32_t id);
+}  // namespace board

@@ -8,6 +8,8 @@
 #include "board/picture_rounding.h"
 #include "core/memory.h"
 
+namespace board {
+
 namespace {
 
 constexpr int kChannels = 5;  // blue, green, red, transparency, shadow
@@ -32,12 +34,12 @@ struct Taps {
     const long double ratio = static_cast<long double>(m) / n;
     const long double scale = 1 / ratio > 1 ? 1 / ratio : 1;
     const long double radius = 2 * scale + 0.0000001L;
-    first = mem::allocate_array<int32_t>(3 * std::ptrdiff_t{m});
+    first = core::mem_allocate_array<int32_t>(3 * std::ptrdiff_t{m});
     count = first + m;
     offset = count + m;
     // Each destination has at most 2 * radius + 1 taps and at most n.
     const long double per = std::min<long double>(2 * radius + 2, n);
-    weight = mem::allocate_array<long double>(static_cast<std::ptrdiff_t>(per) * m);
+    weight = core::mem_allocate_array<long double>(static_cast<std::ptrdiff_t>(per) * m);
     int32_t next = 0;
     for (int32_t i = 0; i < m; ++i) {
       const long double centre = i / ratio;
@@ -59,8 +61,8 @@ struct Taps {
     }
   }
   ~Taps() {
-    mem::free(first);
-    mem::free(weight);
+    core::mem_free(first);
+    core::mem_free(weight);
   }
   Taps(const Taps&) = delete;
   Taps& operator=(const Taps&) = delete;
@@ -131,3 +133,5 @@ void resample_columns(const ExpandedPixel* image, int32_t width, int32_t height,
     for (int32_t x = 0; x < width; ++x) target[x] = filtered(first + x, width, w, taps.count[i]);
   }
 }
+
+}  // namespace board

@@ -10,6 +10,8 @@
 
 #include "board/palette.h"
 
+namespace board {
+
 // Every row of a width x height image resampled from width to new_width
 // pixels into out (new_width x height).
 void resample_rows(const ExpandedPixel* image, int32_t width, int32_t height, int32_t new_width,
@@ -19,3 +21,5 @@ void resample_rows(const ExpandedPixel* image, int32_t width, int32_t height, in
 // pixels into out (width x new_height).
 void resample_columns(const ExpandedPixel* image, int32_t width, int32_t height, int32_t new_height,
                       ExpandedPixel* out);
+
+}  // namespace board

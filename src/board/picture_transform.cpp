@@ -12,6 +12,10 @@
 #include "board/picture_rounding.h"
 #include "core/memory.h"
 
+using namespace values;
+
+namespace board {
+
 namespace {
 
 // Pi as a double, as programs have it: a turn by 2 pi, computed by a program,
@@ -20,7 +24,7 @@ constexpr long double kPi = 3.141592653589793238462643383279502884;
 
 // An expanded copy of a picture's pixels, freed by its owner.
 ExpandedPixel* expanded(const PictureBlock& picture) {
-  ExpandedPixel* image = mem::allocate_array<ExpandedPixel>(picture.pixel_count());
+  ExpandedPixel* image = core::mem_allocate_array<ExpandedPixel>(picture.pixel_count());
   expand_pixels(picture.pixels, picture.pixel_count(), image);
   return image;
 }
@@ -35,7 +39,7 @@ Picture contracted(const ExpandedPixel* image, int32_t width, int32_t height, bo
 // Nearest pixel: the source of position i of n is floor(i x (old / n)), the
 // ratio a double, kept inside the source.
 int32_t* nearest_sources(int32_t old_size, int32_t new_size) {
-  int32_t* source = mem::allocate_array<int32_t>(new_size);
+  int32_t* source = core::mem_allocate_array<int32_t>(new_size);
   const double ratio = static_cast<double>(old_size) / new_size;
   for (int32_t i = 0; i < new_size; ++i) {
     const long double position = std::floor(static_cast<long double>(i) * ratio);
@@ -53,8 +57,8 @@ Picture resized_nearest(const PictureBlock& old, int32_t width, int32_t height) 
     uint8_t* target = fresh->row(y);
     for (int32_t x = 0; x < width; ++x) target[x] = source[columns[x]];
   }
-  mem::free(columns);
-  mem::free(rows);
+  core::mem_free(columns);
+  core::mem_free(rows);
   return fresh;
 }
 
@@ -64,17 +68,17 @@ Picture resized_smooth(const PictureBlock& old, int32_t width, int32_t height, b
   int32_t w = old.width, h = old.height;
   auto rows = [&] {
     if (width == w) return;
-    ExpandedPixel* out = mem::allocate_array<ExpandedPixel>(std::ptrdiff_t{width} * h);
+    ExpandedPixel* out = core::mem_allocate_array<ExpandedPixel>(std::ptrdiff_t{width} * h);
     resample_rows(image, w, h, width, out);
-    mem::free(image);
+    core::mem_free(image);
     image = out;
     w = width;
   };
   auto columns = [&] {
     if (height == h) return;
-    ExpandedPixel* out = mem::allocate_array<ExpandedPixel>(std::ptrdiff_t{w} * height);
+    ExpandedPixel* out = core::mem_allocate_array<ExpandedPixel>(std::ptrdiff_t{w} * height);
     resample_columns(image, w, h, height, out);
-    mem::free(image);
+    core::mem_free(image);
     image = out;
     h = height;
   };
@@ -86,7 +90,7 @@ Picture resized_smooth(const PictureBlock& old, int32_t width, int32_t height, b
     columns();
   }
   Picture fresh = contracted(image, width, height, dither);
-  mem::free(image);
+  core::mem_free(image);
   return fresh;
 }
 
@@ -110,7 +114,7 @@ void brighten_dithered(Picture& picture, long double scale) {
     image[i].red = channel[image[i].red];
   }
   picture_replace(picture, contracted(image, picture->width, picture->height, true));
-  mem::free(image);
+  core::mem_free(image);
 }
 
 // Every palette colour scaled and looked up in the colour table; a channel
@@ -286,3 +290,5 @@ void picture_rotate(Picture& picture, double angle, bool smooth, bool dither) {
       picture_resize(picture, (picture->width + 1) / 2, (picture->height + 1) / 2, true, dither);
   }
 }
+
+}  // namespace board

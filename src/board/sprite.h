@@ -8,6 +8,10 @@
 
 #include "board/picture.h"
 
+namespace board {
+
 // A new data block (count 1) with phases x directions empty pictures;
 // phases and directions below 1 are taken as 1.
-SpriteData* sprite_data_new(int32_t phases, int32_t directions);
+values::SpriteData* sprite_data_new(int32_t phases, int32_t directions);
+
+}  // namespace board

@@ -11,6 +11,11 @@
 #include "engine/value_kinds.h"
 #include "system/files.h"
 
+using namespace core;
+using namespace values;
+using namespace engine;
+using namespace sys;
+
 namespace board {
 
 namespace {
@@ -70,20 +75,20 @@ bool header_valid(const uint8_t* bytes, Header& h) {
 uint8_t* read_pixels(const Header& h, int64_t total, int64_t left) {
   if (h.compression != kCompressed) {
     if (total > left) return nullptr;
-    uint8_t* pixels = static_cast<uint8_t*>(mem::allocate(total));
+    uint8_t* pixels = static_cast<uint8_t*>(core::mem_allocate(total));
     file_read_block(pixels, static_cast<int32_t>(total));
     return pixels;
   }
   if (left < 4) return nullptr;
   const uint32_t length = file_read_dword();
   if (length > left - 4 || total > most_pixels_from(length)) return nullptr;
-  uint8_t* stream = static_cast<uint8_t*>(mem::allocate(length));
+  uint8_t* stream = static_cast<uint8_t*>(core::mem_allocate(length));
   file_read_block(stream, static_cast<int32_t>(length));
-  uint8_t* pixels = static_cast<uint8_t*>(mem::allocate(total));
+  uint8_t* pixels = static_cast<uint8_t*>(core::mem_allocate(total));
   // A stream that ends early leaves the rest of the pictures transparent.
   std::memset(pixels, kPaletteTransparent, total);
-  image_codec::decode(stream, length, h.width, pixels, total);
-  mem::free(stream);
+  board::image_codec_decode(stream, length, h.width, pixels, total);
+  core::mem_free(stream);
   return pixels;
 }
 
@@ -106,10 +111,10 @@ void load_function(Sprite& result) {
   if (--old->refs == 0) SpriteData::free_block(old);
 }
 
-const exec::Translation kTable[] = {
-    exec::params(kSpriteFileId, ResultKind::kCommand, save_command,
-                 exec::one_child<ResultKind::kSprite>()),
-    exec::leaf(kSpriteFileId, ResultKind::kSprite, load_function),
+const engine::Translation kTable[] = {
+    engine::params(kSpriteFileId, ResultKind::kCommand, save_command,
+                   engine::one_child<ResultKind::kSprite>()),
+    engine::leaf(kSpriteFileId, ResultKind::kSprite, load_function),
 };
 
 }  // namespace
@@ -153,7 +158,7 @@ SpriteData* sprite_file_load() {
     ValueTraits<Picture>::release(data->pictures[n]);
     data->pictures[n] = picture;
   }
-  mem::free(pixels);
+  core::mem_free(pixels);
   return data;
 }
 
@@ -164,13 +169,13 @@ void sprite_file_save(const SpriteData& data) {
   const int64_t picture_size = int64_t{width} * height;
   const int64_t total = picture_size * pictures;
   // The file is written with one write; one that large cannot be.
-  if (kDataAt + image_codec::max_encoded_size(total) > INT32_MAX) {
+  if (kDataAt + board::image_codec_max_encoded_size(total) > INT32_MAX) {
     g_files.error = true;
     return;
   }
   // All pictures side by side; one of another size (which no section or
   // file gives) contributes what fits and transparent pixels for the rest.
-  uint8_t* pixels = static_cast<uint8_t*>(mem::allocate(total));
+  uint8_t* pixels = static_cast<uint8_t*>(core::mem_allocate(total));
   for (int64_t n = 0; n < pictures; ++n) {
     Picture picture = data.pictures[n];
     picture_ensure_plain(picture);
@@ -184,11 +189,11 @@ void sprite_file_save(const SpriteData& data) {
       std::memcpy(to + int64_t{y} * width, picture->row(y), std::min(width, picture->width));
   }
 
-  uint8_t* file =
-      static_cast<uint8_t*>(mem::allocate(kDataAt + image_codec::max_encoded_size(total)));
+  uint8_t* file = static_cast<uint8_t*>(
+      core::mem_allocate(kDataAt + board::image_codec_max_encoded_size(total)));
   const int32_t length =
-      static_cast<int32_t>(image_codec::encode(pixels, total, width, file + kDataAt));
-  mem::free(pixels);
+      static_cast<int32_t>(board::image_codec_encode(pixels, total, width, file + kDataAt));
+  core::mem_free(pixels);
   std::memcpy(file, kMagic, 4);
   auto put32 = [&](int32_t at, int32_t v) { std::memcpy(file + at, &v, 4); };
   auto put16 = [&](int32_t at, uint16_t v) { std::memcpy(file + at, &v, 2); };
@@ -205,9 +210,9 @@ void sprite_file_save(const SpriteData& data) {
   std::memcpy(file + kHeaderSize, kStandardPalette.data(), 4 * kWrittenColours);
   put32(kLengthAt, length);
   file_write_block(file, kDataAt + length);
-  mem::free(file);
+  core::mem_free(file);
 }
 
-void register_sprite_file_translations() { exec::add_translations(kTable); }
+void register_sprite_file_translations() { engine::add_translations(kTable); }
 
 }  // namespace board

@@ -27,10 +27,10 @@ namespace board {
 // A file that fails the header's checks, or whose data cannot be all there,
 // gives the default look (with a reference taken), with the read position
 // back where it was and the file error flag set.
-SpriteData* sprite_file_load();
+values::SpriteData* sprite_file_load();
 
 // Writes the look with one write of the whole file.
-void sprite_file_save(const SpriteData& data);
+void sprite_file_save(const values::SpriteData& data);
 
 // The identifier sprite_file: the command writes the sprite parameter's
 // look, the sprite function reads one.

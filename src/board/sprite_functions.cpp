@@ -11,11 +11,15 @@
 #include "engine/exec.h"
 #include "engine/params.h"
 #include "engine/run_loop.h"
+#include "engine/structural_ids.h"
 #include "engine/value_kinds.h"
 #include "engine/variables.h"
-#include "expressions/logic.h"
-#include "expressions/numeric.h"
+#include "expressions/domain_entries.h"
 #include "values/globals.h"
+
+using namespace values;
+using namespace engine;
+using namespace expressions;
 
 namespace board {
 
@@ -60,13 +64,6 @@ constexpr int32_t kVor2TakePosId = 386;
 // of walker 1 and walker 2 in turn, 266 to 275.
 constexpr int32_t kVorValue1Id = 260;
 constexpr int32_t kVorFlag1Id = 266;
-constexpr int32_t kSpriteXId = 250;
-constexpr int32_t kSpriteYId = 251;
-constexpr int32_t kSpriteDirId = 252;
-constexpr int32_t kSpriteMoveId = 253;
-constexpr int32_t kSpriteVisId = 254;
-constexpr int32_t kSpritePhaseId = 636;
-constexpr int32_t kSpriteStatusId = 637;
 
 Sprite* sprite_at(int32_t n) {
   return static_cast<uint32_t>(n) < static_cast<uint32_t>(g_sprites.count) ? &g_sprites[n]
@@ -119,12 +116,12 @@ int32_t sprite_read_at(const ExecItem& item) {
 
 template <Form F, long double (*Get)(int32_t)>
 long double number_read() {
-  return Get(sprite_read_at<F>(exec::self()));
+  return Get(sprite_read_at<F>(engine::self()));
 }
 
 template <Form F, uint8_t (*Get)(int32_t)>
 uint8_t logic_read() {
-  return Get(sprite_read_at<F>(exec::self()));
+  return Get(sprite_read_at<F>(engine::self()));
 }
 
 // A property command as an assignment: the element is located by what it
@@ -132,7 +129,7 @@ uint8_t logic_read() {
 // and a list's index advances last.
 template <Form F, typename V, V (*Take)(), void (*Set)(int32_t, V)>
 void property_command() {
-  const ExecItem& item = exec::self();
+  const ExecItem& item = engine::self();
   const int32_t count = g_sprites.count;
   int32_t i = 0;
   if constexpr (F == kGlobalList || F == kLocalList) {
@@ -146,31 +143,31 @@ void property_command() {
   }
 }
 
-uint8_t take_logic() { return exec::run_logic(); }
+uint8_t take_logic() { return engine::run_logic(); }
 
 template <long double (*Get)(int32_t)>
 const AnyHandler kNumberReads[kFormCount] = {
-    exec::any(number_read<kGlobal, Get>), exec::any(number_read<kGlobalList, Get>),
-    exec::any(number_read<kLocal, Get>), exec::any(number_read<kLocalList, Get>)};
+    engine::any(number_read<kGlobal, Get>), engine::any(number_read<kGlobalList, Get>),
+    engine::any(number_read<kLocal, Get>), engine::any(number_read<kLocalList, Get>)};
 
 template <uint8_t (*Get)(int32_t)>
 const AnyHandler kLogicReads[kFormCount] = {
-    exec::any(logic_read<kGlobal, Get>), exec::any(logic_read<kGlobalList, Get>),
-    exec::any(logic_read<kLocal, Get>), exec::any(logic_read<kLocalList, Get>)};
+    engine::any(logic_read<kGlobal, Get>), engine::any(logic_read<kGlobalList, Get>),
+    engine::any(logic_read<kLocal, Get>), engine::any(logic_read<kLocalList, Get>)};
 
 template <void (*Set)(int32_t, double)>
 const AnyHandler kNumberCommands[kFormCount] = {
-    exec::any(property_command<kGlobal, double, exec::double_param, Set>),
-    exec::any(property_command<kGlobalList, double, exec::double_param, Set>),
-    exec::any(property_command<kLocal, double, exec::double_param, Set>),
-    exec::any(property_command<kLocalList, double, exec::double_param, Set>)};
+    engine::any(property_command<kGlobal, double, engine::double_param, Set>),
+    engine::any(property_command<kGlobalList, double, engine::double_param, Set>),
+    engine::any(property_command<kLocal, double, engine::double_param, Set>),
+    engine::any(property_command<kLocalList, double, engine::double_param, Set>)};
 
 template <void (*Set)(int32_t, uint8_t)>
 const AnyHandler kLogicCommands[kFormCount] = {
-    exec::any(property_command<kGlobal, uint8_t, take_logic, Set>),
-    exec::any(property_command<kGlobalList, uint8_t, take_logic, Set>),
-    exec::any(property_command<kLocal, uint8_t, take_logic, Set>),
-    exec::any(property_command<kLocalList, uint8_t, take_logic, Set>)};
+    engine::any(property_command<kGlobal, uint8_t, take_logic, Set>),
+    engine::any(property_command<kGlobalList, uint8_t, take_logic, Set>),
+    engine::any(property_command<kLocal, uint8_t, take_logic, Set>),
+    engine::any(property_command<kLocalList, uint8_t, take_logic, Set>)};
 
 // A property item is a reference to its sprite variable: a read compiles to
 // the handler of the reference's form, a command to that handler and its
@@ -179,7 +176,7 @@ template <const AnyHandler (&Handlers)[kFormCount]>
 bool read_rule(int32_t index) {
   engine::Reference r;
   if (!engine::resolve_reference(ResultKind::kSprite, index, r)) return false;
-  compiler::append(Handlers[r.form], r.data1, r.data2);
+  engine::code_append(Handlers[r.form], r.data1, r.data2);
   return true;
 }
 
@@ -187,24 +184,24 @@ template <const AnyHandler (&Handlers)[kFormCount], ResultKind Value>
 bool command_rule(int32_t index) {
   engine::Reference r;
   if (!engine::resolve_reference(ResultKind::kSprite, index, r)) return false;
-  return compiler::first_child_param(Value, Handlers[r.form], r.data1, r.data2, index);
+  return engine::compile_first_child_param(Value, Handlers[r.form], r.data1, r.data2, index);
 }
 
 template <long double (*Get)(int32_t)>
-exec::Translation number_property(int32_t id) {
-  return exec::custom(id, kNumber, read_rule<kNumberReads<Get>>);
+engine::Translation number_property(int32_t id) {
+  return engine::custom(id, kNumber, read_rule<kNumberReads<Get>>);
 }
 template <uint8_t (*Get)(int32_t)>
-exec::Translation logic_property(int32_t id) {
-  return exec::custom(id, kLogic, read_rule<kLogicReads<Get>>);
+engine::Translation logic_property(int32_t id) {
+  return engine::custom(id, kLogic, read_rule<kLogicReads<Get>>);
 }
 template <void (*Set)(int32_t, double)>
-exec::Translation number_setting(int32_t id) {
-  return exec::custom(id, kCommand, command_rule<kNumberCommands<Set>, kNumber>);
+engine::Translation number_setting(int32_t id) {
+  return engine::custom(id, kCommand, command_rule<kNumberCommands<Set>, kNumber>);
 }
 template <void (*Set)(int32_t, uint8_t)>
-exec::Translation logic_setting(int32_t id) {
-  return exec::custom(id, kCommand, command_rule<kLogicCommands<Set>, kLogic>);
+engine::Translation logic_setting(int32_t id) {
+  return engine::custom(id, kCommand, command_rule<kLogicCommands<Set>, kLogic>);
 }
 
 // ---- Walkers --------------------------------------------------------------------
@@ -215,8 +212,8 @@ exec::Translation logic_setting(int32_t id) {
 void wait_for_walker(int32_t w) {
   for (;;) {
     const Sprite* s = sprite_at(w);
-    if (!s || s->steps_left <= 0 || exec::run_flags != 0) return;
-    run_loop::pump(true);
+    if (!s || s->steps_left <= 0 || engine::run_flags != 0) return;
+    engine::run_loop_pump(true);
   }
 }
 
@@ -248,7 +245,7 @@ void walker_turn() {
 
 template <int W>
 void walker_quick() {
-  const bool visible = exec::run_logic() != 0;
+  const bool visible = engine::run_logic() != 0;
   wait_for_walker(W);
   sprite_set_visible(W, visible);
 }
@@ -259,7 +256,7 @@ uint8_t walker_visible() {
 
 template <int W>
 void walker_direction() {
-  const double angle = exec::double_param();
+  const double angle = engine::double_param();
   wait_for_walker(W);
   sprite_set_direction(W, angle);
 }
@@ -270,11 +267,11 @@ long double walker_angle() {
 
 template <int W>
 void walker_x() {
-  set_x(W, exec::double_param());
+  set_x(W, engine::double_param());
 }
 template <int W>
 void walker_y() {
-  set_y(W, exec::double_param());
+  set_y(W, engine::double_param());
 }
 template <int W>
 long double walker_x_of() {
@@ -348,70 +345,70 @@ long double value_of() {
 }
 template <int W, int F>
 void set_flag() {
-  store_field<W>(kMapFlags[F], exec::run_logic() != 0);
+  store_field<W>(kMapFlags[F], engine::run_logic() != 0);
 }
 template <int W, int F>
 uint8_t flag_of() {
   return map_field(walker_word<W>(), kMapFlags[F]) != 0;
 }
 
-constexpr auto kOneNumber = exec::one_child<kNumber>;
-constexpr auto kOneLogic = exec::one_child<kLogic>;
-constexpr auto kOneIcon = exec::one_child<kIcon>;
+constexpr auto kOneNumber = engine::one_child<kNumber>;
+constexpr auto kOneLogic = engine::one_child<kLogic>;
+constexpr auto kOneIcon = engine::one_child<kIcon>;
 
 // The identifiers of walker W's value V and flag F.
 constexpr int32_t value_id(int w, int v) { return kVorValue1Id + 2 * v + w; }
 constexpr int32_t flag_id(int w, int f) { return kVorFlag1Id + 2 * f + w; }
 
 template <int W, int V>
-exec::Translation value_command() {
-  return exec::params(value_id(W, V), kCommand, set_value<W, V>, kOneNumber());
+engine::Translation value_command() {
+  return engine::params(value_id(W, V), kCommand, set_value<W, V>, kOneNumber());
 }
 template <int W, int V>
-exec::Translation value_function() {
-  return numeric_entry(value_id(W, V), value_of<W, V>);
+engine::Translation value_function() {
+  return entry_leaf(value_id(W, V), kNumber, engine::any(value_of<W, V>));
 }
 template <int W, int F>
-exec::Translation flag_command() {
-  return exec::params(flag_id(W, F), kCommand, set_flag<W, F>, kOneLogic());
+engine::Translation flag_command() {
+  return engine::params(flag_id(W, F), kCommand, set_flag<W, F>, kOneLogic());
 }
 template <int W, int F>
-exec::Translation flag_function() {
-  return logic_entry(flag_id(W, F), flag_of<W, F>);
+engine::Translation flag_function() {
+  return entry_leaf(flag_id(W, F), kLogic, engine::any(flag_of<W, F>));
 }
 
-const exec::Translation kWalkerCommands[] = {
-    exec::leaf(kVorStepId, kCommand, walker_step<0>),
-    exec::leaf(kVorLeftId, kCommand, walker_turn<0, 1>),
-    exec::leaf(kVorRightId, kCommand, walker_turn<0, -1>),
-    exec::leaf(kVorBackId, kCommand, walker_turn<0, 2>),
-    exec::leaf(kVor2StepId, kCommand, walker_step<1>),
-    exec::leaf(kVor2LeftId, kCommand, walker_turn<1, 1>),
-    exec::leaf(kVor2RightId, kCommand, walker_turn<1, -1>),
-    exec::leaf(kVor2BackId, kCommand, walker_turn<1, 2>),
-    exec::params(kQuickId, kCommand, walker_quick<0>, kOneLogic()),
-    exec::params(kVor2QuickId, kCommand, walker_quick<1>, kOneLogic()),
-    exec::params(kVorDirId, kCommand, walker_direction<0>, kOneNumber()),
-    exec::params(kVor2DirId, kCommand, walker_direction<1>, kOneNumber()),
-    exec::params(kVorPosXId, kCommand, walker_x<0>, kOneNumber()),
-    exec::params(kVorPosYId, kCommand, walker_y<0>, kOneNumber()),
-    exec::params(kVor2PosXId, kCommand, walker_x<1>, kOneNumber()),
-    exec::params(kVor2PosYId, kCommand, walker_y<1>, kOneNumber()),
-    exec::params(kVorFrontIconId, kCommand, walker_put_icon<0, front_cell>, kOneIcon()),
-    exec::params(kVor2FrontIconId, kCommand, walker_put_icon<1, front_cell>, kOneIcon()),
-    exec::params(kVorTakePosId, kCommand, walker_put_icon<0, walker_cell>, kOneIcon()),
-    exec::params(kVor2TakePosId, kCommand, walker_put_icon<1, walker_cell>, kOneIcon()),
-    exec::leaf(kVorFrontIconId, kIcon, walker_icon<0, front_cell>),
-    exec::leaf(kVor2FrontIconId, kIcon, walker_icon<1, front_cell>),
-    exec::leaf(kVorTakePosId, kIcon, walker_icon<0, walker_cell>),
-    exec::leaf(kVor2TakePosId, kIcon, walker_icon<1, walker_cell>),
+const engine::Translation kWalkerCommands[] = {
+    engine::leaf(kVorStepId, kCommand, walker_step<0>),
+    engine::leaf(kVorLeftId, kCommand, walker_turn<0, 1>),
+    engine::leaf(kVorRightId, kCommand, walker_turn<0, -1>),
+    engine::leaf(kVorBackId, kCommand, walker_turn<0, 2>),
+    engine::leaf(kVor2StepId, kCommand, walker_step<1>),
+    engine::leaf(kVor2LeftId, kCommand, walker_turn<1, 1>),
+    engine::leaf(kVor2RightId, kCommand, walker_turn<1, -1>),
+    engine::leaf(kVor2BackId, kCommand, walker_turn<1, 2>),
+    engine::params(kQuickId, kCommand, walker_quick<0>, kOneLogic()),
+    engine::params(kVor2QuickId, kCommand, walker_quick<1>, kOneLogic()),
+    engine::params(kVorDirId, kCommand, walker_direction<0>, kOneNumber()),
+    engine::params(kVor2DirId, kCommand, walker_direction<1>, kOneNumber()),
+    engine::params(kVorPosXId, kCommand, walker_x<0>, kOneNumber()),
+    engine::params(kVorPosYId, kCommand, walker_y<0>, kOneNumber()),
+    engine::params(kVor2PosXId, kCommand, walker_x<1>, kOneNumber()),
+    engine::params(kVor2PosYId, kCommand, walker_y<1>, kOneNumber()),
+    engine::params(kVorFrontIconId, kCommand, walker_put_icon<0, front_cell>, kOneIcon()),
+    engine::params(kVor2FrontIconId, kCommand, walker_put_icon<1, front_cell>, kOneIcon()),
+    engine::params(kVorTakePosId, kCommand, walker_put_icon<0, walker_cell>, kOneIcon()),
+    engine::params(kVor2TakePosId, kCommand, walker_put_icon<1, walker_cell>, kOneIcon()),
+    engine::leaf(kVorFrontIconId, kIcon, walker_icon<0, front_cell>),
+    engine::leaf(kVor2FrontIconId, kIcon, walker_icon<1, front_cell>),
+    engine::leaf(kVorTakePosId, kIcon, walker_icon<0, walker_cell>),
+    engine::leaf(kVor2TakePosId, kIcon, walker_icon<1, walker_cell>),
 };
 
 void set_direction(int32_t n, double angle) { sprite_set_direction(n, angle); }
 void set_phase(int32_t n, double phase) { sprite_request_phase(n, phase); }
 void set_status(int32_t n, double value) { sprite_set_status(n, value); }
 
-const exec::Translation kSpriteProperties[] = {
+const engine::Translation kSpriteProperties[] = {
     number_property<x_of>(kSpriteXId),           number_property<y_of>(kSpriteYId),
     number_property<angle_of>(kSpriteDirId),     logic_property<moving_of>(kSpriteMoveId),
     logic_property<visible_of>(kSpriteVisId),    number_property<next_phase_of>(kSpritePhaseId),
@@ -424,16 +421,15 @@ const exec::Translation kSpriteProperties[] = {
 }  // namespace
 
 void register_sprite_translations() {
-  // Built here, after the numeric and logic families' entries exist.
-  static const exec::Translation kWalkerFunctions[] = {
-      logic_entry(kQuickId, walker_visible<0>),
-      logic_entry(kVor2QuickId, walker_visible<1>),
-      numeric_entry(kVorDirId, walker_angle<0>),
-      numeric_entry(kVor2DirId, walker_angle<1>),
-      numeric_entry(kVorPosXId, walker_x_of<0>),
-      numeric_entry(kVorPosYId, walker_y_of<0>),
-      numeric_entry(kVor2PosXId, walker_x_of<1>),
-      numeric_entry(kVor2PosYId, walker_y_of<1>),
+  static const engine::Translation kWalkerFunctions[] = {
+      entry_leaf(kQuickId, kLogic, engine::any(walker_visible<0>)),
+      entry_leaf(kVor2QuickId, kLogic, engine::any(walker_visible<1>)),
+      entry_leaf(kVorDirId, kNumber, engine::any(walker_angle<0>)),
+      entry_leaf(kVor2DirId, kNumber, engine::any(walker_angle<1>)),
+      entry_leaf(kVorPosXId, kNumber, engine::any(walker_x_of<0>)),
+      entry_leaf(kVorPosYId, kNumber, engine::any(walker_y_of<0>)),
+      entry_leaf(kVor2PosXId, kNumber, engine::any(walker_x_of<1>)),
+      entry_leaf(kVor2PosYId, kNumber, engine::any(walker_y_of<1>)),
       // The values and flags of the walker cells.
       value_command<0, 0>(),
       value_command<0, 1>(),
@@ -468,9 +464,9 @@ void register_sprite_translations() {
       flag_function<1, 3>(),
       flag_function<1, 4>(),
   };
-  exec::add_translations(kSpriteProperties);
-  exec::add_translations(kWalkerCommands);
-  exec::add_translations(kWalkerFunctions);
+  engine::add_translations(kSpriteProperties);
+  engine::add_translations(kWalkerCommands);
+  entries_register(kWalkerFunctions);
 }
 
 }  // namespace board

@@ -8,6 +8,9 @@
 #include "engine/params.h"
 #include "values/globals.h"
 
+using namespace values;
+using namespace engine;
+
 namespace board {
 
 SpriteLists g_sprite_lists;

@@ -24,9 +24,9 @@
 namespace board {
 
 struct SpriteLists {
-  ValueBuffer<int32_t> visible;
-  ValueBuffer<int32_t> moving;
-  ValueBuffer<int32_t> resting;  // standing sprites with at least two rest phases
+  values::ValueBuffer<int32_t> visible;
+  values::ValueBuffer<int32_t> moving;
+  values::ValueBuffer<int32_t> resting;  // standing sprites with at least two rest phases
 };
 
 extern SpriteLists g_sprite_lists;
@@ -52,7 +52,7 @@ void sprite_set_visible(int32_t n, bool visible);
 
 // Gives the sprite another look (a sprite assignment): the phase is carried
 // over into the new phases, the direction re-quantised.
-void sprite_set_look(int32_t n, SpriteData* data);
+void sprite_set_look(int32_t n, values::SpriteData* data);
 
 // A phase for the next step to show; one outside the phase count is
 // ignored when it would be applied.

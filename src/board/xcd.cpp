@@ -6,10 +6,11 @@
 
 #include "board/bit_reader.h"
 
-namespace xcd {
+namespace board {
+
 namespace {
 
-constexpr uint8_t kHeader[kHeaderSize] = {0x1B, 'X', 'C', 'D', 0, 0};
+constexpr uint8_t kHeader[kXcdHeaderSize] = {0x1B, 'X', 'C', 'D', 0, 0};
 
 // The length code n of a reference: 2 to 6 are the lengths themselves, 7
 // announces a length byte (v + 25, or the end marker 255), 8 to 25 stand for
@@ -209,9 +210,9 @@ std::vector<Step> cheapest_parse(const uint8_t* data, std::ptrdiff_t size) {
     int longest = 1;
     if (i + 1 < size) {
       const unsigned key = data[i] | (data[i + 1] << 8);
-      const int limit = static_cast<int>(std::min<std::ptrdiff_t>(kMaxLength, size - i));
+      const int limit = static_cast<int>(std::min<std::ptrdiff_t>(kXcdMaxLength, size - i));
       int depth = kSearchDepth;
-      for (int32_t at = head[key]; at >= 0 && i - at <= kMaxDistance && depth-- > 0;
+      for (int32_t at = head[key]; at >= 0 && i - at <= kXcdMaxDistance && depth-- > 0;
            at = previous[at]) {
         int length = 0;
         while (length < limit && data[at + length] == data[i + length]) ++length;
@@ -221,7 +222,7 @@ std::vector<Step> cheapest_parse(const uint8_t* data, std::ptrdiff_t size) {
         // Nearer candidates come first, so any length not yet reached is
         // cheapest from this one.
         for (int l = longest + 1; l <= length; ++l) {
-          if (l == 2 && distance > kMaxShortDistance) continue;
+          if (l == 2 && distance > kXcdMaxShortDistance) continue;
           relax(i + l, cost[i] + reference_bits(l, high_bits), {l, distance});
         }
         longest = length;
@@ -231,7 +232,7 @@ std::vector<Step> cheapest_parse(const uint8_t* data, std::ptrdiff_t size) {
     // A reference of the greatest length is taken as it stands: searching on
     // from every position it covers costs much time in long runs and gains
     // next to nothing.
-    const std::ptrdiff_t next = i + (longest == kMaxLength ? longest : 1);
+    const std::ptrdiff_t next = i + (longest == kXcdMaxLength ? longest : 1);
     for (; i < next; ++i) remember(i);
   }
 
@@ -243,12 +244,12 @@ std::vector<Step> cheapest_parse(const uint8_t* data, std::ptrdiff_t size) {
 
 }  // namespace
 
-DecodeResult decode(const uint8_t* input, std::ptrdiff_t input_size, uint8_t* out,
-                    std::ptrdiff_t out_size) {
+XcdResult xcd_decode(const uint8_t* input, std::ptrdiff_t input_size, uint8_t* out,
+                     std::ptrdiff_t out_size) {
   std::ptrdiff_t pos = 0;
-  if (input_size < kHeaderSize) return {0, Stop::kInputExhausted};
-  BitReader in(input + kHeaderSize, input + input_size);
-  auto exhausted = [&pos] { return DecodeResult{pos, Stop::kInputExhausted}; };
+  if (input_size < kXcdHeaderSize) return {0, XcdStop::kInputExhausted};
+  BitReader in(input + kXcdHeaderSize, input + input_size);
+  auto exhausted = [&pos] { return XcdResult{pos, XcdStop::kInputExhausted}; };
 
   while (pos < out_size) {
     const int kind = in.bit();
@@ -266,7 +267,7 @@ DecodeResult decode(const uint8_t* input, std::ptrdiff_t input_size, uint8_t* ou
     if (n == kLengthByteCode) {
       const int v = in.byte();
       if (v < 0) return exhausted();
-      if (v == kEndMarker) return {pos, Stop::kEndMarker};
+      if (v == kEndMarker) return {pos, XcdStop::kEndMarker};
       length = v + kLengthByteBias;
     }
     int high = 0;
@@ -274,17 +275,17 @@ DecodeResult decode(const uint8_t* input, std::ptrdiff_t input_size, uint8_t* ou
     const int low = in.byte();
     if (low < 0) return exhausted();
     const std::ptrdiff_t distance = 256 * high + low;
-    if (distance > pos) return {pos, Stop::kBadDistance};
+    if (distance > pos) return {pos, XcdStop::kBadDistance};
 
     // Byte by byte, so a reference may repeat the bytes it is producing.
     const std::ptrdiff_t end = std::min(out_size, pos + length);
     for (; pos < end; ++pos) out[pos] = out[pos - distance];
   }
-  return {pos, Stop::kOutputFull};
+  return {pos, XcdStop::kOutputFull};
 }
 
-std::vector<uint8_t> encode(const uint8_t* data, std::ptrdiff_t size) {
-  std::vector<uint8_t> out(kHeader, kHeader + kHeaderSize);
+std::vector<uint8_t> xcd_encode(const uint8_t* data, std::ptrdiff_t size) {
+  std::vector<uint8_t> out(kHeader, kHeader + kXcdHeaderSize);
   BitWriter writer(out);
   std::ptrdiff_t pos = 0;
   for (const Step& s : cheapest_parse(data, size)) {
@@ -300,4 +301,4 @@ std::vector<uint8_t> encode(const uint8_t* data, std::ptrdiff_t size) {
   return out;
 }
 
-}  // namespace xcd
+}  // namespace board

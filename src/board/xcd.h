@@ -11,37 +11,37 @@
 #include <cstdint>
 #include <vector>
 
-namespace xcd {
+namespace board {
 
-constexpr std::ptrdiff_t kHeaderSize = 6;
-constexpr int kMinLength = 2;
-constexpr int kMaxLength = 279;
-constexpr int kMaxDistance = 8191;
+constexpr std::ptrdiff_t kXcdHeaderSize = 6;
+constexpr int kXcdMinLength = 2;
+constexpr int kXcdMaxLength = 279;
+constexpr int kXcdMaxDistance = 8191;
 // A length-2 reference carries only the low distance byte.
-constexpr int kMaxShortDistance = 255;
+constexpr int kXcdMaxShortDistance = 255;
 
 // Why decoding stopped.
-enum class Stop {
+enum class XcdStop {
   kEndMarker,       // the stream's end marker was read
   kOutputFull,      // every output byte is written
   kInputExhausted,  // a read needed bytes past the end of the input
   kBadDistance,     // a reference pointed before the start of the output
 };
 
-struct DecodeResult {
+struct XcdResult {
   std::ptrdiff_t written;  // output bytes produced, from the start
-  Stop stop;
+  XcdStop stop;
 };
 
 // Decodes the stream input[0, input_size), header included, into
 // out[0, out_size). Never reads or writes outside those ranges, whatever the
 // input holds; output bytes not produced keep their previous contents.
-DecodeResult decode(const uint8_t* input, std::ptrdiff_t input_size, uint8_t* out,
-                    std::ptrdiff_t out_size);
+XcdResult xcd_decode(const uint8_t* input, std::ptrdiff_t input_size, uint8_t* out,
+                     std::ptrdiff_t out_size);
 
 // A complete stream (header, tokens, end marker) that decodes to
 // data[0, size), for sizes below 2^31. Chooses the cheapest sequence of
 // tokens in bits over the references that a bounded search finds.
-std::vector<uint8_t> encode(const uint8_t* data, std::ptrdiff_t size);
+std::vector<uint8_t> xcd_encode(const uint8_t* data, std::ptrdiff_t size);
 
-}  // namespace xcd
+}  // namespace board

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace image {
+namespace core {
 
 using core::fail;
 using core::Problem;
@@ -58,12 +58,12 @@ bool take_sized(Cursor& cursor, const uint8_t*& bytes, uint32_t& n) {
 constexpr const char* kPastEnd = "extends past the end of the section";
 
 bool check_texts(const ProgramImage& image, Problem& problem) {
-  uint32_t texts = image.section_count(kText);
-  uint32_t blocks = image.entries[kText].extra[1];
+  uint32_t texts = image.section_count(kSectionText);
+  uint32_t blocks = image.entries[kSectionText].extra[1];
   if (texts > 0 && blocks == 0)
     return fail(problem, "section TEXT: %u texts but no language block", texts);
-  Cursor cursor{image.data, image.offsets[kText],
-                uint64_t{image.offsets[kText]} + image.section_size(kText)};
+  Cursor cursor{image.data, image.offsets[kSectionText],
+                uint64_t{image.offsets[kSectionText]} + image.section_size(kSectionText)};
   for (uint32_t b = 0; b < blocks; ++b) {
     const uint8_t* at;
     if (!cursor.take(8, at))
@@ -86,7 +86,7 @@ bool check_sized_records(const ProgramImage& image, int section, Problem& proble
 }
 
 bool check_maps(const ProgramImage& image, Problem& problem) {
-  return walk_records(image, kMap, problem, [](Cursor& cursor, uint32_t, Problem& inner) {
+  return walk_records(image, kSectionMap, problem, [](Cursor& cursor, uint32_t, Problem& inner) {
     const uint8_t* at;
     if (!cursor.take(8, at)) return fail(inner, "%s", kPastEnd);
     int32_t width = read_i32(at), height = read_i32(at + 4);
@@ -103,19 +103,20 @@ bool picture_size_ok(int32_t width, int32_t height) {
 }
 
 bool check_pictures(const ProgramImage& image, Problem& problem) {
-  return walk_records(image, kBackgrnd, problem, [](Cursor& cursor, uint32_t, Problem& inner) {
-    const uint8_t* at;
-    uint32_t n;
-    if (!cursor.take(8, at)) return fail(inner, "%s", kPastEnd);
-    int32_t width = read_i32(at), height = read_i32(at + 4);
-    if (!picture_size_ok(width, height))
-      return fail(inner, "has a picture size of %d x %d", width, height);
-    return take_sized(cursor, at, n) || fail(inner, "%s", kPastEnd);
-  });
+  return walk_records(image, kSectionBackgrnd, problem,
+                      [](Cursor& cursor, uint32_t, Problem& inner) {
+                        const uint8_t* at;
+                        uint32_t n;
+                        if (!cursor.take(8, at)) return fail(inner, "%s", kPastEnd);
+                        int32_t width = read_i32(at), height = read_i32(at + 4);
+                        if (!picture_size_ok(width, height))
+                          return fail(inner, "has a picture size of %d x %d", width, height);
+                        return take_sized(cursor, at, n) || fail(inner, "%s", kPastEnd);
+                      });
 }
 
 bool check_sprites(const ProgramImage& image, Problem& problem) {
-  return walk_records(image, kSprite, problem, [](Cursor& cursor, uint32_t, Problem& inner) {
+  return walk_records(image, kSectionSprite, problem, [](Cursor& cursor, uint32_t, Problem& inner) {
     const uint8_t* header;
     if (!cursor.take(kSpriteHeaderSize, header)) return fail(inner, "%s", kPastEnd);
     int32_t phases = read_i32(header), directions = read_i32(header + 4);
@@ -136,7 +137,7 @@ bool check_sprites(const ProgramImage& image, Problem& problem) {
 }
 
 bool check_sounds(const ProgramImage& image, Problem& problem) {
-  return walk_records(image, kSound, problem, [](Cursor& cursor, uint32_t, Problem& inner) {
+  return walk_records(image, kSectionSound, problem, [](Cursor& cursor, uint32_t, Problem& inner) {
     const uint8_t* header;
     const uint8_t* data;
     if (!cursor.take(12, header)) return fail(inner, "%s", kPastEnd);
@@ -184,7 +185,7 @@ bool check_image(const uint8_t* data, size_t size, ProgramImage& image, Problem&
                 kStandardDataOffset, size);
   uint64_t offset = data_offset;
   for (int i = 0; i < kSectionCount; ++i) {
-    std::memcpy(&checked.entries[i], data + sizeof(Header) + i * sizeof(SectionEntry),
+    std::memcpy(&checked.entries[i], data + sizeof(ImageHeader) + i * sizeof(SectionEntry),
                 sizeof(SectionEntry));
     uint32_t section_size = checked.entries[i].size;
     if (section_size > size - offset)
@@ -194,14 +195,15 @@ bool check_image(const uint8_t* data, size_t size, ProgramImage& image, Problem&
     offset += section_size;
   }
 
-  bool ok = check_counted(checked, kGlobal, sizeof(ProgramItem), problem) &&
-            check_counted(checked, kLocal, sizeof(ProgramItem), problem) &&
-            check_counted(checked, kProgram, sizeof(ProgramItem), problem) &&
-            check_counted(checked, kReal, sizeof(double), problem) &&
-            check_counted(checked, kBool, 1, problem) && check_texts(checked, problem) &&
-            check_sized_records(checked, kPicture, problem) && check_maps(checked, problem) &&
-            check_pictures(checked, problem) && check_sprites(checked, problem) &&
-            check_sounds(checked, problem) && check_sized_records(checked, kMusic, problem);
+  bool ok = check_counted(checked, kSectionGlobal, sizeof(ProgramItem), problem) &&
+            check_counted(checked, kSectionLocal, sizeof(ProgramItem), problem) &&
+            check_counted(checked, kSectionProgram, sizeof(ProgramItem), problem) &&
+            check_counted(checked, kSectionReal, sizeof(double), problem) &&
+            check_counted(checked, kSectionBool, 1, problem) && check_texts(checked, problem) &&
+            check_sized_records(checked, kSectionPicture, problem) &&
+            check_maps(checked, problem) && check_pictures(checked, problem) &&
+            check_sprites(checked, problem) && check_sounds(checked, problem) &&
+            check_sized_records(checked, kSectionMusic, problem);
   if (ok) image = checked;
   return ok;
 }
@@ -301,4 +303,4 @@ bool carries_image(const char* path) {
   return found;
 }
 
-}  // namespace image
+}  // namespace core

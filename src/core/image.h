@@ -12,7 +12,7 @@
 #include "core/failure.h"
 #include "core/image_format.h"
 
-namespace image {
+namespace core {
 
 // A checked image.
 struct ProgramImage {
@@ -36,7 +36,7 @@ struct MappedFile {
   size_t size = 0;
 };
 
-bool map_file(const char* path, MappedFile& file, core::Problem& problem);
+bool map_file(const char* path, MappedFile& file, Problem& problem);
 
 // True when the file at path ends with a carrier trailer (only the trailer is read).
 bool carries_image(const char* path);
@@ -44,17 +44,10 @@ bool carries_image(const char* path);
 // Finds the image inside a file's bytes: after a carrier trailer's offset, in
 // the `.vorprg` section of a PE file, or else the whole file.
 bool find_image(const uint8_t* file, size_t file_size, const uint8_t*& start, size_t& size,
-                core::Problem& problem);
+                Problem& problem);
 
 // Checks an image: size, magic, section table, and every record of the
 // sections the run-time reads. On success fills image.
-bool check_image(const uint8_t* data, size_t size, ProgramImage& image, core::Problem& problem);
+bool check_image(const uint8_t* data, size_t size, ProgramImage& image, Problem& problem);
 
-// Little-endian reads from unaligned image bytes.
-inline uint32_t read_u32(const uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-inline int32_t read_i32(const uint8_t* p) { return static_cast<int32_t>(read_u32(p)); }
-inline uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-}  // namespace image
+}  // namespace core

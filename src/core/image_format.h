@@ -5,26 +5,26 @@
 
 #include <cstdint>
 
-namespace image {
+namespace core {
 
 // Sections by their fixed position in the table.
-enum Section : int32_t {
-  kImport = 0,     // names of the functions used (not read by the run-time)
-  kClass = 1,      // empty
-  kGlobal = 2,     // program items: global declarations
-  kLocal = 3,      // program items: function definitions
-  kProgram = 4,    // program items: function bodies
-  kStruc = 5,      // empty
-  kReal = 6,       // doubles
-  kText = 7,       // language blocks of texts
-  kBool = 8,       // bytes
-  kPicture = 9,    // icon records
-  kMap = 10,       // map records
-  kBackgrnd = 11,  // picture records
-  kSprite = 12,    // sprite records
-  kSound = 13,     // sound records
-  kMusic = 14,     // standard MIDI files
-  kPalette = 15,   // colours (not read; the palette is built at start-up)
+enum ImageSection : int32_t {
+  kSectionImport = 0,     // names of the functions used (not read by the run-time)
+  kSectionClass = 1,      // empty
+  kSectionGlobal = 2,     // program items: global declarations
+  kSectionLocal = 3,      // program items: function definitions
+  kSectionProgram = 4,    // program items: function bodies
+  kSectionStruc = 5,      // empty
+  kSectionReal = 6,       // doubles
+  kSectionText = 7,       // language blocks of texts
+  kSectionBool = 8,       // bytes
+  kSectionPicture = 9,    // icon records
+  kSectionMap = 10,       // map records
+  kSectionBackgrnd = 11,  // picture records
+  kSectionSprite = 12,    // sprite records
+  kSectionSound = 13,     // sound records
+  kSectionMusic = 14,     // standard MIDI files
+  kSectionPalette = 15,   // colours (not read; the palette is built at start-up)
 };
 
 constexpr int kSectionCount = 16;
@@ -35,7 +35,7 @@ inline constexpr const char* kSectionNames[kSectionCount] = {
     "BOOL",   "PICTURE", "MAP",    "BACKGRND", "SPRITE",  "SOUND", "MUSIC", "PALETTE"};
 
 #pragma pack(push, 1)
-struct Header {
+struct ImageHeader {
   char magic[3];            // "VOR" or "REL"
   uint8_t version;          // 1
   uint16_t editor_version;  // 1120; not read
@@ -63,15 +63,15 @@ struct ProgramItem {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(Header) == 16);
+static_assert(sizeof(ImageHeader) == 16);
 static_assert(sizeof(SectionEntry) == 32);
 static_assert(sizeof(ProgramItem) == 32);
 
 // ProgramItem flags.
-constexpr uint32_t kHasChildren = 0x01;
-constexpr uint32_t kHasNext = 0x02;
-constexpr uint32_t kDisabled = 0x10;
-constexpr uint32_t kInDisabled = 0x80;
+constexpr uint32_t kItemHasChildren = 0x01;
+constexpr uint32_t kItemHasNext = 0x02;
+constexpr uint32_t kItemDisabled = 0x10;
+constexpr uint32_t kItemInDisabled = 0x80;
 
 constexpr uint32_t kMagicVor = 'V' | 'O' << 8 | 'R' << 16 | 1u << 24;
 constexpr uint32_t kMagicRel = 'R' | 'E' << 8 | 'L' << 16 | 1u << 24;
@@ -86,9 +86,16 @@ inline uint8_t unscramble_text_byte(uint8_t stored) {
   return static_cast<uint8_t>(kTextScramble - stored);
 }
 
+// Little-endian reads from unaligned image bytes.
+inline uint32_t read_u32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+inline int32_t read_i32(const uint8_t* p) { return static_cast<int32_t>(read_u32(p)); }
+inline uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
 // Reference count of value blocks built over data inside the image: no
 // sequence of releases brings it to zero, so they are never freed.
-constexpr int32_t kBackedRefs = 1 << 30;
+constexpr int32_t kImageBackedRefs = 1 << 30;
 
 // Carriers. A Linux executable made by the builder is the vorlin run-time
 // with the image appended and this trailer as the file's last 16 bytes; the
@@ -109,4 +116,4 @@ inline constexpr char kPeSectionName[8] = {'.', 'v', 'o', 'r', 'p', 'r', 'g', 0}
 // Size of the 32-byte header of a SPRITE record.
 constexpr uint32_t kSpriteHeaderSize = 32;
 
-}  // namespace image
+}  // namespace core

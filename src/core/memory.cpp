@@ -30,11 +30,9 @@
 #include "core/memory_pages.h"
 #include "core/memory_sanitizer.h"
 
-namespace mem {
-namespace {
+namespace core {
 
-using pages::kPageSize;
-using pages::kRegionSize;
+namespace {
 
 constexpr int kPagesPerRegion = static_cast<int>(kRegionSize / kPageSize);
 constexpr int kClassCount = 10;
@@ -106,7 +104,7 @@ void report_out_of_memory() {
   std::fflush(stderr);
 }
 
-FailureHandler g_failure_handler = report_out_of_memory;
+MemFailureHandler g_failure_handler = report_out_of_memory;
 
 constexpr uint32_t block_size_of(uint32_t size_class) { return 8u << size_class; }
 
@@ -183,7 +181,7 @@ VORLIN_NO_ASAN void cut_page(SizeClass& c, Link page, uint32_t block_size) {
   node_at(last)->next = c.head;
   if (c.head) node_at(c.head)->prev = last;
   c.head = page;
-  sanitizer::poison(at(page), kPageSize);
+  sanitizer_poison(at(page), kPageSize);
 }
 
 void release_region(Link region) {
@@ -191,10 +189,10 @@ void release_region(Link region) {
     list_unlink(g.free_pages, region + static_cast<Link>(k * sizeof(PageDescriptor)));
   g.region_map[region >> 20] = 0;
   --g.regions;
-  sanitizer::remove_root(at(region), kRegionSize);
+  sanitizer_remove_root(at(region), kRegionSize);
   // Whatever the system maps here next must not inherit the poison.
-  sanitizer::unpoison(at(region), kRegionSize);
-  pages::release(at(region), kRegionSize);
+  sanitizer_unpoison(at(region), kRegionSize);
+  pages_release(at(region), kRegionSize);
 }
 
 // Reserves a region at the next free megabyte of the window; it becomes the
@@ -205,14 +203,14 @@ bool new_region() {
     g.search = number == kWindowRegions - 1 ? kFirstRegion : number + 1;
     if (g.region_map[number]) continue;
     const Link region = static_cast<Link>(number) << 20;
-    if (!pages::reserve_at(g.base + region, kRegionSize)) continue;
-    if (!pages::commit(at(region), kPageSize)) {
-      pages::release(at(region), kRegionSize);
+    if (!pages_reserve_at(g.base + region, kRegionSize)) continue;
+    if (!pages_commit(at(region), kPageSize)) {
+      pages_release(at(region), kRegionSize);
       return false;
     }
     g.region_map[number] = 1;
     ++g.regions;
-    sanitizer::add_root(at(region), kRegionSize);
+    sanitizer_add_root(at(region), kRegionSize);
     header_at(region)->committed_pages = 0;
     g.spare_region = region;
     for (int k = kPagesPerRegion - 1; k >= 1; --k)
@@ -227,11 +225,11 @@ bool new_region() {
 
 // Commits a page for the class; it becomes the class's spare empty page.
 [[gnu::noinline]] bool new_page(int size_class) {
-  if (!g.started && !start()) return false;
+  if (!g.started && !mem_start()) return false;
   if (!g.free_pages && !new_region()) return false;
   const Link descriptor = g.free_pages;
   const Link page = page_of_descriptor(descriptor);
-  if (!pages::commit(at(page), kPageSize)) return false;
+  if (!pages_commit(at(page), kPageSize)) return false;
   const Link region = region_of(descriptor);
   ++header_at(region)->committed_pages;
   ++g.committed_pages;
@@ -256,7 +254,7 @@ bool new_region() {
   // Counted, as the last page of the window ends at offset 2^32.
   for (Link b = page, k = 0; k < kPageSize / block_size; b += block_size, ++k)
     list_unlink(c.head, b);
-  pages::decommit(at(page), kPageSize);
+  pages_decommit(at(page), kPageSize);
   d->in_use = 0;
   list_push(g.free_pages, descriptor);
   --g.committed_pages;
@@ -277,25 +275,25 @@ bool new_region() {
 [[noreturn]] void out_of_memory() {
   // The reserve gives the handler room to build its message.
   if (g.emergency_reserve) {
-    pages::release(g.emergency_reserve, kEmergencyReserve);
+    pages_release(g.emergency_reserve, kEmergencyReserve);
     g.emergency_reserve = nullptr;
   }
   g_failure_handler();
-  _exit(core::kExitOutOfMemory);  // a handler must not return
+  _exit(kExitOutOfMemory);  // a handler must not return
 }
 
 [[gnu::noinline]] void* heap_allocate(std::ptrdiff_t n) {
   // The heap works without regions, but the allocator must count as started
   // for its blocks to be freed.
-  if (!g.started) start();
+  if (!g.started) mem_start();
   const std::size_t size = (static_cast<std::size_t>(n) + kHeapGranule - 1) & ~(kHeapGranule - 1);
-  auto* block = static_cast<std::byte*>(heap::allocate(size));
+  auto* block = static_cast<std::byte*>(private_heap_allocate(size));
   if (!block) out_of_memory();
-  sanitizer::poison(block + n, size - static_cast<std::size_t>(n));
+  sanitizer_poison(block + n, size - static_cast<std::size_t>(n));
   return block;
 }
 
-[[gnu::noinline]] void heap_free(void* block) { heap::free(block); }
+[[gnu::noinline]] void heap_free(void* block) { private_heap_free(block); }
 
 [[noreturn]] void report_bad_free(const void* block) {
   std::fprintf(stderr, "vorlin: free of block %p that is not in use\n", block);
@@ -304,22 +302,22 @@ bool new_region() {
 
 }  // namespace
 
-bool start() {
+bool mem_start() {
   if (g.started) return true;
-  if (!pages::system_pages_fit()) return false;
-  const std::uintptr_t first = pages::find_free_region();
+  if (!system_pages_fit()) return false;
+  const std::uintptr_t first = pages_find_free_region();
   if (!first) return false;
   const std::uintptr_t below = (kWindowRegions - 1) * kRegionSize;
   g = State{};
   g.base = first > below ? first - below : 0;
   g.search = static_cast<int32_t>((first - g.base) >> 20);
   if (!new_region()) return false;
-  g.emergency_reserve = pages::reserve_anywhere(kEmergencyReserve);
+  g.emergency_reserve = pages_reserve_anywhere(kEmergencyReserve);
   g.started = true;
   return true;
 }
 
-void* allocate(std::ptrdiff_t n) {
+void* mem_allocate(std::ptrdiff_t n) {
   if (n <= kLargestClass) {
     if (n <= 0) n = 1;
     const int size_class = class_of(n);
@@ -330,14 +328,14 @@ void* allocate(std::ptrdiff_t n) {
       // Only the spare page has free blocks and none in use.
       if (d->in_use++ == 0) c.spare_page = 0;
       void* block = at(link);
-      sanitizer::unpoison(block, static_cast<std::size_t>(n));
+      sanitizer_unpoison(block, static_cast<std::size_t>(n));
       return block;
     }
   }
   return heap_allocate(n);
 }
 
-void free(void* block) {
+void mem_free(void* block) {
   Link link;
   if (!in_region(block, link)) {
     if (block && !g.destroyed) heap_free(block);
@@ -346,16 +344,16 @@ void free(void* block) {
   PageDescriptor* d = live_block(link);
   if (!d) return;
   SizeClass& c = g.classes[d->size_class];
-  if (sanitizer::kActive && sanitizer::poisoned(block)) report_bad_free(block);
-  sanitizer::poison(block, block_size_of(d->size_class));
+  if (kSanitizerActive && sanitizer_poisoned(block)) report_bad_free(block);
+  sanitizer_poison(block, block_size_of(d->size_class));
   list_push(c.head, link);
   if (--d->in_use == 0) page_emptied(c, descriptor_of(link));
 }
 
-void* reallocate(void* block, std::ptrdiff_t n) {
-  if (!block) return n <= 0 ? nullptr : allocate(n);
+void* mem_reallocate(void* block, std::ptrdiff_t n) {
+  if (!block) return n <= 0 ? nullptr : mem_allocate(n);
   if (n <= 0) {
-    free(block);
+    mem_free(block);
     return nullptr;
   }
   Link link;
@@ -364,60 +362,60 @@ void* reallocate(void* block, std::ptrdiff_t n) {
     if (!d) return nullptr;
     const std::ptrdiff_t size = block_size_of(d->size_class);
     if ((n <= 8 && size <= 8) || (n <= size && n > size / 4)) {
-      sanitizer::poison(block, static_cast<std::size_t>(size));
-      sanitizer::unpoison(block, static_cast<std::size_t>(n));
+      sanitizer_poison(block, static_cast<std::size_t>(size));
+      sanitizer_unpoison(block, static_cast<std::size_t>(n));
       return block;
     }
-    void* moved = allocate(n);
-    sanitizer::unpoison(block, static_cast<std::size_t>(size));
+    void* moved = mem_allocate(n);
+    sanitizer_unpoison(block, static_cast<std::size_t>(size));
     std::memcpy(moved, block, static_cast<std::size_t>(std::min(n, size)));
-    free(block);
+    mem_free(block);
     return moved;
   }
   if (g.destroyed) return nullptr;
-  const std::size_t old_size = heap::size(block);
+  const std::size_t old_size = private_heap_size(block);
   // The C library's reallocation reads the whole old block.
-  sanitizer::unpoison(block, old_size);
+  sanitizer_unpoison(block, old_size);
   if (n > kHeapShrinkLimit) {
     const std::size_t size = (static_cast<std::size_t>(n) + kHeapGranule - 1) & ~(kHeapGranule - 1);
-    auto* grown = static_cast<std::byte*>(heap::reallocate(block, size));
+    auto* grown = static_cast<std::byte*>(private_heap_reallocate(block, size));
     if (!grown) out_of_memory();
-    sanitizer::poison(grown + n, size - static_cast<std::size_t>(n));
+    sanitizer_poison(grown + n, size - static_cast<std::size_t>(n));
     return grown;
   }
-  void* moved = allocate(n);
+  void* moved = mem_allocate(n);
   std::memcpy(moved, block, std::min(static_cast<std::size_t>(n), old_size));
-  heap::free(block);
+  private_heap_free(block);
   return moved;
 }
 
-void destroy() {
+void mem_destroy() {
   // Under the leak checker the regions stay mapped and scanned, as the heap
   // keeps its blocks (see heap::destroy); the allocator forgets them all.
-  if (!sanitizer::kActive) {
+  if (!kSanitizerActive) {
     for (int number = kFirstRegion; number < kWindowRegions; ++number)
-      if (g.region_map[number]) pages::release(at(static_cast<Link>(number) << 20), kRegionSize);
+      if (g.region_map[number]) pages_release(at(static_cast<Link>(number) << 20), kRegionSize);
   }
-  heap::destroy();
-  if (g.emergency_reserve) pages::release(g.emergency_reserve, kEmergencyReserve);
+  private_heap_destroy();
+  if (g.emergency_reserve) pages_release(g.emergency_reserve, kEmergencyReserve);
   g = State{};
   g.destroyed = true;
 }
 
-BlockInfo block_info(const void* block) {
+MemBlockInfo mem_block_info(const void* block) {
   Link link;
   if (in_region(block, link)) {
     const PageDescriptor* d = live_block(link);
     return {true, d ? static_cast<std::ptrdiff_t>(block_size_of(d->size_class)) : 0};
   }
   if (!block || g.destroyed) return {false, 0};
-  return {false, static_cast<std::ptrdiff_t>(heap::size(block))};
+  return {false, static_cast<std::ptrdiff_t>(private_heap_size(block))};
 }
 
-Statistics statistics() { return {g.regions, g.committed_pages, heap::count()}; }
+MemStatistics mem_statistics() { return {g.regions, g.committed_pages, private_heap_count()}; }
 
-void set_failure_handler(FailureHandler handler) {
+void mem_set_failure_handler(MemFailureHandler handler) {
   g_failure_handler = handler ? handler : report_out_of_memory;
 }
 
-}  // namespace mem
+}  // namespace core

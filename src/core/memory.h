@@ -15,60 +15,60 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mem {
+namespace core {
 
 // Prepares the allocator; a second call does nothing. False on failure.
-bool start();
+bool mem_start();
 
 // A block of at least n bytes (n <= 0 counts as 1). Never null. Not zeroed.
-void* allocate(std::ptrdiff_t n);
+void* mem_allocate(std::ptrdiff_t n);
 
 // Releases a block; null does nothing, and so does an address inside a region
 // that is not the start of a live block.
-void free(void* block);
+void mem_free(void* block);
 
 // A block of at least n bytes keeping the old contents up to the smaller size.
 // A null block acts as allocate (null for n <= 0); n <= 0 frees and gives null.
 // A small block stays in place while n fits its class and uses more than a
 // quarter of it. An address inside a region that is not a live block gives
 // null and changes nothing.
-void* reallocate(void* block, std::ptrdiff_t n);
+void* mem_reallocate(void* block, std::ptrdiff_t n);
 
 // What exhausted memory does: it shows the out-of-memory message and ends
 // the process, and is called on every failure, also one that happens while
 // the message is being built. Start-up installs the run-time's; without one a
 // failure writes one line to standard error and ends the process with
 // core::kExitOutOfMemory.
-using FailureHandler = void (*)();
-void set_failure_handler(FailureHandler handler);
+using MemFailureHandler = void (*)();
+void mem_set_failure_handler(MemFailureHandler handler);
 
 // Releases everything at once; only shutdown calls it. Afterwards free and
 // reallocate ignore the old blocks, and the next allocation starts afresh.
-void destroy();
+void mem_destroy();
 
 // Typed helpers over the same allocator.
 template <typename T>
-T* allocate_array(std::ptrdiff_t count) {
-  return static_cast<T*>(allocate(count * static_cast<std::ptrdiff_t>(sizeof(T))));
+T* mem_allocate_array(std::ptrdiff_t count) {
+  return static_cast<T*>(mem_allocate(count * static_cast<std::ptrdiff_t>(sizeof(T))));
 }
 
 // Diagnostics, used by tests and benchmarks.
 
-struct BlockInfo {
+struct MemBlockInfo {
   bool small;           // from a size class (else from the heap)
   std::ptrdiff_t size;  // usable bytes; 0 when not a live block
 };
 
 // What the allocator knows about a live block, or about any address inside
 // one of its regions.
-BlockInfo block_info(const void* block);
+MemBlockInfo mem_block_info(const void* block);
 
-struct Statistics {
+struct MemStatistics {
   int32_t regions;             // 1 MB regions reserved
   int32_t committed_pages;     // block pages committed, over all regions
   std::ptrdiff_t heap_blocks;  // live blocks of the heap
 };
 
-Statistics statistics();
+MemStatistics mem_statistics();
 
-}  // namespace mem
+}  // namespace core

@@ -7,7 +7,8 @@
 
 #include "core/memory_sanitizer.h"
 
-namespace mem::heap {
+namespace core {
+
 namespace {
 
 // 32 bytes keep the C library's 16-byte alignment for the block after it.
@@ -63,7 +64,7 @@ bool too_large(std::size_t size) { return size > static_cast<std::size_t>(PTRDIF
 
 }  // namespace
 
-void* allocate(std::size_t size) {
+void* private_heap_allocate(std::size_t size) {
   if (too_large(size)) return nullptr;
   auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + size));
   if (!h) return nullptr;
@@ -74,7 +75,7 @@ void* allocate(std::size_t size) {
   return h + 1;
 }
 
-void* reallocate(void* block, std::size_t size) {
+void* private_heap_reallocate(void* block, std::size_t size) {
   if (too_large(size)) return nullptr;
   Header* old = header_of(block);
   Header* prev = old->prev;
@@ -92,22 +93,22 @@ void* reallocate(void* block, std::size_t size) {
   return h + 1;
 }
 
-void free(void* block) {
+void private_heap_free(void* block) {
   Header* h = header_of(block);
   unlink(h);
   --g_count;
   std::free(h);
 }
 
-std::size_t size(const void* block) { return header_of(block)->size; }
+std::size_t private_heap_size(const void* block) { return header_of(block)->size; }
 
-std::ptrdiff_t count() { return g_count; }
+std::ptrdiff_t private_heap_count() { return g_count; }
 
-void destroy() {
+void private_heap_destroy() {
   while (g_blocks) {
     Header* h = g_blocks;
     g_blocks = h->next;
-    if (sanitizer::kActive) {
+    if (kSanitizerActive) {
       // The leak checker would report every C library block referenced only
       // from the released blocks; they stay allocated and reachable instead.
       h->next = g_retired;
@@ -119,4 +120,4 @@ void destroy() {
   g_count = 0;
 }
 
-}  // namespace mem::heap
+}  // namespace core

@@ -6,24 +6,24 @@
 
 #include <cstddef>
 
-namespace mem::heap {
+namespace core {
 
 // A block of size bytes, aligned to 16; null when memory is exhausted.
-void* allocate(std::size_t size);
+void* private_heap_allocate(std::size_t size);
 
 // The block resized to size bytes, contents kept up to the smaller size;
 // null when memory is exhausted (the old block then stays as it was).
-void* reallocate(void* block, std::size_t size);
+void* private_heap_reallocate(void* block, std::size_t size);
 
-void free(void* block);
+void private_heap_free(void* block);
 
 // The size the block was allocated or reallocated with.
-std::size_t size(const void* block);
+std::size_t private_heap_size(const void* block);
 
 // Live blocks.
-std::ptrdiff_t count();
+std::ptrdiff_t private_heap_count();
 
 // Releases every block.
-void destroy();
+void private_heap_destroy();
 
-}  // namespace mem::heap
+}  // namespace core

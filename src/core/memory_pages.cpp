@@ -3,7 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace mem::pages {
+namespace core {
+
 namespace {
 
 // Reserved address space is not charged against the system's commit limit
@@ -14,7 +15,7 @@ constexpr int kReserveFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
 
 bool system_pages_fit() { return sysconf(_SC_PAGESIZE) == static_cast<long>(kPageSize); }
 
-std::uintptr_t find_free_region() {
+std::uintptr_t pages_find_free_region() {
   // Twice the size always contains an aligned region.
   void* probe = mmap(nullptr, 2 * kRegionSize, PROT_NONE, kReserveFlags, -1, 0);
   if (probe == MAP_FAILED) return 0;
@@ -23,7 +24,7 @@ std::uintptr_t find_free_region() {
   return (address + kRegionSize - 1) & ~(kRegionSize - 1);
 }
 
-bool reserve_at(std::uintptr_t address, std::size_t size) {
+bool pages_reserve_at(std::uintptr_t address, std::size_t size) {
   auto* wanted = reinterpret_cast<void*>(address);
   void* got = mmap(wanted, size, PROT_NONE, kReserveFlags | MAP_FIXED_NOREPLACE, -1, 0);
   if (got == wanted) return true;
@@ -32,22 +33,22 @@ bool reserve_at(std::uintptr_t address, std::size_t size) {
   return false;
 }
 
-void* reserve_anywhere(std::size_t size) {
+void* pages_reserve_anywhere(std::size_t size) {
   void* got = mmap(nullptr, size, PROT_NONE, kReserveFlags, -1, 0);
   return got == MAP_FAILED ? nullptr : got;
 }
 
-bool commit(void* start, std::size_t size) {
+bool pages_commit(void* start, std::size_t size) {
   return mprotect(start, size, PROT_READ | PROT_WRITE) == 0;
 }
 
-void decommit(void* start, std::size_t size) {
+void pages_decommit(void* start, std::size_t size) {
   madvise(start, size, MADV_DONTNEED);
   // When the system cannot split the mapping to remove access, the pages
   // stay accessible but their memory is already given back; nothing is lost.
   mprotect(start, size, PROT_NONE);
 }
 
-void release(void* start, std::size_t size) { munmap(start, size); }
+void pages_release(void* start, std::size_t size) { munmap(start, size); }
 
-}  // namespace mem::pages
+}  // namespace core

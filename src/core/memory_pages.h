@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mem::pages {
+namespace core {
 
 constexpr std::size_t kPageSize = 4096;
 constexpr std::size_t kRegionSize = std::size_t{1} << 20;
@@ -17,22 +17,22 @@ bool system_pages_fit();
 // The region-aligned address of a free region-sized range of address space,
 // as the system would place a new mapping; 0 when there is none. The range
 // is not kept reserved.
-std::uintptr_t find_free_region();
+std::uintptr_t pages_find_free_region();
 
 // Reserves size bytes at exactly this address, without access. False when
 // any of it is already in use or the system refuses.
-bool reserve_at(std::uintptr_t address, std::size_t size);
+bool pages_reserve_at(std::uintptr_t address, std::size_t size);
 
 // Reserves size bytes wherever the system places them; null on failure.
-void* reserve_anywhere(std::size_t size);
+void* pages_reserve_anywhere(std::size_t size);
 
 // Makes reserved pages readable and writable (zero-filled on first use).
-bool commit(void* start, std::size_t size);
+bool pages_commit(void* start, std::size_t size);
 
 // Returns the pages' memory to the system and removes access.
-void decommit(void* start, std::size_t size);
+void pages_decommit(void* start, std::size_t size);
 
 // Gives back a reservation, committed pages included.
-void release(void* start, std::size_t size);
+void pages_release(void* start, std::size_t size);
 
-}  // namespace mem::pages
+}  // namespace core

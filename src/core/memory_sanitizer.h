@@ -23,25 +23,25 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-namespace mem::sanitizer {
+namespace core {
 
 #ifdef VORLIN_ASAN
-constexpr bool kActive = true;
-inline void poison(const void* p, std::size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
-inline void unpoison(const void* p, std::size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
-inline bool poisoned(const void* p) { return __asan_address_is_poisoned(p) != 0; }
-inline void add_root(const void* p, std::size_t n) { __lsan_register_root_region(p, n); }
-inline void remove_root(const void* p, std::size_t n) { __lsan_unregister_root_region(p, n); }
+constexpr bool kSanitizerActive = true;
+inline void sanitizer_poison(const void* p, std::size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+inline void sanitizer_unpoison(const void* p, std::size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+inline bool sanitizer_poisoned(const void* p) { return __asan_address_is_poisoned(p) != 0; }
+inline void sanitizer_add_root(const void* p, std::size_t n) { __lsan_register_root_region(p, n); }
+inline void sanitizer_remove_root(const void* p, std::size_t n) {
+  __lsan_unregister_root_region(p, n);
+}
 #else
-constexpr bool kActive = false;
-inline void poison(const void*, std::size_t) {}
-inline void unpoison(const void*, std::size_t) {}
-inline bool poisoned(const void*) { return false; }
-inline void add_root(const void*, std::size_t) {}
-inline void remove_root(const void*, std::size_t) {}
+constexpr bool kSanitizerActive = false;
+inline void sanitizer_poison(const void*, std::size_t) {}
+inline void sanitizer_unpoison(const void*, std::size_t) {}
+inline bool sanitizer_poisoned(const void*) { return false; }
+inline void sanitizer_add_root(const void*, std::size_t) {}
+inline void sanitizer_remove_root(const void*, std::size_t) {}
 #endif
-
-}  // namespace mem::sanitizer
 
 // Functions that read and write the links inside free (poisoned) blocks.
 #ifdef VORLIN_ASAN
@@ -49,3 +49,5 @@ inline void remove_root(const void*, std::size_t) {}
 #else
 #define VORLIN_NO_ASAN
 #endif
+
+}  // namespace core

@@ -3,6 +3,8 @@
 #include <cfenv>
 #include <ctime>
 
+namespace core {
+
 uint32_t g_random_seed = 0;
 double g_factorials[kFactorialCount];
 
@@ -47,3 +49,5 @@ void set_floating_point_mode() {
 #endif
   std::fesetround(FE_TONEAREST);
 }
+
+}  // namespace core

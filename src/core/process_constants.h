@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace core {
+
 // The random generator's starting value.
 extern uint32_t g_random_seed;
 
@@ -28,3 +30,5 @@ void set_floating_point_mode();
 uint16_t x87_control_word();
 void set_x87_control_word(uint16_t word);
 #endif
+
+}  // namespace core

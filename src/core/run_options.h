@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace core {
+
 struct RunOptions {
   // --headless: no window on screen (offscreen platform), virtual time, no
   // waiting for real timer messages.
@@ -33,3 +35,5 @@ constexpr int32_t kMaxWindowSize = 16384;
 
 // Set by start-up before the run loop starts; read-only afterwards.
 extern RunOptions g_run_options;
+
+}  // namespace core

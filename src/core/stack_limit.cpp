@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-namespace stack_limit {
+namespace core {
+
 namespace {
 
 constexpr rlim_t kWantedStack = rlim_t{64} << 20;
@@ -19,9 +20,9 @@ constexpr uintptr_t kMargin = uintptr_t{2} << 20;
 
 }  // namespace
 
-const char* g_floor = nullptr;
+const char* g_stack_floor = nullptr;
 
-void start() {
+void stack_limit_start() {
   rlimit limit;
   if (getrlimit(RLIMIT_STACK, &limit) != 0) return;
   if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < kWantedStack) {
@@ -40,7 +41,7 @@ void start() {
   pthread_attr_getstack(&attributes, &low, &size);
   pthread_attr_destroy(&attributes);
   if (size <= kMargin * 2) return;
-  g_floor = static_cast<const char*>(low) + kMargin;
+  g_stack_floor = static_cast<const char*>(low) + kMargin;
 }
 
-}  // namespace stack_limit
+}  // namespace core

@@ -5,16 +5,18 @@
 // the stack is nearly full, instead of the process overflowing it.
 #pragma once
 
-namespace stack_limit {
+namespace core {
 
 // Raises the soft stack limit (to 64 MB, or the hard limit when lower) and
 // records how low the stack may go. Called once at start-up on the main
 // thread; before it, nearly_full() is always false.
-void start();
+void stack_limit_start();
 
-extern const char* g_floor;
+extern const char* g_stack_floor;
 
 // True when less than a safety margin of the stack is left below the caller.
-inline bool nearly_full() { return static_cast<const char*>(__builtin_frame_address(0)) < g_floor; }
+inline bool stack_limit_nearly_full() {
+  return static_cast<const char*>(__builtin_frame_address(0)) < g_stack_floor;
+}
 
-}  // namespace stack_limit
+}  // namespace core

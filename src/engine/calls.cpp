@@ -16,15 +16,17 @@
 #include "engine/structural_ids.h"
 #include "engine/value_kinds.h"
 
+using namespace values;
+
 namespace engine {
 
 namespace {
 
-using compiler::ItemSection;
+using engine::ItemSection;
 
 // Runs data1 + 1 items, ignoring the run flags.
 void run_frame() {
-  for (int32_t remaining = exec::self().data1; remaining >= 0; --remaining) exec::run_command();
+  for (int32_t remaining = engine::self().data1; remaining >= 0; --remaining) engine::run_command();
 }
 
 // ---- Prologue and epilogue items -------------------------------------------
@@ -40,25 +42,25 @@ void push_argument() {
 // Pushes a copy of the local's initial value (data1).
 template <ResultKind K>
 void push_initial() {
-  Kind<K>::buffer().add_copy_of(exec::self().data1);
+  Kind<K>::buffer().add_copy_of(engine::self().data1);
 }
 
 // Pushes data2 copies of the initial value of a list member (data1).
 template <ResultKind K>
 void push_initial_copies() {
-  const ExecItem& item = exec::self();
+  const ExecItem& item = engine::self();
   Kind<K>::buffer().add_copies_of(item.data1, item.data2);
 }
 
 // Pushes a copy of a list's descriptor (data1).
-void push_descriptor() { g_lists.add_copy_of(exec::self().data1); }
+void push_descriptor() { g_lists.add_copy_of(engine::self().data1); }
 
 template <ResultKind K>
 void pop_locals() {
-  Kind<K>::buffer().drop_last(exec::self().data1);
+  Kind<K>::buffer().drop_last(engine::self().data1);
 }
 
-void pop_descriptors() { g_lists.drop_last(exec::self().data1); }
+void pop_descriptors() { g_lists.drop_last(engine::self().data1); }
 
 // ---- Call handlers -----------------------------------------------------------
 
@@ -66,17 +68,17 @@ void pop_descriptors() { g_lists.drop_last(exec::self().data1); }
 // handlers always find their own run_frame items there.
 // Number locals, the commonest, are pushed and dropped in place.
 inline void run_frame_at_ep() {
-  ExecItem* header = exec::ep++;
+  ExecItem* header = engine::ep++;
   for (int32_t remaining = header->data1; remaining >= 0; --remaining) {
-    ExecItem* q = exec::ep;
-    if (q->handler == exec::any(pop_locals<ResultKind::kNumber>)) {
-      exec::ep = q + 1;
+    ExecItem* q = engine::ep;
+    if (q->handler == engine::any(pop_locals<ResultKind::kNumber>)) {
+      engine::ep = q + 1;
       g_numbers.drop_last(q->data1);
-    } else if (q->handler == exec::any(push_initial<ResultKind::kNumber>)) {
-      exec::ep = q + 1;
+    } else if (q->handler == engine::any(push_initial<ResultKind::kNumber>)) {
+      engine::ep = q + 1;
       g_numbers.add_copy_of(q->data1);
     } else {
-      exec::run_command();
+      engine::run_command();
     }
   }
 }
@@ -85,46 +87,48 @@ inline void run_frame_at_ep() {
 // a deeply nested body could otherwise overflow the stack before the
 // budget of 200 runs out, so a nearly full stack counts as an exhausted
 // budget.
-inline bool may_run_body() { return --exec::call_budget >= 0 && !stack_limit::nearly_full(); }
+inline bool may_run_body() {
+  return --engine::call_budget >= 0 && !core::stack_limit_nearly_full();
+}
 
 // Runs the prologue (the next item) and, budget permitting, the body at
 // code index body; leaves ep at the epilogue header and returns it.
 inline ExecItem* enter_and_run(int32_t body) {
   run_frame_at_ep();
-  ExecItem* epilogue = exec::ep;
-  if (may_run_body()) exec::run_block_at(exec::code + body);
-  ++exec::call_budget;
-  exec::run_flags &= ~(exec::stop_return | exec::stop_break);
+  ExecItem* epilogue = engine::ep;
+  if (may_run_body()) engine::run_block_at(engine::code + body);
+  ++engine::call_budget;
+  engine::run_flags &= ~(engine::stop_return | engine::stop_break);
   return epilogue;
 }
 
 inline void leave(ExecItem* epilogue) {
-  exec::ep = epilogue;
+  engine::ep = epilogue;
   run_frame_at_ep();
 }
 
 void call_command() {
-  ExecItem* epilogue = enter_and_run(exec::self().data1);
+  ExecItem* epilogue = enter_and_run(engine::self().data1);
   leave(epilogue);
 }
 
 // The result local, offset data2 from the top of its kind's buffer, is
 // read while the callee's locals are still on the stacks.
 long double call_number() {
-  const ExecItem& item = exec::self();
+  const ExecItem& item = engine::self();
   int32_t offset = item.data2;
   ExecItem* epilogue = enter_and_run(item.data1);
   // A function whose locals are all numbers has an epilogue of one pop,
   // done here so that the result goes from its element to the caller
   // without being held across a call.
   const ExecItem* pop = epilogue + 1;
-  if (epilogue->data1 == 0 && pop->handler == exec::any(pop_locals<ResultKind::kNumber>)) {
+  if (epilogue->data1 == 0 && pop->handler == engine::any(pop_locals<ResultKind::kNumber>)) {
     int32_t position = g_numbers.count - offset;
     long double result = static_cast<uint32_t>(position) < static_cast<uint32_t>(g_numbers.count)
                              ? g_numbers.data[position]
                              : 0.0;
     g_numbers.drop_last(pop->data1);
-    exec::ep = epilogue + 2;
+    engine::ep = epilogue + 2;
     return result;
   }
   double result = g_numbers.get(g_numbers.count - offset);
@@ -133,7 +137,7 @@ long double call_number() {
 }
 
 uint8_t call_logic() {
-  const ExecItem& item = exec::self();
+  const ExecItem& item = engine::self();
   int32_t offset = item.data2;
   ExecItem* epilogue = enter_and_run(item.data1);
   uint8_t result = g_logic.get(g_logic.count - offset);
@@ -143,7 +147,7 @@ uint8_t call_logic() {
 
 template <ResultKind K>
 void call_value(typename Kind<K>::T& result) {
-  const ExecItem& item = exec::self();
+  const ExecItem& item = engine::self();
   int32_t offset = item.data2;
   ExecItem* epilogue = enter_and_run(item.data1);
   ValueBuffer<typename Kind<K>::T>& b = Kind<K>::buffer();
@@ -154,33 +158,33 @@ void call_value(typename Kind<K>::T& result) {
 // A call of the function's own definition: the body runs on the frame that
 // is on top of the stacks.
 void self_call() {
-  int32_t body = exec::self().data1;
-  ExecItem* after = exec::ep;
-  if (may_run_body()) exec::run_block_at(exec::code + body);
-  exec::ep = after;
-  ++exec::call_budget;
-  exec::run_flags &= ~(exec::stop_return | exec::stop_break);
+  int32_t body = engine::self().data1;
+  ExecItem* after = engine::ep;
+  if (may_run_body()) engine::run_block_at(engine::code + body);
+  engine::ep = after;
+  ++engine::call_budget;
+  engine::run_flags &= ~(engine::stop_return | engine::stop_break);
 }
 
 // Calls f.operator()<K>() for the kind of local stack `stack`.
 template <typename F>
 auto with_stack_kind(int32_t stack, F&& f) {
   switch (stack) {
-    case compiler::kNumberStack:
+    case engine::kNumberStack:
       return f.template operator()<ResultKind::kNumber>();
-    case compiler::kLogicStack:
+    case engine::kLogicStack:
       return f.template operator()<ResultKind::kLogic>();
-    case compiler::kTextStack:
+    case engine::kTextStack:
       return f.template operator()<ResultKind::kText>();
-    case compiler::kIconStack:
+    case engine::kIconStack:
       return f.template operator()<ResultKind::kIcon>();
-    case compiler::kMapStack:
+    case engine::kMapStack:
       return f.template operator()<ResultKind::kMap>();
-    case compiler::kPictureStack:
+    case engine::kPictureStack:
       return f.template operator()<ResultKind::kPicture>();
-    case compiler::kSpriteStack:
+    case engine::kSpriteStack:
       return f.template operator()<ResultKind::kSprite>();
-    case compiler::kSoundStack:
+    case engine::kSoundStack:
       return f.template operator()<ResultKind::kSound>();
     default:
       return f.template operator()<ResultKind::kMusic>();
@@ -190,26 +194,26 @@ auto with_stack_kind(int32_t stack, F&& f) {
 AnyHandler call_handler(ResultKind kind) {
   switch (kind) {
     case ResultKind::kCommand:
-      return exec::any(call_command);
+      return engine::any(call_command);
     case ResultKind::kNumber:
-      return exec::any(call_number);
+      return engine::any(call_number);
     case ResultKind::kLogic:
-      return exec::any(call_logic);
+      return engine::any(call_logic);
     default:
-      return with_stack_kind(compiler::stack_of(kind),
-                             []<ResultKind K>() { return exec::any(call_value<K>); });
+      return with_stack_kind(engine::stack_of(kind),
+                             []<ResultKind K>() { return engine::any(call_value<K>); });
   }
 }
 
 // ---- Call rule ---------------------------------------------------------------
 
 int32_t section_first_child(const ItemSection& s, int32_t index) {
-  if (!(s.items[index].flags & image::kHasChildren) || index + 1 >= s.count) return -1;
+  if (!(s.items[index].flags & core::kItemHasChildren) || index + 1 >= s.count) return -1;
   return index + 1;
 }
 
 int32_t section_next_sibling(const ItemSection& s, int32_t child) {
-  if (!(s.items[child].flags & image::kHasNext)) return -1;
+  if (!(s.items[child].flags & core::kItemHasNext)) return -1;
   int32_t next = child + s.info[child].size;
   return next < s.count ? next : -1;
 }
@@ -217,11 +221,11 @@ int32_t section_next_sibling(const ItemSection& s, int32_t child) {
 // The PROGRAM body of a definition root in LOCAL, or -1. Bodies must be
 // top-level items of PROGRAM, the only ones with a code start.
 int32_t body_of_definition(int32_t definition) {
-  const ItemSection& local = compiler::local_section();
-  const ItemSection& program = compiler::program_section();
+  const ItemSection& local = engine::local_section();
+  const ItemSection& program = engine::program_section();
   if (definition < 0 || definition >= local.count) return -1;
-  const image::ProgramItem& root = local.items[definition];
-  if (root.data_section != image::kProgram) return -1;
+  const core::ProgramItem& root = local.items[definition];
+  if (root.data_section != core::kSectionProgram) return -1;
   int32_t body = root.data_index;
   if (body < 0 || body >= program.count || program.info[body].parent != -1) return -1;
   return body;
@@ -229,11 +233,11 @@ int32_t body_of_definition(int32_t definition) {
 
 // The local_offset of the definition's result local of a kind, or -1.
 int32_t result_local_offset(int32_t definition, ResultKind kind) {
-  const ItemSection& local = compiler::local_section();
-  int32_t variable = ids::variable_of(kind);
+  const ItemSection& local = engine::local_section();
+  int32_t variable = engine::variable_id_of(kind);
   for (int32_t c = section_first_child(local, definition); c >= 0;
        c = section_next_sibling(local, c)) {
-    if (local.items[c].function_id != ids::kOparam) continue;
+    if (local.items[c].function_id != engine::kOparamId) continue;
     int32_t end = c + local.info[c].size;
     for (int32_t j = c; j < end && j < local.count; ++j) {
       if (local.items[j].function_id == variable) return local.info[j].local_offset;
@@ -247,11 +251,11 @@ int32_t result_local_offset(int32_t definition, ResultKind kind) {
 // the first child of the call's direct child that refers to it, or -1.
 int32_t argument_for(int32_t call, int32_t local_index) {
   if (call < 0) return -1;
-  for (int32_t c = compiler::first_child(call); c >= 0; c = compiler::next_sibling(c)) {
-    const image::ProgramItem& arg = compiler::item(c);
-    if (arg.ref_section == image::kLocal && arg.ref_index == local_index &&
-        compiler::has_children(c)) {
-      return compiler::first_child(c);
+  for (int32_t c = engine::tree_first_child(call); c >= 0; c = engine::tree_next_sibling(c)) {
+    const core::ProgramItem& arg = engine::tree_item(c);
+    if (arg.ref_section == core::kSectionLocal && arg.ref_index == local_index &&
+        engine::tree_has_children(c)) {
+      return engine::tree_first_child(c);
     }
   }
   return -1;
@@ -259,75 +263,74 @@ int32_t argument_for(int32_t call, int32_t local_index) {
 
 // Emits the prologue: one item per local of the definition, in order.
 // Adds the number of elements pushed to each stack to pushed.
-void emit_prologue(int32_t definition, int32_t call, int32_t pushed[compiler::kLocalStackCount]) {
-  const ItemSection& local = compiler::local_section();
-  int32_t header = compiler::append(run_frame, -1);
+void emit_prologue(int32_t definition, int32_t call, int32_t pushed[engine::kLocalStackCount]) {
+  const ItemSection& local = engine::local_section();
+  int32_t header = engine::code_append(run_frame, -1);
   int32_t end = definition + local.info[definition].size;
   if (end > local.count) end = local.count;
   for (int32_t j = definition; j < end; ++j) {
-    const image::ProgramItem& it = local.items[j];
-    const compiler::ItemInfo& inf = local.info[j];
-    int32_t stack = ids::variable_stack(it.function_id);
+    const core::ProgramItem& it = local.items[j];
+    const engine::ItemInfo& inf = local.info[j];
+    int32_t stack = engine::variable_stack(it.function_id);
     int32_t elements;
     if (stack >= 0) {
       if (inf.local_offset < 0) continue;
       elements = inf.list >= 0 ? g_lists.get(inf.list).size : 1;
       if (elements == 1) {
-        int32_t start = compiler::code_size();
+        int32_t start = engine::code_size();
         int32_t arg = argument_for(call, j);
         bool given = false;
         if (arg >= 0) {
           AnyHandler push =
-              with_stack_kind(stack, []<ResultKind K>() { return exec::any(push_argument<K>); });
-          compiler::append(push);
-          given = compiler::compile(static_cast<ResultKind>(stack + 1), arg);
+              with_stack_kind(stack, []<ResultKind K>() { return engine::any(push_argument<K>); });
+          engine::code_append(push);
+          given = engine::compile(static_cast<ResultKind>(stack + 1), arg);
           if (!given) {
-            compiler::truncate(start);
-          } else if (stack == compiler::kNumberStack) {
+            engine::code_truncate(start);
+          } else if (stack == engine::kNumberStack) {
             // The push rounds a number argument into its element itself.
-            ExecItem& value = compiler::code_at(start + 1);
-            if (AnyHandler twin = exec::unrounded_form(value.handler)) value.handler = twin;
+            ExecItem& value = engine::code_at(start + 1);
+            if (AnyHandler twin = engine::unrounded_form(value.handler)) value.handler = twin;
           }
         }
         if (!given) {
-          compiler::append(
-              with_stack_kind(stack, []<ResultKind K>() { return exec::any(push_initial<K>); }),
+          engine::code_append(
+              with_stack_kind(stack, []<ResultKind K>() { return engine::any(push_initial<K>); }),
               inf.data_index);
         }
       } else {
-        compiler::append(
+        engine::code_append(
             with_stack_kind(stack,
-                            []<ResultKind K>() { return exec::any(push_initial_copies<K>); }),
+                            []<ResultKind K>() { return engine::any(push_initial_copies<K>); }),
             inf.data_index, elements);
       }
-    } else if (it.function_id == ids::kList && inf.list >= 0) {
-      stack = compiler::kListStack;
+    } else if (it.function_id == engine::kListId && inf.list >= 0) {
+      stack = engine::kListStack;
       elements = 1;
-      compiler::append(push_descriptor, inf.list);
+      engine::code_append(push_descriptor, inf.list);
     } else {
       continue;
     }
-    ++compiler::code_at(header).data1;
+    ++engine::code_at(header).data1;
     pushed[stack] += elements;
-    compiler::local_depth[stack] += elements;
+    engine::local_depth[stack] += elements;
   }
 }
 
-void emit_epilogue(const int32_t pushed[compiler::kLocalStackCount]) {
-  static constexpr int32_t kPopOrder[] = {compiler::kNumberStack, compiler::kTextStack,
-                                          compiler::kLogicStack,  compiler::kIconStack,
-                                          compiler::kMapStack,    compiler::kPictureStack,
-                                          compiler::kSpriteStack, compiler::kSoundStack,
-                                          compiler::kMusicStack,  compiler::kListStack};
-  int32_t header = compiler::append(run_frame, -1);
+void emit_epilogue(const int32_t pushed[engine::kLocalStackCount]) {
+  static constexpr int32_t kPopOrder[] = {
+      engine::kNumberStack, engine::kTextStack,    engine::kLogicStack,  engine::kIconStack,
+      engine::kMapStack,    engine::kPictureStack, engine::kSpriteStack, engine::kSoundStack,
+      engine::kMusicStack,  engine::kListStack};
+  int32_t header = engine::code_append(run_frame, -1);
   for (int32_t stack : kPopOrder) {
     if (pushed[stack] == 0) continue;
     AnyHandler pop =
-        stack == compiler::kListStack
-            ? exec::any(pop_descriptors)
-            : with_stack_kind(stack, []<ResultKind K>() { return exec::any(pop_locals<K>); });
-    compiler::append(pop, pushed[stack]);
-    ++compiler::code_at(header).data1;
+        stack == engine::kListStack
+            ? engine::any(pop_descriptors)
+            : with_stack_kind(stack, []<ResultKind K>() { return engine::any(pop_locals<K>); });
+    engine::code_append(pop, pushed[stack]);
+    ++engine::code_at(header).data1;
   }
 }
 
@@ -338,26 +341,25 @@ bool emit_call(ResultKind kind, int32_t definition, int32_t body, int32_t call) 
     result_offset = result_local_offset(definition, kind);
     if (result_offset < 0) return false;
   }
-  compiler::append(call_handler(kind), body, result_offset);
-  int32_t saved_depth[compiler::kLocalStackCount];
-  for (int32_t s = 0; s < compiler::kLocalStackCount; ++s)
-    saved_depth[s] = compiler::local_depth[s];
-  int32_t pushed[compiler::kLocalStackCount] = {};
+  engine::code_append(call_handler(kind), body, result_offset);
+  int32_t saved_depth[engine::kLocalStackCount];
+  for (int32_t s = 0; s < engine::kLocalStackCount; ++s) saved_depth[s] = engine::local_depth[s];
+  int32_t pushed[engine::kLocalStackCount] = {};
   emit_prologue(definition, call, pushed);
   emit_epilogue(pushed);
-  for (int32_t s = 0; s < compiler::kLocalStackCount; ++s)
-    compiler::local_depth[s] = saved_depth[s];
+  for (int32_t s = 0; s < engine::kLocalStackCount; ++s) engine::local_depth[s] = saved_depth[s];
   return true;
 }
 
 template <ResultKind K>
 bool call_rule(int32_t index) {
-  const image::ProgramItem& it = compiler::item(index);
-  if (it.ref_section == image::kGlobal) {
-    const ItemSection& global = compiler::global_section();
+  const core::ProgramItem& it = engine::tree_item(index);
+  if (it.ref_section == core::kSectionGlobal) {
+    const ItemSection& global = engine::global_section();
     if (it.ref_index < 0 || it.ref_index >= global.count) return false;
-    const image::ProgramItem& declaration = global.items[it.ref_index];
-    if (declaration.function_id != ids::kFunction || declaration.data_section != image::kLocal) {
+    const core::ProgramItem& declaration = global.items[it.ref_index];
+    if (declaration.function_id != engine::kFunctionId ||
+        declaration.data_section != core::kSectionLocal) {
       return false;
     }
     int32_t definition = declaration.data_index;
@@ -365,26 +367,26 @@ bool call_rule(int32_t index) {
     if (body < 0) return false;
     return emit_call(K, definition, body, index);
   }
-  if (it.ref_section == image::kLocal && K == ResultKind::kCommand) {
+  if (it.ref_section == core::kSectionLocal && K == ResultKind::kCommand) {
     int32_t body = body_of_definition(it.ref_index);
     if (body < 0) return false;
-    compiler::append(self_call, body);
+    engine::code_append(self_call, body);
     return true;
   }
   return false;
 }
 
-const exec::Translation kTable[] = {
-    exec::custom(ids::kFunction, ResultKind::kCommand, call_rule<ResultKind::kCommand>),
-    exec::custom(ids::kFunction, ResultKind::kNumber, call_rule<ResultKind::kNumber>),
-    exec::custom(ids::kFunction, ResultKind::kLogic, call_rule<ResultKind::kLogic>),
-    exec::custom(ids::kFunction, ResultKind::kText, call_rule<ResultKind::kText>),
-    exec::custom(ids::kFunction, ResultKind::kIcon, call_rule<ResultKind::kIcon>),
-    exec::custom(ids::kFunction, ResultKind::kMap, call_rule<ResultKind::kMap>),
-    exec::custom(ids::kFunction, ResultKind::kPicture, call_rule<ResultKind::kPicture>),
-    exec::custom(ids::kFunction, ResultKind::kSprite, call_rule<ResultKind::kSprite>),
-    exec::custom(ids::kFunction, ResultKind::kSound, call_rule<ResultKind::kSound>),
-    exec::custom(ids::kFunction, ResultKind::kMusic, call_rule<ResultKind::kMusic>),
+const engine::Translation kTable[] = {
+    engine::custom(engine::kFunctionId, ResultKind::kCommand, call_rule<ResultKind::kCommand>),
+    engine::custom(engine::kFunctionId, ResultKind::kNumber, call_rule<ResultKind::kNumber>),
+    engine::custom(engine::kFunctionId, ResultKind::kLogic, call_rule<ResultKind::kLogic>),
+    engine::custom(engine::kFunctionId, ResultKind::kText, call_rule<ResultKind::kText>),
+    engine::custom(engine::kFunctionId, ResultKind::kIcon, call_rule<ResultKind::kIcon>),
+    engine::custom(engine::kFunctionId, ResultKind::kMap, call_rule<ResultKind::kMap>),
+    engine::custom(engine::kFunctionId, ResultKind::kPicture, call_rule<ResultKind::kPicture>),
+    engine::custom(engine::kFunctionId, ResultKind::kSprite, call_rule<ResultKind::kSprite>),
+    engine::custom(engine::kFunctionId, ResultKind::kSound, call_rule<ResultKind::kSound>),
+    engine::custom(engine::kFunctionId, ResultKind::kMusic, call_rule<ResultKind::kMusic>),
 };
 
 }  // namespace
@@ -396,7 +398,7 @@ bool compile_main_call() {
 }
 
 bool is_call_handler(AnyHandler handler) {
-  if (handler == exec::any(self_call)) return true;
+  if (handler == engine::any(self_call)) return true;
   for (int k = 0; k < kResultKindCount; ++k) {
     if (handler == call_handler(static_cast<ResultKind>(k))) return true;
   }
@@ -404,9 +406,9 @@ bool is_call_handler(AnyHandler handler) {
 }
 
 void register_call_translations() {
-  exec::add_translations(kTable);
+  engine::add_translations(kTable);
   // The result comes from its local's element.
-  exec::mark_rounded(exec::any(call_number));
+  engine::mark_rounded(engine::any(call_number));
 }
 
 }  // namespace engine

@@ -12,7 +12,9 @@
 #include "values/globals.h"
 #include "values/number_text.h"
 
-namespace compiler {
+using namespace values;
+
+namespace engine {
 
 int32_t main_call_index = 0;
 int32_t local_depth[kLocalStackCount] = {};
@@ -26,31 +28,31 @@ int32_t g_code_capacity = 0;
 
 constexpr int32_t kCodeGrowth = 256;
 
-bool excluded(const image::ProgramItem& item) {
-  return item.flags & (image::kDisabled | image::kInDisabled);
+bool excluded(const core::ProgramItem& item) {
+  return item.flags & (core::kItemDisabled | core::kItemInDisabled);
 }
 
 // Count of a value kind's buffer, by its variable identifier; -1 for other
 // identifiers.
 int32_t variable_buffer_count(int32_t id) {
   switch (id) {
-    case ids::kReal:
+    case kRealId:
       return g_numbers.count;
-    case ids::kLogic:
+    case kLogicId:
       return g_logic.count;
-    case ids::kText:
+    case kTextId:
       return g_texts.count;
-    case ids::kPicture:
+    case kIconVariableId:
       return g_icons.count;
-    case ids::kMap:
+    case kMapId:
       return g_maps.count;
-    case ids::kBackground:
+    case kPictureVariableId:
       return g_pictures.count;
-    case ids::kSprite:
+    case kSpriteId:
       return g_sprites.count;
-    case ids::kSound:
+    case kSoundId:
       return g_sounds.count;
-    case ids::kMusic:
+    case kMusicId:
       return g_music.count;
     default:
       return -1;
@@ -61,23 +63,23 @@ int32_t variable_buffer_count(int32_t id) {
 // returns the index of the first.
 int32_t add_variable_copies(int32_t id, int32_t source, int32_t n) {
   switch (id) {
-    case ids::kReal:
+    case kRealId:
       return g_numbers.add_copies_of(source, n);
-    case ids::kLogic:
+    case kLogicId:
       return g_logic.add_copies_of(source, n);
-    case ids::kText:
+    case kTextId:
       return g_texts.add_copies_of(source, n);
-    case ids::kPicture:
+    case kIconVariableId:
       return g_icons.add_copies_of(source, n);
-    case ids::kMap:
+    case kMapId:
       return g_maps.add_copies_of(source, n);
-    case ids::kBackground:
+    case kPictureVariableId:
       return g_pictures.add_copies_of(source, n);
-    case ids::kSprite:
+    case kSpriteId:
       return g_sprites.add_copies_of(source, n);
-    case ids::kSound:
+    case kSoundId:
       return g_sounds.add_copies_of(source, n);
-    case ids::kMusic:
+    case kMusicId:
       return g_music.add_copies_of(source, n);
     default:
       return source;
@@ -94,18 +96,18 @@ void tree_pass(const ItemSection& s) {
   }
   // Per depth: the pending parent and the has_next bit of the last item.
   // Depth cannot exceed the item count; the arrays come from the allocator.
-  int32_t* parents = mem::allocate_array<int32_t>(s.count + 1);
-  bool* pending_next = mem::allocate_array<bool>(s.count + 1);
+  int32_t* parents = core::mem_allocate_array<int32_t>(s.count + 1);
+  bool* pending_next = core::mem_allocate_array<bool>(s.count + 1);
   int32_t depth = 0;
   parents[0] = -1;
   for (int32_t i = 0; i < s.count; ++i) {
     uint32_t flags = s.items[i].flags;
     s.info[i].parent = parents[depth];
-    pending_next[depth] = flags & image::kHasNext;
-    if (flags & image::kHasChildren) {
+    pending_next[depth] = flags & core::kItemHasNext;
+    if (flags & core::kItemHasChildren) {
       ++depth;
       parents[depth] = i;
-    } else if (!(flags & image::kHasNext)) {
+    } else if (!(flags & core::kItemHasNext)) {
       while (depth > 0 && !pending_next[depth]) {
         int32_t closed = parents[depth];
         s.info[closed].size = i - closed + 1;
@@ -119,8 +121,8 @@ void tree_pass(const ItemSection& s) {
     s.info[closed].size = s.count - closed;
     --depth;
   }
-  mem::free(parents);
-  mem::free(pending_next);
+  core::mem_free(parents);
+  core::mem_free(pending_next);
 }
 
 double literal_value(const ItemSection& s, int32_t index) {
@@ -132,19 +134,19 @@ double literal_value(const ItemSection& s, int32_t index) {
   const int32_t capacity = end - index + 3;
   char* chars = capacity <= static_cast<int32_t>(sizeof local_chars)
                     ? local_chars
-                    : mem::allocate_array<char>(capacity);
+                    : core::mem_allocate_array<char>(capacity);
   int32_t n = 0;
   for (int32_t i = index + 1; i < end; ++i) {
-    const image::ProgramItem& d = s.items[i];
+    const core::ProgramItem& d = s.items[i];
     if (excluded(d)) continue;
     int32_t id = d.function_id;
-    if (id == ids::kNumSign) {
+    if (id == kNumSignId) {
       chars[n++] = '-';
-    } else if (id == ids::kNumPoint) {
+    } else if (id == kNumPointId) {
       chars[n++] = '.';
-    } else if (id == ids::kNumExp) {
+    } else if (id == kNumExpId) {
       chars[n++] = 'E';
-    } else if (int32_t digit = ids::digit_value(id); digit >= 0) {
+    } else if (int32_t digit = digit_value(id); digit >= 0) {
       chars[n++] = static_cast<char>('0' + digit);
     }
   }
@@ -159,14 +161,14 @@ double literal_value(const ItemSection& s, int32_t index) {
   } else {
     value = static_cast<double>(text_to_number(chars));
   }
-  if (chars != local_chars) mem::free(chars);
+  if (chars != local_chars) core::mem_free(chars);
   return value;
 }
 
 void list_pass(const ItemSection& s, bool element_runs) {
   for (int32_t i = 0; i < s.count; ++i) {
-    const image::ProgramItem& list = s.items[i];
-    if (list.function_id != ids::kList || s.info[i].list != -1 || excluded(list)) continue;
+    const core::ProgramItem& list = s.items[i];
+    if (list.function_id != kListId || s.info[i].list != -1 || excluded(list)) continue;
     int32_t descriptor = g_lists.add(ListDescriptor{0, 1, 0, 0});
     s.info[i].list = descriptor;
     int32_t end = i + s.info[i].size;
@@ -174,7 +176,7 @@ void list_pass(const ItemSection& s, bool element_runs) {
 
     int32_t size = 1;
     for (int32_t j = i + 1; j < end; ++j) {
-      if (s.items[j].function_id != ids::kListSize) continue;
+      if (s.items[j].function_id != kListSizeId) continue;
       double v = literal_value(s, j);
       if (!(v >= 1.0)) v = 1.0;  // also not-a-number
       if (v > 2147483647.0) v = 2147483647.0;
@@ -191,7 +193,7 @@ void list_pass(const ItemSection& s, bool element_runs) {
         if (element_runs && size >= 2) {
           s.info[j].data_index = add_variable_copies(id, s.info[j].data_index, size);
         }
-      } else if (id == ids::kListIndex) {
+      } else if (id == kListIndexId) {
         double v = g_numbers.get(s.items[j].data_index);
         double r = std::round(v);  // half away from zero
         int32_t index = 0;
@@ -200,7 +202,7 @@ void list_pass(const ItemSection& s, bool element_runs) {
           if (index < 0) index += size;
         }
         g_lists[descriptor].index = index;
-      } else if (id == ids::kListAuto) {
+      } else if (id == kListAutoId) {
         g_lists[descriptor].step = round_to_int(g_numbers.get(s.items[j].data_index));
       }
     }
@@ -214,10 +216,10 @@ void local_offset_pass(const ItemSection& s) {
     int32_t totals[kLocalStackCount] = {};
     int32_t lists_seen = 0;
     for (int32_t i = end - 1; i >= root; --i) {
-      const image::ProgramItem& it = s.items[i];
+      const core::ProgramItem& it = s.items[i];
       ItemInfo& inf = s.info[i];
-      if (it.function_id == ids::kList) inf.list_number = ++lists_seen;
-      int32_t stack = ids::variable_stack(it.function_id);
+      if (it.function_id == kListId) inf.list_number = ++lists_seen;
+      int32_t stack = variable_stack(it.function_id);
       if (inf.data_index >= 0 && stack >= 0) {
         int32_t m = inf.list >= 0 ? g_lists.get(inf.list).size : 1;
         totals[stack] += m;
@@ -225,7 +227,7 @@ void local_offset_pass(const ItemSection& s) {
       }
     }
     for (int32_t i = root; i < end; ++i) {
-      if (s.items[i].function_id != ids::kList) continue;
+      if (s.items[i].function_id != kListId) continue;
       int32_t n = s.info[i].size;
       for (int32_t j = i + 1; j < i + n && j < end; ++j)
         s.info[j].list_number = s.info[i].list_number;
@@ -235,7 +237,7 @@ void local_offset_pass(const ItemSection& s) {
 
 void sprite_property_pass(const ItemSection& s) {
   for (int32_t i = 0; i < s.count; ++i) {
-    if (s.items[i].function_id != ids::kSprite) continue;
+    if (s.items[i].function_id != kSpriteId) continue;
     const ItemInfo sprite = s.info[i];
     int32_t end = i + sprite.size;
     if (end > s.count) end = s.count;
@@ -261,52 +263,52 @@ namespace {
 void reserve_code(int32_t capacity) {
   if (capacity <= g_code_capacity) return;
   g_code_capacity = capacity;
-  exec::code = static_cast<ExecItem*>(
-      mem::reallocate(exec::code, static_cast<std::ptrdiff_t>(g_code_capacity) * sizeof(ExecItem)));
+  code = static_cast<ExecItem*>(
+      core::mem_reallocate(code, static_cast<std::ptrdiff_t>(g_code_capacity) * sizeof(ExecItem)));
 }
 
 }  // namespace
 
-int32_t append(AnyHandler handler, int32_t data1, int32_t data2) {
+int32_t code_append(AnyHandler handler, int32_t data1, int32_t data2) {
   // Doubling keeps the copies of a large program's growth linear in all.
-  if (exec::code_count == g_code_capacity)
+  if (code_count == g_code_capacity)
     reserve_code(std::max(g_code_capacity + kCodeGrowth, g_code_capacity * 2));
-  exec::code[exec::code_count] = ExecItem{handler, data1, data2, 0};
-  return exec::code_count++;
+  code[code_count] = ExecItem{handler, data1, data2, 0};
+  return code_count++;
 }
 
-void append_number(double value) {
+void code_append_number(double value) {
   int32_t d1, d2;
-  exec::split_double(value, d1, d2);
-  append(exec::number_constant, d1, d2);
+  split_double(value, d1, d2);
+  code_append(number_constant, d1, d2);
 }
 
-void truncate(int32_t count) {
-  if (count < exec::code_count) exec::code_count = count;
+void code_truncate(int32_t count) {
+  if (count < code_count) code_count = count;
 }
 
 // ---- Tree navigation -----------------------------------------------------
 
-int32_t first_child(int32_t index) {
-  if (!has_children(index) || index + 1 >= program_section().count) return -1;
+int32_t tree_first_child(int32_t index) {
+  if (!tree_has_children(index) || index + 1 >= program_section().count) return -1;
   return index + 1;
 }
 
-int32_t next_sibling(int32_t child) {
-  if (!has_next(child)) return -1;
-  int32_t next = child + info(child).size;
+int32_t tree_next_sibling(int32_t child) {
+  if (!tree_has_next(child)) return -1;
+  int32_t next = child + tree_info(child).size;
   return next < program_section().count ? next : -1;
 }
 
-int32_t nth_child(int32_t index, int32_t n) {
-  int32_t c = first_child(index);
-  while (c >= 0 && n-- > 0) c = next_sibling(c);
+int32_t tree_nth_child(int32_t index, int32_t n) {
+  int32_t c = tree_first_child(index);
+  while (c >= 0 && n-- > 0) c = tree_next_sibling(c);
   return c;
 }
 
-int32_t find_slot(int32_t index, int32_t slot_id) {
-  for (int32_t c = first_child(index); c >= 0; c = next_sibling(c)) {
-    if (item(c).function_id == slot_id && has_children(c)) return first_child(c);
+int32_t tree_find_slot(int32_t index, int32_t slot_id) {
+  for (int32_t c = tree_first_child(index); c >= 0; c = tree_next_sibling(c)) {
+    if (tree_item(c).function_id == slot_id && tree_has_children(c)) return tree_first_child(c);
   }
   return -1;
 }
@@ -315,26 +317,26 @@ int32_t find_slot(int32_t index, int32_t slot_id) {
 
 namespace {
 
-bool compile_params(const exec::Translation& t, int32_t index) {
+bool compile_params(const Translation& t, int32_t index) {
   int32_t start = code_size();
-  append(t.handler, t.data1, t.data2);
+  code_append(t.handler, t.data1, t.data2);
   int32_t next_child = 0;
   for (int32_t p = 0; p < t.param_count; ++p) {
-    const exec::Param& param = t.params[p];
+    const Param& param = t.params[p];
     switch (param.form) {
-      case exec::ParamForm::kChild: {
-        int32_t c = nth_child(index, next_child++);
+      case ParamForm::kChild: {
+        int32_t c = tree_nth_child(index, next_child++);
         if (c < 0 || !compile(param.kind, c)) {
-          truncate(start);
+          code_truncate(start);
           return false;
         }
         break;
       }
-      case exec::ParamForm::kSlot:
-        slot_param(param.kind, index, param.slot_id, param.number_default);
+      case ParamForm::kSlot:
+        compile_slot_param(param.kind, index, param.slot_id, param.number_default);
         break;
-      case exec::ParamForm::kCommandSlot:
-        command_slot(index, param.slot_id);
+      case ParamForm::kCommandSlot:
+        compile_command_slot(index, param.slot_id);
         break;
     }
   }
@@ -352,21 +354,21 @@ int32_t g_nesting = 0;
 
 bool translate(ResultKind kind, int32_t index) {
   if (index < 0 || index >= program_section().count) return false;
-  const image::ProgramItem& it = item(index);
+  const core::ProgramItem& it = tree_item(index);
   if (excluded(it)) return false;
   int32_t id = it.function_id;
-  if (id == ids::kPicture0 && kind == ResultKind::kIcon) id = ids::kPicture;
-  const exec::Translation* t = exec::find_translation(id, kind);
+  if (id == kIconVariableAltId && kind == ResultKind::kIcon) id = kIconVariableId;
+  const Translation* t = find_translation(id, kind);
   if (t == nullptr) return false;
   switch (t->shape) {
-    case exec::Shape::kLeaf:
-      append(t->handler, t->data1, t->data2);
+    case Shape::kLeaf:
+      code_append(t->handler, t->data1, t->data2);
       return true;
-    case exec::Shape::kParams:
+    case Shape::kParams:
       return compile_params(*t, index);
-    case exec::Shape::kNary:
-      return nary_operands(t->operand_kind, t->handler, t->single, index, t->refine);
-    case exec::Shape::kCustom:
+    case Shape::kNary:
+      return compile_nary_operands(t->operand_kind, t->handler, t->single, index, t->refine);
+    case Shape::kCustom:
       return t->custom(index);
   }
   return false;
@@ -382,36 +384,36 @@ bool compile(ResultKind kind, int32_t index) {
   return compiled;
 }
 
-bool first_child_param(ResultKind kind, AnyHandler handler, int32_t data1, int32_t data2,
-                       int32_t index) {
-  int32_t start = append(handler, data1, data2);
-  int32_t c = first_child(index);
+bool compile_first_child_param(ResultKind kind, AnyHandler handler, int32_t data1, int32_t data2,
+                               int32_t index) {
+  int32_t start = code_append(handler, data1, data2);
+  int32_t c = tree_first_child(index);
   if (c >= 0 && compile(kind, c)) return true;
-  truncate(start);
+  code_truncate(start);
   return false;
 }
 
-void slot_param(ResultKind kind, int32_t index, int32_t slot_id, double number_default) {
-  for (int32_t c = first_child(index); c >= 0; c = next_sibling(c)) {
-    if (item(c).function_id != slot_id || !has_children(c)) continue;
-    if (compile(kind, first_child(c))) return;
+void compile_slot_param(ResultKind kind, int32_t index, int32_t slot_id, double number_default) {
+  for (int32_t c = tree_first_child(index); c >= 0; c = tree_next_sibling(c)) {
+    if (tree_item(c).function_id != slot_id || !tree_has_children(c)) continue;
+    if (compile(kind, tree_first_child(c))) return;
   }
-  append_default(kind, number_default);
+  code_append_default(kind, number_default);
 }
 
-void append_default(ResultKind kind, double number_default) {
+void code_append_default(ResultKind kind, double number_default) {
   switch (kind) {
     case ResultKind::kCommand:
-      append(exec::no_operation);
+      code_append(no_operation);
       return;
     case ResultKind::kNumber:
-      append_number(number_default);
+      code_append_number(number_default);
       return;
     case ResultKind::kLogic:
-      append(number_default != 0.0 ? exec::logic_true : exec::logic_false);
+      code_append(number_default != 0.0 ? logic_true : logic_false);
       return;
     default:
-      append(empty_value_handler(kind));
+      code_append(empty_value_handler(kind));
       return;
   }
 }
@@ -432,18 +434,18 @@ int32_t walk_operands(ResultKind kind, int32_t index, int32_t header, int32_t& l
   int32_t first_operand = code_size();
   int32_t operands = 0;
 
-  int32_t current = first_child(index);
+  int32_t current = tree_first_child(index);
   while (current >= 0) {
-    while (item(current).function_id == ids::kGroup && first_child(current) >= 0) {
+    while (tree_item(current).function_id == kGroupId && tree_first_child(current) >= 0) {
       if (group_count == group_capacity) {
-        int32_t* grown = mem::allocate_array<int32_t>(group_capacity * 2);
+        int32_t* grown = core::mem_allocate_array<int32_t>(group_capacity * 2);
         for (int32_t g = 0; g < group_count; ++g) grown[g] = groups[g];
-        if (groups != group_stack_storage) mem::free(groups);
+        if (groups != group_stack_storage) core::mem_free(groups);
         groups = grown;
         group_capacity *= 2;
       }
       groups[group_count++] = current;
-      current = first_child(current);
+      current = tree_first_child(current);
     }
     int32_t start = code_size();
     if (compile(kind, current)) {
@@ -452,10 +454,10 @@ int32_t walk_operands(ResultKind kind, int32_t index, int32_t header, int32_t& l
       ++code_at(header).data1;
       code_at(start).skip = code_size() - start;
     }
-    while (!has_next(current) && group_count > 0) current = groups[--group_count];
-    current = next_sibling(current);
+    while (!tree_has_next(current) && group_count > 0) current = groups[--group_count];
+    current = tree_next_sibling(current);
   }
-  if (groups != group_stack_storage) mem::free(groups);
+  if (groups != group_stack_storage) core::mem_free(groups);
 
   int32_t end = code_size();
   for (int32_t p = first_operand; p < end;) {
@@ -468,13 +470,13 @@ int32_t walk_operands(ResultKind kind, int32_t index, int32_t header, int32_t& l
 
 }  // namespace
 
-bool nary_operands(ResultKind kind, AnyHandler group, AnyHandler single, int32_t index,
-                   exec::Refine refine) {
-  int32_t header = append(group, -1, 0);
+bool compile_nary_operands(ResultKind kind, AnyHandler group, AnyHandler single, int32_t index,
+                           Refine refine) {
+  int32_t header = code_append(group, -1, 0);
   int32_t last = header;
   int32_t operands = walk_operands(kind, index, header, last);
   if (operands == 0) {
-    truncate(header);
+    code_truncate(header);
     return false;
   }
   if (operands == 1) {
@@ -487,27 +489,27 @@ bool nary_operands(ResultKind kind, AnyHandler group, AnyHandler single, int32_t
   return true;
 }
 
-void command_sequence(int32_t index) {
-  int32_t header = append(exec::run_sequence, -1, 0);
+void compile_command_sequence(int32_t index) {
+  int32_t header = code_append(run_sequence, -1, 0);
   int32_t last = header;
   int32_t operands = walk_operands(ResultKind::kCommand, index, header, last);
-  if (operands == 0) code_at(header).handler = exec::any(exec::no_operation);
-  if (operands == 1) code_at(header).handler = exec::any(exec::run_single);
+  if (operands == 0) code_at(header).handler = any(no_operation);
+  if (operands == 1) code_at(header).handler = any(run_single);
 }
 
-void command_slot(int32_t index, int32_t slot_id) {
+void compile_command_slot(int32_t index, int32_t slot_id) {
   int32_t start = code_size();
   int32_t slot = -1;
-  for (int32_t c = first_child(index); c >= 0; c = next_sibling(c)) {
-    if (item(c).function_id == slot_id && has_children(c)) {
+  for (int32_t c = tree_first_child(index); c >= 0; c = tree_next_sibling(c)) {
+    if (tree_item(c).function_id == slot_id && tree_has_children(c)) {
       slot = c;
       break;
     }
   }
   if (slot >= 0) {
-    command_sequence(slot);
+    compile_command_sequence(slot);
   } else {
-    append(exec::no_operation);
+    code_append(no_operation);
   }
   code_at(start).skip = code_size() - start;
 }
@@ -519,7 +521,7 @@ void compile_program(const ItemSection& global, const ItemSection& local,
   g_global_section = global;
   g_local_section = local;
   g_program_section = program;
-  exec::code_count = 0;
+  code_count = 0;
   for (int32_t& d : local_depth) d = 0;
   // A program compiles to about one code item per program item (literal
   // digits and groups give none, defaults of missing slots give some), so
@@ -528,18 +530,18 @@ void compile_program(const ItemSection& global, const ItemSection& local,
 
   for (int32_t body = 0; body < program.count; body += program.info[body].size) {
     program.info[body].code_start = code_size();
-    command_sequence(body);
+    compile_command_sequence(body);
   }
 
   main_call_index = code_size();
-  if (!engine::compile_main_call()) main_call_index = 0;
+  if (!compile_main_call()) main_call_index = 0;
 
-  for (int32_t i = 0; i < exec::code_count; ++i) {
-    ExecItem& e = exec::code[i];
-    if (!engine::is_call_handler(e.handler)) continue;
+  for (int32_t i = 0; i < code_count; ++i) {
+    ExecItem& e = code[i];
+    if (!is_call_handler(e.handler)) continue;
     int32_t body = e.data1;
     e.data1 = body >= 0 && body < program.count ? program.info[body].code_start : -1;
   }
 }
 
-}  // namespace compiler
+}  // namespace engine

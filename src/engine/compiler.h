@@ -5,7 +5,7 @@
 // result kind; a rule that cannot supply the kind leaves the code array as it
 // found it and the caller falls back to a default. Nothing is ever reported.
 //
-// Custom translation rules of other modules (exec::custom) build their items
+// Custom translation rules of other modules (engine::custom) build their items
 // with the building blocks declared here.
 #pragma once
 
@@ -15,7 +15,7 @@
 #include "engine/exec.h"
 #include "engine/identifiers.h"
 
-namespace compiler {
+namespace engine {
 
 // Per-item information, parallel to an item section.
 struct ItemInfo {
@@ -30,7 +30,7 @@ struct ItemInfo {
 
 // An item section with its information array (both owned by the loader).
 struct ItemSection {
-  const image::ProgramItem* items = nullptr;
+  const core::ProgramItem* items = nullptr;
   ItemInfo* info = nullptr;
   int32_t count = 0;
 };
@@ -88,54 +88,56 @@ const ItemSection& local_section();
 const ItemSection& program_section();
 
 // Items of PROGRAM.
-inline const image::ProgramItem& item(int32_t index) { return program_section().items[index]; }
-inline const ItemInfo& info(int32_t index) { return program_section().info[index]; }
-inline bool has_children(int32_t index) { return item(index).flags & image::kHasChildren; }
-inline bool has_next(int32_t index) { return item(index).flags & image::kHasNext; }
+inline const core::ProgramItem& tree_item(int32_t index) { return program_section().items[index]; }
+inline const ItemInfo& tree_info(int32_t index) { return program_section().info[index]; }
+inline bool tree_has_children(int32_t index) {
+  return tree_item(index).flags & core::kItemHasChildren;
+}
+inline bool tree_has_next(int32_t index) { return tree_item(index).flags & core::kItemHasNext; }
 // First direct child, or -1.
-int32_t first_child(int32_t index);
+int32_t tree_first_child(int32_t index);
 // Next sibling of a direct child, or -1.
-int32_t next_sibling(int32_t child);
+int32_t tree_next_sibling(int32_t child);
 // The n-th direct child (0 is the first), or -1.
-int32_t nth_child(int32_t index, int32_t n);
+int32_t tree_nth_child(int32_t index, int32_t n);
 
 // Appends an item with skip 0 and returns its code index; grows by 256.
-int32_t append(AnyHandler handler, int32_t data1 = 0, int32_t data2 = 0);
+int32_t code_append(AnyHandler handler, int32_t data1 = 0, int32_t data2 = 0);
 template <typename F>
-int32_t append(F handler, int32_t data1 = 0, int32_t data2 = 0) {
-  return append(exec::any(handler), data1, data2);
+int32_t code_append(F handler, int32_t data1 = 0, int32_t data2 = 0) {
+  return code_append(any(handler), data1, data2);
 }
-void append_number(double value);  // a number_constant
+void code_append_number(double value);  // a number_constant
 // Drops every item from code index count on.
-void truncate(int32_t count);
-inline int32_t code_size() { return exec::code_count; }
-inline ExecItem& code_at(int32_t index) { return exec::code[index]; }
+void code_truncate(int32_t count);
+inline int32_t code_size() { return code_count; }
+inline ExecItem& code_at(int32_t index) { return code[index]; }
 
 // The translation rule of a kind for a PROGRAM item.
 bool compile(ResultKind kind, int32_t index);
 
 // First-child parameter: the handler item, then the first child under kind.
-bool first_child_param(ResultKind kind, AnyHandler handler, int32_t data1, int32_t data2,
-                       int32_t index);
+bool compile_first_child_param(ResultKind kind, AnyHandler handler, int32_t data1, int32_t data2,
+                               int32_t index);
 // Slot parameter: the slot's value under kind, else the kind's default.
-void slot_param(ResultKind kind, int32_t index, int32_t slot_id, double number_default);
+void compile_slot_param(ResultKind kind, int32_t index, int32_t slot_id, double number_default);
 // Appends the default value of a kind (number_default for numbers, logic
 // true when it is non-zero).
-void append_default(ResultKind kind, double number_default);
+void code_append_default(ResultKind kind, double number_default);
 // n-ary operands: header + every child that compiles under kind. With more
 // than one operand, refine (if given) may replace the group handler by one
 // specialised for the operands' shape.
-bool nary_operands(ResultKind kind, AnyHandler group, AnyHandler single, int32_t index,
-                   exec::Refine refine = nullptr);
+bool compile_nary_operands(ResultKind kind, AnyHandler group, AnyHandler single, int32_t index,
+                           Refine refine = nullptr);
 // The children of an item as a command sequence (never fails).
-void command_sequence(int32_t index);
+void compile_command_sequence(int32_t index);
 // The children of slot slot_id as a command sequence, or no_operation; the
 // first item's skip covers the whole slot.
-void command_slot(int32_t index, int32_t slot_id);
+void compile_command_slot(int32_t index, int32_t slot_id);
 // The first child of the first slot slot_id with children, or -1.
-int32_t find_slot(int32_t index, int32_t slot_id);
+int32_t tree_find_slot(int32_t index, int32_t slot_id);
 
 // Handlers that yield a kind's default value (empty value; map 0 for maps).
 AnyHandler empty_value_handler(ResultKind kind);
 
-}  // namespace compiler
+}  // namespace engine

@@ -3,7 +3,9 @@
 
 #include <cstring>
 
-namespace exec {
+using namespace values;
+
+namespace engine {
 
 ExecItem* ep = nullptr;
 uint32_t run_flags = 0;
@@ -103,10 +105,10 @@ bool is_rounded(AnyHandler handler) {
 namespace {
 
 // Identifiers in images lie between 0 and 777; the table leaves room.
-constexpr int32_t kIdentifierLimit = 1024;
+constexpr int32_t kRegistryIds = 1024;
 
 struct Registry {
-  const Translation* entries[kResultKindCount][kIdentifierLimit] = {};
+  const Translation* entries[kResultKindCount][kRegistryIds] = {};
 };
 
 Registry& registry() {
@@ -119,13 +121,13 @@ Registry& registry() {
 void add_translations(std::span<const Translation> table) {
   Registry& r = registry();
   for (const Translation& t : table) {
-    if (t.id < 0 || t.id >= kIdentifierLimit) continue;
+    if (t.id < 0 || t.id >= kRegistryIds) continue;
     r.entries[static_cast<int>(t.kind)][t.id] = &t;
   }
 }
 
 const Translation* replace_translation(int32_t id, ResultKind kind, const Translation* entry) {
-  if (id < 0 || id >= kIdentifierLimit) return nullptr;
+  if (id < 0 || id >= kRegistryIds) return nullptr;
   const Translation*& slot = registry().entries[static_cast<int>(kind)][id];
   const Translation* replaced = slot;
   slot = entry;
@@ -133,8 +135,8 @@ const Translation* replace_translation(int32_t id, ResultKind kind, const Transl
 }
 
 const Translation* find_translation(int32_t id, ResultKind kind) {
-  if (id < 0 || id >= kIdentifierLimit) return nullptr;
+  if (id < 0 || id >= kRegistryIds) return nullptr;
   return registry().entries[static_cast<int>(kind)][id];
 }
 
-}  // namespace exec
+}  // namespace engine

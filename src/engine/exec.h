@@ -8,12 +8,12 @@
 //
 // The protocol
 // ------------
-// * The execution pointer `exec::ep` always points at the next item to run.
+// * The execution pointer `engine::ep` always points at the next item to run.
 //   Running item q: ep = q + 1, then call q->handler (one indirect call).
 // * On entry a handler's own item is ep[-1]; read data1/data2 through
-//   exec::self() before running any parameter.
+//   engine::self() before running any parameter.
 // * A handler pulls its parameters in compiled order with the run_* helpers
-//   below, or jumps over one it does not need with exec::skip_next(). When it
+//   below, or jumps over one it does not need with engine::skip_next(). When it
 //   returns, ep must stand just after its last parameter item, whatever path
 //   it took.
 // * Results, by kind:
@@ -39,7 +39,7 @@
 //
 // Writing a family of handlers
 // ----------------------------
-// A module translates its identifiers by a table of exec::Translation, one
+// A module translates its identifiers by a table of engine::Translation, one
 // entry per (identifier, result kind), built with the makers at the end of
 // this file (static const tables: handlers are stored through a cast, so the
 // tables are filled before main, not at compile time), and registers it from
@@ -47,20 +47,20 @@
 //
 //   namespace {
 //   long double add_handler() { ... }        // data1 = operands - 1
-//   long double sin_handler() { return sinl(exec::run_number()); }
-//   constexpr exec::Param kLineParams[] = {
-//       exec::child(ResultKind::kNumber),                 // colour
-//       exec::slot(ResultKind::kNumber, 309, 1.0),        // pen width [1]
-//       exec::slot(ResultKind::kNumber, 310, 0.0)};       // x1 [0] ...
-//   const exec::Translation kTable[] = {
-//       exec::nary(39, ResultKind::kNumber, add_handler, exec::forward_number,
+//   long double sin_handler() { return sinl(engine::run_number()); }
+//   constexpr engine::Param kLineParams[] = {
+//       engine::child(ResultKind::kNumber),                 // colour
+//       engine::slot(ResultKind::kNumber, 309, 1.0),        // pen width [1]
+//       engine::slot(ResultKind::kNumber, 310, 0.0)};       // x1 [0] ...
+//   const engine::Translation kTable[] = {
+//       engine::nary(39, ResultKind::kNumber, add_handler, engine::forward_number,
 //                  ResultKind::kNumber),
-//       exec::params(90, ResultKind::kNumber, sin_handler,
-//                    exec::one_child<ResultKind::kNumber>()),
-//       exec::params(308, ResultKind::kCommand, line_handler, kLineParams),
+//       engine::params(90, ResultKind::kNumber, sin_handler,
+//                    engine::one_child<ResultKind::kNumber>()),
+//       engine::params(308, ResultKind::kCommand, line_handler, kLineParams),
 //   };
 //   }  // namespace
-//   void register_numeric_translations() { exec::add_translations(kTable); }
+//   void register_numeric_translations() { engine::add_translations(kTable); }
 //
 // and adds one call of that function to register_builtin_translations()
 // in src/app/translation_modules.cpp (the list of modules; the compiler
@@ -98,9 +98,10 @@
 #include <span>
 
 #include "engine/identifiers.h"
+#include "values/globals.h"
 #include "values/value_buffer.h"
 
-extern ValueBuffer<double> g_numbers;
+namespace engine {
 
 // A handler as stored; cast to the kind's signature when it is called.
 using AnyHandler = void (*)();
@@ -116,8 +117,6 @@ struct ExecItem {
   int32_t data2;       // for number_constant: data1 and data2 hold one double
   int32_t skip;        // items from here to the end of the stretch a parent may jump
 };
-
-namespace exec {
 
 // Run flags.
 constexpr uint32_t stop_quit = 0x01;
@@ -164,8 +163,10 @@ inline double constant_value(const ExecItem* q) {
   std::memcpy(&value, &q->data1, sizeof value);
   return value;
 }
-inline double global_value(const ExecItem* q) { return g_numbers.data[q->data1]; }
-inline double local_value(const ExecItem* q) { return g_numbers.get(g_numbers.count - q->data1); }
+inline double global_value(const ExecItem* q) { return values::g_numbers.data[q->data1]; }
+inline double local_value(const ExecItem* q) {
+  return values::g_numbers.get(values::g_numbers.count - q->data1);
+}
 
 // stored_number sets value and returns true for those three items.
 inline bool stored_number(const ExecItem* q, double& value) {
@@ -433,4 +434,4 @@ const Translation* find_translation(int32_t id, ResultKind kind);
 // be undone exactly, including one for an identifier that had no entry.
 const Translation* replace_translation(int32_t id, ResultKind kind, const Translation* entry);
 
-}  // namespace exec
+}  // namespace engine

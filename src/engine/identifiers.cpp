@@ -12,6 +12,8 @@
 #include <array>
 #include <iterator>
 
+namespace engine {
+
 namespace {
 
 constexpr uint16_t kCmd = kind_bit(ResultKind::kCommand);
@@ -1001,3 +1003,5 @@ IdentifierSlots identifier_slots(int32_t function_id) {
   if (range.count == 0) return {nullptr, 0};
   return {&kSlotRows[range.first], range.count};
 }
+
+}  // namespace engine

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace engine {
+
 // Result kinds an item can supply (the compiler asks for one of them).
 enum class ResultKind : uint8_t {
   kCommand,
@@ -72,3 +74,5 @@ struct IdentifierSlots {
   int32_t count;
 };
 IdentifierSlots identifier_slots(int32_t function_id);
+
+}  // namespace engine

@@ -12,14 +12,14 @@ namespace engine {
 
 namespace {
 
-exec::Translation number(int32_t id, long double value) {
+engine::Translation number(int32_t id, long double value) {
   int32_t data1, data2;
-  exec::split_double(static_cast<double>(value), data1, data2);
-  return exec::leaf(id, ResultKind::kNumber, exec::number_constant, data1, data2);
+  engine::split_double(static_cast<double>(value), data1, data2);
+  return engine::leaf(id, ResultKind::kNumber, engine::number_constant, data1, data2);
 }
 
 bool numeric_literal_rule(int32_t index) {
-  compiler::append_number(compiler::literal_value(compiler::program_section(), index));
+  engine::code_append_number(engine::literal_value(engine::program_section(), index));
   return true;
 }
 
@@ -30,8 +30,8 @@ constexpr long double kPi = std::numbers::pi_v<long double>;
 }  // namespace
 
 void register_literal_translations() {
-  static const exec::Translation kTable[] = {
-      exec::custom(ids::kNum, ResultKind::kNumber, numeric_literal_rule),
+  static const engine::Translation kTable[] = {
+      engine::custom(engine::kNumId, ResultKind::kNumber, numeric_literal_rule),
       number(17, 0),
       number(18, 1),
       number(19, 2),
@@ -61,10 +61,10 @@ void register_literal_translations() {
       number(351, 161),
       number(352, 163),
       number(353, 165),
-      exec::leaf(ids::kTrue, ResultKind::kLogic, exec::logic_true),
-      exec::leaf(ids::kFalse, ResultKind::kLogic, exec::logic_false),
+      engine::leaf(engine::kTrueId, ResultKind::kLogic, engine::logic_true),
+      engine::leaf(engine::kFalseId, ResultKind::kLogic, engine::logic_false),
   };
-  exec::add_translations(kTable);
+  engine::add_translations(kTable);
 }
 
 }  // namespace engine

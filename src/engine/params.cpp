@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace engine {
+
 namespace {
 
 constexpr long double kInt32Low = -2147483648.0L;
@@ -47,7 +49,7 @@ int32_t to_wrapped_int(long double value) {
 int32_t to_coord(double cells) { return round_extended_to_int(cells * 32.0L); }
 int32_t to_coord64(double cells) { return round_extended_to_int(cells * 64.0L); }
 int32_t to_ms(double seconds) { return round_extended_to_int(seconds * 1000.0L); }
-int32_t to_ticks(double seconds) { return round_extended_to_int(seconds * exec::kTicksPerSecond); }
+int32_t to_ticks(double seconds) { return round_extended_to_int(seconds * kTicksPerSecond); }
 
 uint8_t to_colour_part(double fraction) {
   long double part = std::nearbyint(fraction * 255.0L);
@@ -55,3 +57,5 @@ uint8_t to_colour_part(double fraction) {
   if (part >= 0.0L) return static_cast<uint8_t>(part);
   return 0;  // negative or not-a-number
 }
+
+}  // namespace engine

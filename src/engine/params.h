@@ -17,6 +17,8 @@
 #include "engine/exec.h"
 #include "values/date_time.h"
 
+namespace engine {
+
 constexpr int32_t kIntegerIndefinite = INT32_MIN;
 
 // Stored numbers to 32-bit integers; out of range: kIntegerIndefinite.
@@ -43,18 +45,20 @@ int32_t to_coord(double cells);
 int32_t to_coord64(double cells);
 // Seconds to milliseconds.
 int32_t to_ms(double seconds);
-// Seconds to nominal timer ticks of 55 ms (exec::kTicksPerSecond a second).
+// Seconds to nominal timer ticks of 55 ms (engine::kTicksPerSecond a second).
 int32_t to_ticks(double seconds);
 // A colour component given from 0 to 1 as a byte; clamped to 0 ... 255.
 uint8_t to_colour_part(double fraction);
 
 // Parameter conversions: the next parameter item, converted.
-inline int32_t int_param() { return round_to_int(exec::double_param()); }
-inline uint32_t bits_param() { return to_bits(exec::double_param()); }
-inline int32_t coord_param() { return to_coord(exec::double_param()); }
-inline int32_t coord64_param() { return to_coord64(exec::double_param()); }
-inline int32_t ms_param() { return to_ms(exec::double_param()); }
-inline int32_t tick_param() { return to_ticks(exec::double_param()); }
-inline uint8_t colour_part_param() { return to_colour_part(exec::double_param()); }
+inline int32_t int_param() { return round_to_int(double_param()); }
+inline uint32_t bits_param() { return to_bits(double_param()); }
+inline int32_t coord_param() { return to_coord(double_param()); }
+inline int32_t coord64_param() { return to_coord64(double_param()); }
+inline int32_t ms_param() { return to_ms(double_param()); }
+inline int32_t tick_param() { return to_ticks(double_param()); }
+inline uint8_t colour_part_param() { return to_colour_part(double_param()); }
 // A date-time value as a file time (values/date_time.h).
-inline uint64_t filetime_param() { return to_filetime(exec::double_param()); }
+inline uint64_t filetime_param() { return values::to_filetime(double_param()); }
+
+}  // namespace engine

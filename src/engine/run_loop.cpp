@@ -5,62 +5,69 @@
 #include "engine/exec.h"
 #include "platform/event_loop.h"
 
-namespace run_loop {
+using namespace core;
 
-bool paused = false;
-int32_t redraw_countdown = 4;
-int64_t tick_count = 0;
+namespace engine {
+
+bool run_loop_paused = false;
+int32_t run_loop_redraw_countdown = 4;
+int64_t run_loop_tick_count = 0;
 
 namespace {
 
-HookFunction g_hooks[static_cast<int>(Hook::kCount)] = {};
+RunLoopHookFunction g_hooks[static_cast<int>(RunLoopHook::kCount)] = {};
 
-constexpr Hook kPrepare[] = {Hook::kCreateFontCache,    Hook::kPrepareBoard,
-                             Hook::kAllocateMixBuffers, Hook::kResetJoysticks,
-                             Hook::kShowFirstWalker,    Hook::kMarkBoardDirty};
-constexpr Hook kCloseDevices[] = {Hook::kSaveScreenshot,  Hook::kCloseOpenFile,
-                                  Hook::kCloseSound,      Hook::kCloseMusic,
-                                  Hook::kLeaveFullScreen, Hook::kCloseMainWindow};
-constexpr Hook kReleaseWindowObjects[] = {Hook::kDeleteBrushes, Hook::kReleaseFontCache};
-constexpr Hook kTickAlways[] = {Hook::kAgeMouse,  Hook::kAgeJoysticks, Hook::kFeedSound,
-                                Hook::kTickMusic, Hook::kTickCd,       Hook::kFileIdle};
+constexpr RunLoopHook kPrepare[] = {RunLoopHook::kCreateFontCache,    RunLoopHook::kPrepareBoard,
+                                    RunLoopHook::kAllocateMixBuffers, RunLoopHook::kResetJoysticks,
+                                    RunLoopHook::kShowFirstWalker,    RunLoopHook::kMarkBoardDirty};
+constexpr RunLoopHook kCloseDevices[] = {
+    RunLoopHook::kSaveScreenshot, RunLoopHook::kCloseOpenFile,   RunLoopHook::kCloseSound,
+    RunLoopHook::kCloseMusic,     RunLoopHook::kLeaveFullScreen, RunLoopHook::kCloseMainWindow};
+constexpr RunLoopHook kReleaseWindowObjects[] = {RunLoopHook::kDeleteBrushes,
+                                                 RunLoopHook::kReleaseFontCache};
+constexpr RunLoopHook kTickAlways[] = {RunLoopHook::kAgeMouse,  RunLoopHook::kAgeJoysticks,
+                                       RunLoopHook::kFeedSound, RunLoopHook::kTickMusic,
+                                       RunLoopHook::kTickCd,    RunLoopHook::kFileIdle};
 
-void call(Hook step) {
-  if (HookFunction function = g_hooks[static_cast<int>(step)]) function();
+void call(RunLoopHook step) {
+  if (RunLoopHookFunction function = g_hooks[static_cast<int>(step)]) function();
 }
 
 template <size_t N>
-void call_all(const Hook (&steps)[N]) {
-  for (Hook step : steps) call(step);
+void call_all(const RunLoopHook (&steps)[N]) {
+  for (RunLoopHook step : steps) call(step);
 }
 
 // The tick limit of the command line ends the run as closing the main
 // window does: by the quit message.
 void count_tick() {
-  ++tick_count;
-  if (g_run_options.max_ticks >= 0 && tick_count == g_run_options.max_ticks) platform::quit_post();
+  ++run_loop_tick_count;
+  if (g_run_options.max_ticks >= 0 && run_loop_tick_count == g_run_options.max_ticks)
+    platform::quit_post();
 }
 
 }  // namespace
 
-void set_hook(Hook step, HookFunction function) { g_hooks[static_cast<int>(step)] = function; }
-
-void reset() {
-  for (HookFunction& hook : g_hooks) hook = nullptr;
-  paused = false;
-  redraw_countdown = 4;
-  tick_count = 0;
+void run_loop_set_hook(RunLoopHook step, RunLoopHookFunction function) {
+  g_hooks[static_cast<int>(step)] = function;
 }
 
-void run() {
-  exec::reset_run_state();
-  tick_count = 0;
+void run_loop_reset() {
+  for (RunLoopHookFunction& hook : g_hooks) hook = nullptr;
+  run_loop_paused = false;
+  run_loop_redraw_countdown = 4;
+  run_loop_tick_count = 0;
+}
+
+void run_loop() {
+  reset_run_state();
+  run_loop_tick_count = 0;
   call_all(kPrepare);
 
   platform::timer_set_virtual(g_run_options.headless);
   platform::timer_start(kTimerPeriodMs);
   if (g_run_options.max_ticks == 0) platform::quit_post();
-  if (exec::code_count > 0) exec::run_command_at(exec::code + compiler::main_call_index);
+  if (code_count > 0) run_command_at(code + main_call_index);
 
   call_all(kCloseDevices);
   platform::timer_stop();
@@ -70,21 +77,21 @@ void run() {
   call_all(kReleaseWindowObjects);
 }
 
-void tick() {
+void run_loop_tick() {
   count_tick();
   call_all(kTickAlways);
-  if (paused) return;
-  call(Hook::kMoveSprites);
-  if (redraw_countdown-- <= 1) redraw();
+  if (run_loop_paused) return;
+  call(RunLoopHook::kMoveSprites);
+  if (run_loop_redraw_countdown-- <= 1) run_loop_redraw();
 }
 
-void redraw() { call(Hook::kRedraw); }
+void run_loop_redraw() { call(RunLoopHook::kRedraw); }
 
-void pump(bool wait) {
-  call(Hook::kApplyLockKeys);
+void run_loop_pump(bool wait) {
+  call(RunLoopHook::kApplyLockKeys);
   if (wait) {
-    tick();
-    redraw();
+    run_loop_tick();
+    run_loop_redraw();
   }
   // In waiting mode the pump blocks until the timer message; after it, or
   // without waiting, it only drains what is queued. One timer message is
@@ -98,26 +105,26 @@ void pump(bool wait) {
     else
       platform::events_dispatch();
     if (platform::quit_take()) {
-      exec::run_flags |= exec::stop_quit;
+      run_flags |= stop_quit;
       return;
     }
     if (timer_taken || !platform::timer_take()) break;
     timer_taken = true;
-    if (!waiting) tick();
-    exec::loop_counter = exec::kLoopIterations;
+    if (!waiting) run_loop_tick();
+    loop_counter = kLoopIterations;
     waiting = false;
   }
-  call(Hook::kRefreshMouse);
+  call(RunLoopHook::kRefreshMouse);
 }
 
-void wait_ticks(int32_t n) {
+void run_loop_wait_ticks(int32_t n) {
   for (;; --n) {
-    if (n < 1 && !paused) return;
-    if (exec::run_flags) return;
-    pump(true);
+    if (n < 1 && !run_loop_paused) return;
+    if (run_flags) return;
+    run_loop_pump(true);
   }
 }
 
-bool timer_due() { return platform::timer_due(); }
+bool run_loop_timer_due() { return platform::timer_due(); }
 
-}  // namespace run_loop
+}  // namespace engine

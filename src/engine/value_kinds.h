@@ -14,13 +14,13 @@ namespace engine {
 // target takes a reference to the source first, so self-assignment is safe.
 template <typename T>
 inline void assign_value(T& target, const T& source) {
-  if constexpr (ValueTraits<T>::plain) {
+  if constexpr (values::ValueTraits<T>::plain) {
     target = source;
   } else {
-    ValueTraits<T>::retain(source);
+    values::ValueTraits<T>::retain(source);
     T old = target;
     target = source;
-    ValueTraits<T>::release(old);
+    values::ValueTraits<T>::release(old);
   }
 }
 
@@ -31,8 +31,8 @@ template <>
 struct Kind<ResultKind::kNumber> {
   using T = double;
   static constexpr bool handle = false;
-  static ValueBuffer<T>& buffer() { return g_numbers; }
-  static T take() { return exec::double_param(); }
+  static values::ValueBuffer<T>& buffer() { return values::g_numbers; }
+  static T take() { return engine::double_param(); }
   static void release(T&) {}
 };
 
@@ -40,41 +40,41 @@ template <>
 struct Kind<ResultKind::kLogic> {
   using T = uint8_t;
   static constexpr bool handle = false;
-  static ValueBuffer<T>& buffer() { return g_logic; }
-  static T take() { return exec::run_logic(); }
+  static values::ValueBuffer<T>& buffer() { return values::g_logic; }
+  static T take() { return engine::run_logic(); }
   static void release(T&) {}
 };
 
 // The handle kinds and sprites: a value is taken into an owned holder that
 // starts as the kind's empty value; release() drops the holder's reference.
-template <typename V, ValueBuffer<V>& Buffer>
+template <typename V, values::ValueBuffer<V>& Buffer>
 struct HandleKind {
   using T = V;
   static constexpr bool handle = true;
-  static ValueBuffer<T>& buffer() { return Buffer; }
+  static values::ValueBuffer<T>& buffer() { return Buffer; }
   static T take() {
-    T value = ValueTraits<T>::empty();
-    ValueTraits<T>::retain(value);
-    exec::run_value(value);
+    T value = values::ValueTraits<T>::empty();
+    values::ValueTraits<T>::retain(value);
+    engine::run_value(value);
     return value;
   }
-  static void release(T& value) { ValueTraits<T>::release(value); }
+  static void release(T& value) { values::ValueTraits<T>::release(value); }
 };
 
 template <>
-struct Kind<ResultKind::kText> : HandleKind<Text, g_texts> {};
+struct Kind<ResultKind::kText> : HandleKind<values::Text, values::g_texts> {};
 template <>
-struct Kind<ResultKind::kIcon> : HandleKind<Icon, g_icons> {};
+struct Kind<ResultKind::kIcon> : HandleKind<values::Icon, values::g_icons> {};
 template <>
-struct Kind<ResultKind::kMap> : HandleKind<Map, g_maps> {};
+struct Kind<ResultKind::kMap> : HandleKind<values::Map, values::g_maps> {};
 template <>
-struct Kind<ResultKind::kPicture> : HandleKind<Picture, g_pictures> {};
+struct Kind<ResultKind::kPicture> : HandleKind<values::Picture, values::g_pictures> {};
 template <>
-struct Kind<ResultKind::kSprite> : HandleKind<Sprite, g_sprites> {};
+struct Kind<ResultKind::kSprite> : HandleKind<values::Sprite, values::g_sprites> {};
 template <>
-struct Kind<ResultKind::kSound> : HandleKind<Sound, g_sounds> {};
+struct Kind<ResultKind::kSound> : HandleKind<values::Sound, values::g_sounds> {};
 template <>
-struct Kind<ResultKind::kMusic> : HandleKind<Music, g_music> {};
+struct Kind<ResultKind::kMusic> : HandleKind<values::Music, values::g_music> {};
 
 // A value handler of kind K whose result is Source::get<K>() (the element
 // itself, no new reference), with the protocol's signature for the kind:
@@ -83,11 +83,11 @@ template <ResultKind K, typename Source>
 AnyHandler value_handler() {
   using T = typename Kind<K>::T;
   if constexpr (K == ResultKind::kNumber) {
-    return exec::any(+[]() -> long double { return Source::template get<K>(); });
+    return engine::any(+[]() -> long double { return Source::template get<K>(); });
   } else if constexpr (K == ResultKind::kLogic) {
-    return exec::any(+[]() -> uint8_t { return Source::template get<K>(); });
+    return engine::any(+[]() -> uint8_t { return Source::template get<K>(); });
   } else {
-    return exec::any(+[](T& result) { assign_value(result, Source::template get<K>()); });
+    return engine::any(+[](T& result) { assign_value(result, Source::template get<K>()); });
   }
 }
 

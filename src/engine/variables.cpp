@@ -18,6 +18,8 @@
 #include "engine/structural_ids.h"
 #include "engine/value_kinds.h"
 
+using namespace values;
+
 namespace engine {
 
 namespace {
@@ -62,7 +64,7 @@ template <Form F>
 struct ReadAt {
   template <ResultKind K>
   static typename Kind<K>::T get() {
-    const ExecItem& item = exec::self();
+    const ExecItem& item = self();
     ValueBuffer<typename Kind<K>::T>& b = Kind<K>::buffer();
     if constexpr (F == kGlobal) {
       return b.data[item.data1];
@@ -115,7 +117,7 @@ void store(int32_t position, typename Kind<K>::T value) {
 // without run_number's compares.
 template <ResultKind K, Form F, bool Computed = false>
 void assign_handler() {
-  const ExecItem& item = exec::self();
+  const ExecItem& item = self();
   ValueBuffer<typename Kind<K>::T>& b = Kind<K>::buffer();
   int32_t noted_count = b.count;
   int32_t i = 0;
@@ -133,10 +135,10 @@ void assign_handler() {
     // Rounded to a double straight into the element.
     long double value;
     if constexpr (Computed) {
-      ExecItem* q = exec::ep++;
-      value = exec::handler_as<NumberHandler>(q)();
+      ExecItem* q = ep++;
+      value = handler_as<NumberHandler>(q)();
     } else {
-      value = exec::run_number();
+      value = run_number();
     }
     int32_t p = position();
     if (static_cast<uint32_t>(p) < static_cast<uint32_t>(b.count))
@@ -176,17 +178,17 @@ struct HandlerTables {
 
 template <ResultKind K, Form F>
 void fill_form(HandlerTables& t) {
-  // The number reads that exec::run_number performs in place.
+  // The number reads that engine::run_number performs in place.
   if constexpr (K == ResultKind::kNumber && F == kGlobal) {
-    t.read[static_cast<int>(K)][F] = exec::any(exec::global_number);
+    t.read[static_cast<int>(K)][F] = any(global_number);
   } else if constexpr (K == ResultKind::kNumber && F == kLocal) {
-    t.read[static_cast<int>(K)][F] = exec::any(exec::local_number);
+    t.read[static_cast<int>(K)][F] = any(local_number);
   } else {
     t.read[static_cast<int>(K)][F] = value_handler<K, ReadAt<F>>();
   }
-  t.assign[static_cast<int>(K)][F] = exec::any(assign_handler<K, F>);
+  t.assign[static_cast<int>(K)][F] = any(assign_handler<K, F>);
   if constexpr (K == ResultKind::kNumber) {
-    t.assign_computed_number[F] = exec::any(assign_handler<K, F, true>);
+    t.assign_computed_number[F] = any(assign_handler<K, F, true>);
   }
 }
 
@@ -231,12 +233,12 @@ int32_t buffer_count(ResultKind kind) {
 
 // The declaration a reference names in GLOBAL or LOCAL, or null when it
 // names none.
-const compiler::ItemInfo* declaration_of(const image::ProgramItem& it) {
-  const compiler::ItemSection* s;
-  if (it.ref_section == image::kGlobal) {
-    s = &compiler::global_section();
-  } else if (it.ref_section == image::kLocal) {
-    s = &compiler::local_section();
+const ItemInfo* declaration_of(const core::ProgramItem& it) {
+  const ItemSection* s;
+  if (it.ref_section == core::kSectionGlobal) {
+    s = &global_section();
+  } else if (it.ref_section == core::kSectionLocal) {
+    s = &local_section();
   } else {
     return nullptr;
   }
@@ -247,19 +249,18 @@ const compiler::ItemInfo* declaration_of(const image::ProgramItem& it) {
 }  // namespace
 
 bool resolve_reference(ResultKind kind, int32_t index, Reference& r) {
-  const image::ProgramItem& it = compiler::item(index);
-  const compiler::ItemInfo* declared = declaration_of(it);
+  const core::ProgramItem& it = tree_item(index);
+  const ItemInfo* declared = declaration_of(it);
   if (!declared) return false;
-  const compiler::ItemInfo& decl = *declared;
+  const ItemInfo& decl = *declared;
   if (decl.data_index < 0 || decl.data_index >= buffer_count(kind)) return false;
-  if (it.ref_section == image::kGlobal) {
+  if (it.ref_section == core::kSectionGlobal) {
     r = decl.list < 0 ? Reference{kGlobal, decl.data_index, 0}
                       : Reference{kGlobalList, decl.data_index, decl.list};
   } else {
-    int32_t offset = decl.local_offset + compiler::local_depth[compiler::stack_of(kind)];
+    int32_t offset = decl.local_offset + local_depth[stack_of(kind)];
     r = decl.list < 0 ? Reference{kLocal, offset, 0}
-                      : Reference{kLocalList, offset,
-                                  decl.list_number + compiler::local_depth[compiler::kListStack]};
+                      : Reference{kLocalList, offset, decl.list_number + local_depth[kListStack]};
   }
   return true;
 }
@@ -274,7 +275,7 @@ template <ResultKind K>
 bool variable_value_rule(int32_t index) {
   Reference r;
   if (!resolve_reference(K, index, r)) return false;
-  compiler::append(handler_tables().read[static_cast<int>(K)][r.form], r.data1, r.data2);
+  code_append(handler_tables().read[static_cast<int>(K)][r.form], r.data1, r.data2);
   return true;
 }
 
@@ -282,19 +283,19 @@ template <ResultKind K>
 bool variable_assign_rule(int32_t index) {
   Reference r;
   if (!resolve_reference(K, index, r)) return false;
-  int32_t start = compiler::code_size();
-  if (!compiler::first_child_param(K, handler_tables().assign[static_cast<int>(K)][r.form], r.data1,
-                                   r.data2, index)) {
+  int32_t start = code_size();
+  if (!compile_first_child_param(K, handler_tables().assign[static_cast<int>(K)][r.form], r.data1,
+                                 r.data2, index)) {
     return false;
   }
   if constexpr (K == ResultKind::kNumber) {
-    ExecItem& value = compiler::code_at(start + 1);
+    ExecItem& value = code_at(start + 1);
     double ignored;
-    if (!exec::stored_number(&value, ignored)) {
-      compiler::code_at(start).handler = handler_tables().assign_computed_number[r.form];
+    if (!stored_number(&value, ignored)) {
+      code_at(start).handler = handler_tables().assign_computed_number[r.form];
     }
     // The assignment rounds the value into its element itself.
-    if (AnyHandler twin = exec::unrounded_form(value.handler)) value.handler = twin;
+    if (AnyHandler twin = unrounded_form(value.handler)) value.handler = twin;
   }
   return true;
 }
@@ -303,8 +304,8 @@ bool variable_assign_rule(int32_t index) {
 // text, keeping the text number for language switches) and reads it as a
 // global text variable.
 bool text_literal_rule(int32_t index) {
-  int32_t element = g_texts.add_copy_of(compiler::item(index).name_index);
-  compiler::append(handler_tables().read[static_cast<int>(ResultKind::kText)][kGlobal], element);
+  int32_t element = g_texts.add_copy_of(tree_item(index).name_index);
+  code_append(handler_tables().read[static_cast<int>(ResultKind::kText)][kGlobal], element);
   return true;
 }
 
@@ -313,31 +314,31 @@ bool text_literal_rule(int32_t index) {
 // The list a setting reference names: global descriptor index or local list
 // offset, with the form telling which.
 bool resolve_setting(int32_t index, Form& form, int32_t& data2, int32_t& descriptor) {
-  const image::ProgramItem& it = compiler::item(index);
-  const compiler::ItemInfo* declared = declaration_of(it);
+  const core::ProgramItem& it = tree_item(index);
+  const ItemInfo* declared = declaration_of(it);
   if (!declared) return false;
-  const compiler::ItemInfo& decl = *declared;
+  const ItemInfo& decl = *declared;
   if (decl.list < 0 || decl.list >= g_lists.count) return false;
   descriptor = decl.list;
-  if (it.ref_section == image::kGlobal) {
+  if (it.ref_section == core::kSectionGlobal) {
     form = kGlobalList;
     data2 = decl.list;
   } else {
     form = kLocalList;
-    data2 = decl.list_number + compiler::local_depth[compiler::kListStack];
+    data2 = decl.list_number + local_depth[kListStack];
   }
   return true;
 }
 
 template <Form F>
 long double list_index_value() {
-  ListDescriptor* d = descriptor_of<F>(exec::self());
+  ListDescriptor* d = descriptor_of<F>(self());
   return d ? d->index : 0;
 }
 
 template <Form F>
 long double list_auto_value() {
-  ListDescriptor* d = descriptor_of<F>(exec::self());
+  ListDescriptor* d = descriptor_of<F>(self());
   return d ? d->step : 0;
 }
 
@@ -352,7 +353,7 @@ int32_t reduce_step(int64_t a, int32_t size) { return static_cast<int32_t>(a % s
 
 template <Form F>
 void set_list_index() {
-  const ExecItem& item = exec::self();
+  const ExecItem& item = self();
   int32_t a = int_param();
   if (ListDescriptor* d = descriptor_of<F>(item); d && d->size > 0)
     d->index = reduce_index(a, d->size);
@@ -360,7 +361,7 @@ void set_list_index() {
 
 template <Form F>
 void set_list_auto() {
-  const ExecItem& item = exec::self();
+  const ExecItem& item = self();
   int32_t a = int_param();
   if (ListDescriptor* d = descriptor_of<F>(item); d && d->size > 0)
     d->step = reduce_step(a, d->size);
@@ -371,7 +372,7 @@ bool setting_value_rule(int32_t index) {
   Form form;
   int32_t data2, descriptor;
   if (!resolve_setting(index, form, data2, descriptor)) return false;
-  compiler::append(form == kGlobalList ? Global : Local, 0, data2);
+  code_append(form == kGlobalList ? Global : Local, 0, data2);
   return true;
 }
 
@@ -380,28 +381,28 @@ bool setting_command_rule(int32_t index) {
   Form form;
   int32_t data2, descriptor;
   if (!resolve_setting(index, form, data2, descriptor)) return false;
-  return compiler::first_child_param(
-      ResultKind::kNumber, exec::any(form == kGlobalList ? Global : Local), 0, data2, index);
+  return compile_first_child_param(ResultKind::kNumber, any(form == kGlobalList ? Global : Local),
+                                   0, data2, index);
 }
 
 bool list_size_rule(int32_t index) {
   Form form;
   int32_t data2, descriptor;
   if (!resolve_setting(index, form, data2, descriptor)) return false;
-  compiler::append_number(g_lists[descriptor].size);
+  code_append_number(g_lists[descriptor].size);
   return true;
 }
 
 template <ResultKind K>
-exec::Translation value_entry() {
-  return exec::custom(ids::variable_of(K), K, variable_value_rule<K>);
+Translation value_entry() {
+  return custom(variable_id_of(K), K, variable_value_rule<K>);
 }
 template <ResultKind K>
-exec::Translation assign_entry() {
-  return exec::custom(ids::variable_of(K), ResultKind::kCommand, variable_assign_rule<K>);
+Translation assign_entry() {
+  return custom(variable_id_of(K), ResultKind::kCommand, variable_assign_rule<K>);
 }
 
-const exec::Translation kTable[] = {
+const Translation kTable[] = {
     value_entry<ResultKind::kNumber>(),
     value_entry<ResultKind::kLogic>(),
     value_entry<ResultKind::kText>(),
@@ -420,16 +421,16 @@ const exec::Translation kTable[] = {
     assign_entry<ResultKind::kSprite>(),
     assign_entry<ResultKind::kSound>(),
     assign_entry<ResultKind::kMusic>(),
-    exec::custom(ids::kTextConst, ResultKind::kText, text_literal_rule),
-    exec::custom(ids::kListSize, ResultKind::kNumber, list_size_rule),
-    exec::custom(ids::kListIndex, ResultKind::kNumber,
-                 setting_value_rule<list_index_value<kGlobalList>, list_index_value<kLocalList>>),
-    exec::custom(ids::kListAuto, ResultKind::kNumber,
-                 setting_value_rule<list_auto_value<kGlobalList>, list_auto_value<kLocalList>>),
-    exec::custom(ids::kListIndex, ResultKind::kCommand,
-                 setting_command_rule<set_list_index<kGlobalList>, set_list_index<kLocalList>>),
-    exec::custom(ids::kListAuto, ResultKind::kCommand,
-                 setting_command_rule<set_list_auto<kGlobalList>, set_list_auto<kLocalList>>),
+    custom(kTextConstId, ResultKind::kText, text_literal_rule),
+    custom(kListSizeId, ResultKind::kNumber, list_size_rule),
+    custom(kListIndexId, ResultKind::kNumber,
+           setting_value_rule<list_index_value<kGlobalList>, list_index_value<kLocalList>>),
+    custom(kListAutoId, ResultKind::kNumber,
+           setting_value_rule<list_auto_value<kGlobalList>, list_auto_value<kLocalList>>),
+    custom(kListIndexId, ResultKind::kCommand,
+           setting_command_rule<set_list_index<kGlobalList>, set_list_index<kLocalList>>),
+    custom(kListAutoId, ResultKind::kCommand,
+           setting_command_rule<set_list_auto<kGlobalList>, set_list_auto<kLocalList>>),
 };
 
 }  // namespace
@@ -442,50 +443,46 @@ AnyHandler global_read_handler(ResultKind kind) {
 }
 
 void register_variable_translations() {
-  exec::add_translations(kTable);
+  add_translations(kTable);
   // List elements are read as stored.
   constexpr int kNumber = static_cast<int>(ResultKind::kNumber);
-  exec::mark_rounded(handler_tables().read[kNumber][kGlobalList]);
-  exec::mark_rounded(handler_tables().read[kNumber][kLocalList]);
+  mark_rounded(handler_tables().read[kNumber][kGlobalList]);
+  mark_rounded(handler_tables().read[kNumber][kLocalList]);
 }
-
-}  // namespace engine
-
-namespace compiler {
 
 namespace {
 
 template <ResultKind K>
 void empty_value(typename engine::Kind<K>::T& result) {
-  engine::assign_value(result, ValueTraits<typename engine::Kind<K>::T>::empty());
+  assign_value(result, ValueTraits<typename engine::Kind<K>::T>::empty());
 }
 
-void board_map_value(Map& result) { engine::assign_value(result, g_maps.get(0)); }
+void board_map_value(Map& result) { assign_value(result, g_maps.get(0)); }
 
 }  // namespace
 
 AnyHandler empty_value_handler(ResultKind kind) {
   switch (kind) {
     case ResultKind::kText:
-      return exec::any(empty_value<ResultKind::kText>);
+      return any(empty_value<ResultKind::kText>);
     case ResultKind::kIcon:
-      return exec::any(empty_value<ResultKind::kIcon>);
+      return any(empty_value<ResultKind::kIcon>);
     case ResultKind::kMap:
-      return exec::any(board_map_value);
+      return any(board_map_value);
     case ResultKind::kPicture:
-      return exec::any(empty_value<ResultKind::kPicture>);
+      return any(empty_value<ResultKind::kPicture>);
     case ResultKind::kSprite:
-      return exec::any(empty_value<ResultKind::kSprite>);
+      return any(empty_value<ResultKind::kSprite>);
     case ResultKind::kSound:
-      return exec::any(empty_value<ResultKind::kSound>);
+      return any(empty_value<ResultKind::kSound>);
     case ResultKind::kMusic:
-      return exec::any(empty_value<ResultKind::kMusic>);
+      return any(empty_value<ResultKind::kMusic>);
     case ResultKind::kNumber:
     case ResultKind::kLogic:
     case ResultKind::kCommand:
       break;
   }
-  return exec::any(exec::no_operation);
+  return any(no_operation);
 }
 
-}  // namespace compiler
+}  // namespace engine

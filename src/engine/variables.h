@@ -7,13 +7,15 @@
 #include "engine/exec.h"
 #include "values/value_buffer.h"
 
+namespace values {
 struct SpriteData;
+}  // namespace values
 
 namespace engine {
 
 // Index use of a list element: returns the current index, then advances it
 // by the step, wrapped into 0 .. size - 1.
-int32_t advance_list_index(ListDescriptor& d);
+int32_t advance_list_index(values::ListDescriptor& d);
 
 // The four places a variable lives, and the data of a reference's item:
 //   kGlobal      data1 = buffer index d                   element d
@@ -38,7 +40,7 @@ struct Reference {
 bool resolve_reference(ResultKind kind, int32_t index, Reference& r);
 
 // The descriptor of a list form's item, or null when there is none.
-ListDescriptor* list_descriptor(Form form, const ExecItem& item);
+values::ListDescriptor* list_descriptor(Form form, const ExecItem& item);
 
 // The read handler of a kind's global variables (data1 = buffer index).
 AnyHandler global_read_handler(ResultKind kind);
@@ -49,7 +51,7 @@ AnyHandler global_read_handler(ResultKind kind);
 //
 // Sprite element `number` gets the look `data` (a sprite assignment keeps
 // the sprite's state on the board).
-using SpriteLookHook = void (*)(int32_t number, SpriteData* data);
+using SpriteLookHook = void (*)(int32_t number, values::SpriteData* data);
 void set_sprite_look_hook(SpriteLookHook hook);
 // The board map (global map 0) has been assigned; its size in cells before
 // the assignment.

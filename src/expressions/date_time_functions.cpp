@@ -7,9 +7,14 @@
 
 #include "engine/exec.h"
 #include "engine/params.h"
-#include "expressions/numeric.h"
+#include "expressions/domain_entries.h"
 #include "values/date_time.h"
 #include "values/text.h"
+
+using namespace values;
+using namespace engine;
+
+namespace expressions {
 
 namespace {
 
@@ -110,14 +115,14 @@ void date_text_hms12_function(Text& result) {
   text_append_char(result, parts.hour < 12 ? 'a' : 'p');
 }
 
-void clock_datetime_command() { datetime_set_clock(exec::double_param()); }
+void clock_datetime_command() { datetime_set_clock(engine::double_param()); }
 
 template <typename F>
-exec::Translation text_of_date(int32_t id, F handler) {
-  return exec::params(id, ResultKind::kText, handler, exec::one_child<kNumber>());
+engine::Translation text_of_date(int32_t id, F handler) {
+  return engine::params(id, ResultKind::kText, handler, engine::one_child<kNumber>());
 }
 
-const exec::Translation kTable[] = {
+const engine::Translation kTable[] = {
     text_of_date(503,
                  date_text_function<&DateParts::day, '.', &DateParts::month, &DateParts::year>),
     text_of_date(504,
@@ -126,27 +131,46 @@ const exec::Translation kTable[] = {
                  date_text_function<&DateParts::year, '-', &DateParts::month, &DateParts::day>),
     text_of_date(506, date_text_hms_function),
     text_of_date(507, date_text_hms12_function),
-    exec::params(kClockDatetimeId, ResultKind::kCommand, clock_datetime_command,
-                 exec::one_child<kNumber>()),
+    engine::params(kClockDatetimeId, ResultKind::kCommand, clock_datetime_command,
+                   engine::one_child<kNumber>()),
+};
+
+constexpr engine::Param kDateMakeParams[] = {
+    engine::slot(kNumber, 488, 1601.0),  // year
+    engine::slot(kNumber, 489, 1.0),     // month
+    engine::slot(kNumber, 490, 1.0),     // day
+    engine::slot(kNumber, 491, 0.0),     // hour
+    engine::slot(kNumber, 492, 0.0),     // minute
+    engine::slot(kNumber, 493, 0.0),     // second
+    engine::slot(kNumber, 494, 0.0),     // millisecond
+};
+
+// A date-time value as the one parameter.
+template <typename F>
+engine::Translation of_date(int32_t id, F handler) {
+  return entry_child<kNumber>(id, kNumber, engine::any(handler));
+}
+
+const engine::Translation kNumericTable[] = {
+    entry_leaf(kClockDatetimeId, kNumber, engine::any(clock_datetime_function)),
+    of_date(485, date_to_utc_function),
+    of_date(486, date_to_local_function),
+    entry_slots(487, kNumber, kDateMakeParams, engine::any(date_make_function)),
+    of_date(495, date_part_function<&DateParts::year>),
+    of_date(496, date_part_function<&DateParts::month>),
+    of_date(497, date_part_function<&DateParts::day>),
+    of_date(498, date_part_function<&DateParts::weekday>),
+    of_date(499, date_part_function<&DateParts::hour>),
+    of_date(500, date_part_function<&DateParts::minute>),
+    of_date(501, date_part_function<&DateParts::second>),
+    of_date(502, date_part_function<&DateParts::millisecond>),
 };
 
 }  // namespace
 
 void register_date_time_translations() {
-  static const exec::Translation kNumericTable[] = {
-      numeric_entry(kClockDatetimeId, clock_datetime_function),
-      numeric_entry(485, date_to_utc_function),
-      numeric_entry(486, date_to_local_function),
-      numeric_entry(487, date_make_function),
-      numeric_entry(495, date_part_function<&DateParts::year>),
-      numeric_entry(496, date_part_function<&DateParts::month>),
-      numeric_entry(497, date_part_function<&DateParts::day>),
-      numeric_entry(498, date_part_function<&DateParts::weekday>),
-      numeric_entry(499, date_part_function<&DateParts::hour>),
-      numeric_entry(500, date_part_function<&DateParts::minute>),
-      numeric_entry(501, date_part_function<&DateParts::second>),
-      numeric_entry(502, date_part_function<&DateParts::millisecond>),
-  };
-  exec::add_translations(kNumericTable);
-  exec::add_translations(kTable);
+  entries_register(kNumericTable);
+  engine::add_translations(kTable);
 }
+
+}  // namespace expressions

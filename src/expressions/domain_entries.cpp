@@ -3,66 +3,69 @@
 #include "engine/compiler.h"
 #include "engine/value_kinds.h"
 
-namespace domain_entries {
+using namespace engine;
+
+namespace expressions {
 
 namespace {
 
 // The rules find their handlers and parameter through the item's own
 // registered entry, so one rule per result kind serves every identifier.
 template <ResultKind K>
-const exec::Translation& entry_of(int32_t item) {
-  return *exec::find_translation(compiler::item(item).function_id, K);
+const engine::Translation& entry_of(int32_t item) {
+  return *engine::find_translation(engine::tree_item(item).function_id, K);
 }
 
 // Compiles the item's first child under the entry's parameter kind.
-bool compile_first_child(const exec::Translation& entry, int32_t item) {
-  int32_t first = compiler::first_child(item);
-  return first >= 0 && compiler::compile(entry.params[0].kind, first);
+bool compile_first_child(const engine::Translation& entry, int32_t item) {
+  int32_t first = engine::tree_first_child(item);
+  return first >= 0 && engine::compile(entry.params[0].kind, first);
 }
 
 template <ResultKind K>
 bool optional_rule(int32_t item) {
-  const exec::Translation& entry = entry_of<K>(item);
-  compiler::append(entry.handler);
+  const engine::Translation& entry = entry_of<K>(item);
+  engine::code_append(entry.handler);
   if (compile_first_child(entry, item)) return true;
   if (entry.single != nullptr)
-    compiler::append(entry.single);
+    engine::code_append(entry.single);
   else
-    compiler::append_default(entry.params[0].kind, entry.params[0].number_default);
+    engine::code_append_default(entry.params[0].kind, entry.params[0].number_default);
   return true;
 }
 
 template <ResultKind K>
 bool with_or_without_rule(int32_t item) {
-  const exec::Translation& entry = entry_of<K>(item);
-  int32_t start = compiler::code_size();
-  compiler::append(entry.handler);
+  const engine::Translation& entry = entry_of<K>(item);
+  int32_t start = engine::code_size();
+  engine::code_append(entry.handler);
   if (compile_first_child(entry, item)) return true;
-  compiler::truncate(start);
-  compiler::append(entry.single);
+  engine::code_truncate(start);
+  engine::code_append(entry.single);
   return true;
 }
 
-exec::CustomRule optional_rule_of(ResultKind kind) {
-  exec::CustomRule rule = nullptr;
+engine::CustomRule optional_rule_of(ResultKind kind) {
+  engine::CustomRule rule = nullptr;
   engine::for_each_value_kind([&]<ResultKind K>() {
     if (K == kind) rule = optional_rule<K>;
   });
   return rule;
 }
 
-exec::CustomRule with_or_without_rule_of(ResultKind kind) {
+engine::CustomRule with_or_without_rule_of(ResultKind kind) {
   if (kind == ResultKind::kCommand) return with_or_without_rule<ResultKind::kCommand>;
-  exec::CustomRule rule = nullptr;
+  engine::CustomRule rule = nullptr;
   engine::for_each_value_kind([&]<ResultKind K>() {
     if (K == kind) rule = with_or_without_rule<K>;
   });
   return rule;
 }
 
-exec::Translation custom_entry(int32_t id, ResultKind kind, exec::CustomRule rule,
-                               const exec::Param& param, AnyHandler handler, AnyHandler single) {
-  exec::Translation t = exec::custom(id, kind, rule);
+engine::Translation custom_entry(int32_t id, ResultKind kind, engine::CustomRule rule,
+                                 const engine::Param& param, AnyHandler handler,
+                                 AnyHandler single) {
+  engine::Translation t = engine::custom(id, kind, rule);
   t.handler = handler;
   t.single = single;
   t.params = &param;
@@ -72,39 +75,72 @@ exec::Translation custom_entry(int32_t id, ResultKind kind, exec::CustomRule rul
 
 }  // namespace
 
-exec::Translation leaf(int32_t id, ResultKind kind, AnyHandler handler) {
-  return exec::leaf(id, kind, handler);
+engine::Translation entry_leaf(int32_t id, ResultKind kind, AnyHandler handler) {
+  return engine::leaf(id, kind, handler);
 }
 
-exec::Translation slots(int32_t id, ResultKind kind, std::span<const exec::Param> params,
-                        AnyHandler handler) {
-  return exec::params(id, kind, handler, params);
+engine::Translation entry_slots(int32_t id, ResultKind kind, std::span<const engine::Param> params,
+                                AnyHandler handler) {
+  return engine::params(id, kind, handler, params);
 }
 
-exec::Translation optional(int32_t id, ResultKind kind, const exec::Param& param,
-                           AnyHandler handler, AnyHandler default_value) {
+engine::Translation entry_optional(int32_t id, ResultKind kind, const engine::Param& param,
+                                   AnyHandler handler, AnyHandler default_value) {
   return custom_entry(id, kind, optional_rule_of(kind), param, handler, default_value);
 }
 
-exec::Translation with_or_without(int32_t id, ResultKind kind, const exec::Param& param,
-                                  AnyHandler with_child, AnyHandler without_child) {
+engine::Translation entry_with_or_without(int32_t id, ResultKind kind, const engine::Param& param,
+                                          AnyHandler with_child, AnyHandler without_child) {
   return custom_entry(id, kind, with_or_without_rule_of(kind), param, with_child, without_child);
 }
 
-bool ready(const exec::Translation& entry) {
+bool entry_ready(const engine::Translation& entry) {
+  const bool optional = entry.custom != nullptr && entry.custom == optional_rule_of(entry.kind);
+  const bool with_or_without =
+      entry.custom != nullptr && entry.custom == with_or_without_rule_of(entry.kind);
+  // A rule of the subject's own emits the items itself and needs no handler.
+  if (entry.custom != nullptr && !optional && !with_or_without) return true;
   if (entry.handler == nullptr) return false;
-  return entry.custom != with_or_without_rule_of(entry.kind) || entry.single != nullptr;
+  // Only an entry with and without its parameter needs the second handler.
+  return !with_or_without || entry.single != nullptr;
 }
 
-void add_ready(std::span<const exec::Translation> entries) {
-  for (const exec::Translation& entry : entries)
-    if (ready(entry)) exec::add_translations({&entry, 1});
+void entries_add_ready(std::span<const engine::Translation> entries) {
+  for (const engine::Translation& entry : entries)
+    if (entry_ready(entry)) engine::add_translations({&entry, 1});
 }
 
-const exec::Translation* find(std::span<const exec::Translation> entries, int32_t id) {
-  for (const exec::Translation& entry : entries)
-    if (entry.id == id) return &entry;
+namespace {
+
+// The subjects' tables; a few dozen at the most.
+constexpr int32_t kTableRoom = 64;
+std::span<const engine::Translation> g_tables[kTableRoom];
+int32_t g_table_count = 0;
+
+}  // namespace
+
+void entries_register(std::span<const engine::Translation> entries) {
+  entries_add_ready(entries);
+  for (int32_t i = 0; i < g_table_count; ++i)
+    if (g_tables[i].data() == entries.data()) return;
+  if (g_table_count < kTableRoom) g_tables[g_table_count++] = entries;
+}
+
+const engine::Translation* entries_find(std::span<const engine::Translation> entries, int32_t id,
+                                        ResultKind kind) {
+  for (const engine::Translation& entry : entries)
+    if (entry.id == id && entry.kind == kind) return &entry;
   return nullptr;
 }
 
-}  // namespace domain_entries
+const engine::Translation* declared_entry(int32_t id, ResultKind kind) {
+  for (int32_t i = 0; i < g_table_count; ++i)
+    if (const engine::Translation* entry = entries_find(g_tables[i], id, kind)) return entry;
+  return nullptr;
+}
+
+std::span<const std::span<const engine::Translation>> declared_tables() {
+  return {g_tables, static_cast<size_t>(g_table_count)};
+}
+
+}  // namespace expressions

@@ -2,8 +2,12 @@
 #include "expressions/logic.h"
 
 #include "engine/value_kinds.h"
-#include "expressions/domain_entries.h"
 #include "values/text.h"
+
+using namespace values;
+using namespace engine;
+
+namespace expressions {
 
 namespace {
 
@@ -13,18 +17,18 @@ constexpr ResultKind kNumber = ResultKind::kNumber;
 // Where the operands of an n-ary item end: the compiler gives the first
 // operand's first item the distance to the end of them all. Read on entry,
 // before any operand runs.
-ExecItem* operands_end() { return exec::ep + exec::ep->skip; }
+ExecItem* operands_end() { return engine::ep + engine::ep->skip; }
 
 // ---- Logic operators -------------------------------------------------------
 
 // and stops at the first false operand, or at the first true one.
 template <bool kDeciding>
 uint8_t short_circuit() {
-  int32_t count = exec::self().data1 + 1;
+  int32_t count = engine::self().data1 + 1;
   ExecItem* end = operands_end();
   while (count-- > 0) {
-    if ((exec::run_logic() != 0) == kDeciding) {
-      exec::ep = end;
+    if ((engine::run_logic() != 0) == kDeciding) {
+      engine::ep = end;
       return kDeciding;
     }
   }
@@ -32,13 +36,13 @@ uint8_t short_circuit() {
 }
 
 uint8_t logic_xor() {
-  int32_t count = exec::self().data1 + 1;
+  int32_t count = engine::self().data1 + 1;
   uint8_t odd = 0;
-  while (count-- > 0) odd ^= exec::run_logic() != 0;
+  while (count-- > 0) odd ^= engine::run_logic() != 0;
   return odd;
 }
 
-uint8_t logic_not() { return exec::run_logic() == 0; }
+uint8_t logic_not() { return engine::run_logic() == 0; }
 
 // ---- Number comparisons ------------------------------------------------------
 //
@@ -79,13 +83,13 @@ struct Increasing {  // <
 
 template <typename Relation>
 uint8_t compare_numbers() {
-  int32_t more = exec::self().data1;
+  int32_t more = engine::self().data1;
   ExecItem* end = operands_end();
-  double kept = exec::double_param();
+  double kept = engine::double_param();
   while (more-- > 0) {
-    long double value = exec::run_number();
+    long double value = engine::run_number();
     if (!Relation::pass(kept, value)) {
-      exec::ep = end;
+      engine::ep = end;
       return 0;
     }
     if (!Relation::kKeepsFirst) kept = static_cast<double>(value);
@@ -95,7 +99,7 @@ uint8_t compare_numbers() {
 
 template <typename Relation>
 uint8_t compare_number_with_zero() {
-  return Relation::pass(exec::run_number(), 0.0L);
+  return Relation::pass(engine::run_number(), 0.0L);
 }
 
 // ---- Comparisons of texts and handles ----------------------------------------
@@ -138,7 +142,7 @@ struct SameBlock {
 template <ResultKind K, typename Relation>
 uint8_t compare_values() {
   using Kind = engine::Kind<K>;
-  int32_t more = exec::self().data1;
+  int32_t more = engine::self().data1;
   ExecItem* end = operands_end();
   typename Kind::T kept = Kind::take();
   bool pass = true;
@@ -153,7 +157,7 @@ uint8_t compare_values() {
     }
   }
   Kind::release(kept);
-  if (!pass) exec::ep = end;
+  if (!pass) engine::ep = end;
   return pass;
 }
 
@@ -169,27 +173,27 @@ uint8_t test_single_value() {
 // ---- Translation table -------------------------------------------------------
 
 template <typename Relation>
-exec::Translation number_comparison(int32_t id) {
-  return exec::nary(id, kLogic, compare_numbers<Relation>, compare_number_with_zero<Relation>,
-                    kNumber);
+engine::Translation number_comparison(int32_t id) {
+  return engine::nary(id, kLogic, compare_numbers<Relation>, compare_number_with_zero<Relation>,
+                      kNumber);
 }
 
 template <ResultKind K, typename Relation>
-exec::Translation value_comparison(int32_t id) {
-  return exec::nary(id, kLogic, compare_values<K, Relation>, test_single_value<K, Relation>, K);
+engine::Translation value_comparison(int32_t id) {
+  return engine::nary(id, kLogic, compare_values<K, Relation>, test_single_value<K, Relation>, K);
 }
 
 template <ResultKind K>
-exec::Translation identity_comparison(int32_t id) {
+engine::Translation identity_comparison(int32_t id) {
   return value_comparison<K, SameBlock<typename engine::Kind<K>::T>>(id);
 }
 
 // true (65) and false (66) are constants of the engine's literal table.
-const exec::Translation kTable[] = {
-    exec::nary(35, kLogic, short_circuit<false>, exec::forward_logic, kLogic),  // and
-    exec::nary(36, kLogic, short_circuit<true>, exec::forward_logic, kLogic),   // or
-    exec::nary(37, kLogic, logic_xor, exec::forward_logic, kLogic),
-    exec::params(38, kLogic, logic_not, exec::one_child<kLogic>()),
+const engine::Translation kTable[] = {
+    engine::nary(35, kLogic, short_circuit<false>, engine::forward_logic, kLogic),  // and
+    engine::nary(36, kLogic, short_circuit<true>, engine::forward_logic, kLogic),   // or
+    engine::nary(37, kLogic, logic_xor, engine::forward_logic, kLogic),
+    engine::params(38, kLogic, logic_not, engine::one_child<kLogic>()),
     number_comparison<Equal>(29),
     number_comparison<NotEqual>(30),
     number_comparison<NonIncreasing>(31),  // >=
@@ -208,7 +212,6 @@ const exec::Translation kTable[] = {
 
 }  // namespace
 
-void register_logic_translations() {
-  exec::add_translations(kTable);
-  domain_entries::add_ready(logic_domain_entries());
-}
+void register_logic_translations() { engine::add_translations(kTable); }
+
+}  // namespace expressions

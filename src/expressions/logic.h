@@ -9,21 +9,11 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
-#include "engine/exec.h"
+namespace expressions {
 
-// Registers the logic functions' translations: every generic member, and
-// each domain member whose handler its domain has supplied.
+// Registers the logic functions' translations. The logic functions of other
+// subjects (keys, mouse, files, windows ...) are their subjects'.
 void register_logic_translations();
 
-// The logic members of other domains (keys, mouse, files, windows ...): the
-// compiler entry of each, with the handler its domain's module supplies.
-// Until a handler is filled in, the entry is not registered and the item
-// compiles to nothing. nullptr for identifiers that are not such members.
-const exec::Translation* logic_domain_entry(int32_t id);
-
-// The copy of id's entry above with the handler set, which is what a
-// domain's module registers. id must be one of those members.
-exec::Translation logic_entry(int32_t id, LogicHandler handler);
-std::span<const exec::Translation> logic_domain_entries();
+}  // namespace expressions

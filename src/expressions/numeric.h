@@ -9,9 +9,8 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
-#include "engine/exec.h"
+namespace expressions {
 
 // The random generator: a 32-bit linear congruential sequence. Start-up
 // seeds it once; random_step advances it and gives the new state as a
@@ -20,20 +19,8 @@ void random_set_seed(uint32_t seed);
 uint32_t random_state();
 long double random_step();
 
-// Registers the numeric functions' translations: every generic member, and
-// each domain member whose handler its domain has supplied.
+// Registers the numeric functions' translations. The numeric functions of
+// other subjects (walkers, maps, files, windows ...) are their subjects'.
 void register_numeric_translations();
 
-// The numeric members of other domains (walkers, maps, files, windows ...):
-// the compiler entry of each, giving its parameters. A domain's module
-// supplies the handler, either by registering a copy of the entry with its
-// handler set or by naming the handler in the entry's line in
-// numeric_domain.cpp. An entry here without a handler is never registered,
-// so until its domain supplies one the item compiles to nothing. nullptr
-// for identifiers that are not such members.
-const exec::Translation* numeric_domain_entry(int32_t id);
-
-// The copy of id's entry above with the handler set, which is what a
-// domain's module registers. id must be one of those members.
-exec::Translation numeric_entry(int32_t id, NumberHandler handler);
-std::span<const exec::Translation> numeric_domain_entries();
+}  // namespace expressions

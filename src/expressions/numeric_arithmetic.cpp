@@ -6,9 +6,12 @@
 
 #include "core/process_constants.h"
 #include "engine/params.h"
-#include "expressions/numeric_handlers.h"
+#include "expressions/numeric_functions.h"
 
-namespace numeric {
+using namespace core;
+using namespace engine;
+
+namespace expressions {
 
 namespace {
 
@@ -46,9 +49,9 @@ struct Power {
 // computed in extended precision.
 template <typename Step>
 long double fold_operands() {
-  int32_t more = exec::self().data1;
-  double result = exec::double_param();
-  while (more-- > 0) result = static_cast<double>(Step{}(result, exec::run_number()));
+  int32_t more = engine::self().data1;
+  double result = engine::double_param();
+  while (more-- > 0) result = static_cast<double>(Step{}(result, engine::run_number()));
   return result;
 }
 
@@ -64,23 +67,23 @@ enum class Operand { kConstant, kGlobal, kLocal, kRounded, kRun };
 constexpr int kOperandShapes = 5;
 
 // kRounded: an item whose handler returns a value that is already a double
-// (exec::is_rounded), which the first operand therefore need not round.
+// (engine::is_rounded), which the first operand therefore need not round.
 Operand shape_of(const ExecItem* q) {
-  if (q->handler == exec::any(exec::number_constant)) return Operand::kConstant;
-  if (q->handler == exec::any(exec::global_number)) return Operand::kGlobal;
-  if (q->handler == exec::any(exec::local_number)) return Operand::kLocal;
-  if (exec::is_rounded(q->handler)) return Operand::kRounded;
+  if (q->handler == engine::any(engine::number_constant)) return Operand::kConstant;
+  if (q->handler == engine::any(engine::global_number)) return Operand::kGlobal;
+  if (q->handler == engine::any(engine::local_number)) return Operand::kLocal;
+  if (engine::is_rounded(q->handler)) return Operand::kRounded;
   return Operand::kRun;
 }
 
 template <Operand S>
 inline double stored_operand(const ExecItem* q) {
   if constexpr (S == Operand::kConstant) {
-    return exec::constant_value(q);
+    return engine::constant_value(q);
   } else if constexpr (S == Operand::kGlobal) {
-    return exec::global_value(q);
+    return engine::global_value(q);
   } else {
-    return exec::local_value(q);
+    return engine::local_value(q);
   }
 }
 
@@ -93,11 +96,11 @@ constexpr bool is_stored(Operand s) { return s != Operand::kRounded && s != Oper
 template <Operand S, bool KeepExtended>
 inline auto first_operand() {
   using Value = std::conditional_t<KeepExtended, long double, double>;
-  ExecItem* q = exec::ep++;
+  ExecItem* q = engine::ep++;
   if constexpr (S == Operand::kRun) {
-    return static_cast<double>(exec::handler_as<NumberHandler>(q)());
+    return static_cast<double>(engine::handler_as<NumberHandler>(q)());
   } else if constexpr (S == Operand::kRounded) {
-    return static_cast<Value>(exec::handler_as<NumberHandler>(q)());
+    return static_cast<Value>(engine::handler_as<NumberHandler>(q)());
   } else {
     return stored_operand<S>(q);
   }
@@ -106,15 +109,15 @@ inline auto first_operand() {
 // The next operand as run_number gives it.
 template <Operand S>
 inline long double next_operand() {
-  ExecItem* q = exec::ep++;
+  ExecItem* q = engine::ep++;
   if constexpr (S == Operand::kRun || S == Operand::kRounded) {
-    return exec::handler_as<NumberHandler>(q)();
+    return engine::handler_as<NumberHandler>(q)();
   } else {
     return stored_operand<S>(q);
   }
 }
 
-// Round = false: the unrounded twin (exec::unrounded_form), the same
+// Round = false: the unrounded twin (engine::unrounded_form), the same
 // value before its final rounding.
 template <typename Step, Operand A, Operand B, bool Round = true>
 long double binary() {
@@ -141,18 +144,18 @@ AnyHandler refine_binary(const ExecItem* header, const ExecItem* last_operand) {
   if (header->data1 != 1) return nullptr;
   int a = static_cast<int>(shape_of(header + 1));
   int b = static_cast<int>(shape_of(last_operand));
-  return exec::any(kBinaryHandlers<Step>[a * kOperandShapes + b]);
+  return engine::any(kBinaryHandlers<Step>[a * kOperandShapes + b]);
 }
 
 // Every folding handler rounds each partial result, the last one too; the
 // two-operand forms have unrounded twins.
 template <typename Step>
 void mark_folding_rounded(NumberHandler group) {
-  exec::mark_rounded(exec::any(group));
+  engine::mark_rounded(engine::any(group));
   for (size_t i = 0; i < kBinaryHandlers<Step>.size(); ++i) {
-    exec::mark_rounded(exec::any(kBinaryHandlers<Step>[i]));
-    exec::mark_unrounded_form(exec::any(kBinaryHandlers<Step>[i]),
-                              exec::any(kBinaryHandlers<Step, false>[i]));
+    engine::mark_rounded(engine::any(kBinaryHandlers<Step>[i]));
+    engine::mark_unrounded_form(engine::any(kBinaryHandlers<Step>[i]),
+                                engine::any(kBinaryHandlers<Step, false>[i]));
   }
 }
 
@@ -169,61 +172,61 @@ long double factorial_of(int32_t n) {
 
 }  // namespace
 
-long double add() { return fold_operands<Add>(); }
-long double subtract() { return fold_operands<Subtract>(); }
-long double negate() { return -exec::run_number(); }
-long double multiply() { return fold_operands<Multiply>(); }
-long double divide() { return fold_operands<Divide>(); }
-long double reciprocal() { return 1.0L / exec::run_number(); }
-long double remainder() { return fold_operands<Remainder>(); }
-long double power() { return fold_operands<Power>(); }
+long double numeric_add() { return fold_operands<Add>(); }
+long double numeric_subtract() { return fold_operands<Subtract>(); }
+long double numeric_negate() { return -engine::run_number(); }
+long double numeric_multiply() { return fold_operands<Multiply>(); }
+long double numeric_divide() { return fold_operands<Divide>(); }
+long double numeric_reciprocal() { return 1.0L / engine::run_number(); }
+long double numeric_remainder() { return fold_operands<Remainder>(); }
+long double numeric_power() { return fold_operands<Power>(); }
 
-void mark_rounded_operators() {
-  mark_folding_rounded<Add>(add);
-  mark_folding_rounded<Subtract>(subtract);
-  mark_folding_rounded<Multiply>(multiply);
-  mark_folding_rounded<Divide>(divide);
-  mark_folding_rounded<Remainder>(remainder);
-  mark_folding_rounded<Power>(power);
+void numeric_mark_rounded_operators() {
+  mark_folding_rounded<Add>(numeric_add);
+  mark_folding_rounded<Subtract>(numeric_subtract);
+  mark_folding_rounded<Multiply>(numeric_multiply);
+  mark_folding_rounded<Divide>(numeric_divide);
+  mark_folding_rounded<Remainder>(numeric_remainder);
+  mark_folding_rounded<Power>(numeric_power);
 }
 
-AnyHandler refine_add(const ExecItem* header, const ExecItem* last_operand) {
+AnyHandler numeric_refine_add(const ExecItem* header, const ExecItem* last_operand) {
   return refine_binary<Add>(header, last_operand);
 }
-AnyHandler refine_subtract(const ExecItem* header, const ExecItem* last_operand) {
+AnyHandler numeric_refine_subtract(const ExecItem* header, const ExecItem* last_operand) {
   return refine_binary<Subtract>(header, last_operand);
 }
-AnyHandler refine_multiply(const ExecItem* header, const ExecItem* last_operand) {
+AnyHandler numeric_refine_multiply(const ExecItem* header, const ExecItem* last_operand) {
   return refine_binary<Multiply>(header, last_operand);
 }
-AnyHandler refine_divide(const ExecItem* header, const ExecItem* last_operand) {
+AnyHandler numeric_refine_divide(const ExecItem* header, const ExecItem* last_operand) {
   return refine_binary<Divide>(header, last_operand);
 }
-AnyHandler refine_remainder(const ExecItem* header, const ExecItem* last_operand) {
+AnyHandler numeric_refine_remainder(const ExecItem* header, const ExecItem* last_operand) {
   return refine_binary<Remainder>(header, last_operand);
 }
-AnyHandler refine_power(const ExecItem* header, const ExecItem* last_operand) {
+AnyHandler numeric_refine_power(const ExecItem* header, const ExecItem* last_operand) {
   return refine_binary<Power>(header, last_operand);
 }
 
-long double integer_part() { return to_wrapped_int(exec::run_number()); }
+long double numeric_integer_part() { return to_wrapped_int(engine::run_number()); }
 
-long double fraction_part() {
-  long double a = exec::run_number();
+long double numeric_fraction_part() {
+  long double a = engine::run_number();
   return a - static_cast<long double>(to_wrapped_int(a));
 }
 
-long double absolute() { return std::fabs(exec::run_number()); }
+long double numeric_absolute() { return std::fabs(engine::run_number()); }
 
-long double square() {
-  long double a = exec::run_number();
+long double numeric_square() {
+  long double a = engine::run_number();
   return a * a;
 }
 
-long double increment() { return exec::run_number() + 1.0L; }
+long double numeric_increment() { return engine::run_number() + 1.0L; }
 
-long double decrement() { return exec::run_number() - 1.0L; }
+long double numeric_decrement() { return engine::run_number() - 1.0L; }
 
-long double factorial() { return factorial_of(int_param()); }
+long double numeric_factorial() { return factorial_of(int_param()); }
 
-}  // namespace numeric
+}  // namespace expressions

@@ -2,15 +2,17 @@
 #include <bit>
 
 #include "engine/params.h"
-#include "expressions/numeric_handlers.h"
+#include "expressions/numeric_functions.h"
 
-namespace numeric {
+using namespace engine;
+
+namespace expressions {
 
 namespace {
 
 template <typename Op>
 long double fold_bits(Op op) {
-  int32_t more = exec::self().data1;
+  int32_t more = engine::self().data1;
   uint32_t result = bits_param();
   while (more-- > 0) result = op(result, bits_param());
   return result;
@@ -18,22 +20,22 @@ long double fold_bits(Op op) {
 
 }  // namespace
 
-long double bit_and() {
+long double numeric_bit_and() {
   return fold_bits([](uint32_t a, uint32_t b) { return a & b; });
 }
 
-long double bit_or() {
+long double numeric_bit_or() {
   return fold_bits([](uint32_t a, uint32_t b) { return a | b; });
 }
 
-long double bit_xor() {
+long double numeric_bit_xor() {
   return fold_bits([](uint32_t a, uint32_t b) { return a ^ b; });
 }
 
-long double bit_not() { return static_cast<uint32_t>(~bits_param()); }
+long double numeric_bit_not() { return static_cast<uint32_t>(~bits_param()); }
 
-long double bit_rol() { return std::rotl(bits_param(), 1); }
+long double numeric_bit_rol() { return std::rotl(bits_param(), 1); }
 
-long double bit_ror() { return std::rotr(bits_param(), 1); }
+long double numeric_bit_ror() { return std::rotr(bits_param(), 1); }
 
-}  // namespace numeric
+}  // namespace expressions

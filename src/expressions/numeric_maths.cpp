@@ -5,13 +5,13 @@
 #include <cmath>
 #include <limits>
 
-#include "expressions/numeric_handlers.h"
+#include "expressions/numeric_functions.h"
+
+namespace expressions {
 
 #if !(defined(__x86_64__) || defined(__i386__))
 #error "numeric_maths.cpp needs the x87 floating-point unit"
 #endif
-
-namespace numeric {
 
 namespace {
 
@@ -111,35 +111,35 @@ long double x87_exp(long double x) {
 
 }  // namespace
 
-long double sine() { return x87_sin(exec::run_number()); }
-long double cosine() { return x87_cos(exec::run_number()); }
-long double tangent() { return x87_tan(exec::run_number()); }
-long double cotangent() { return 1.0L / x87_tan(exec::run_number()); }
+long double numeric_sine() { return x87_sin(engine::run_number()); }
+long double numeric_cosine() { return x87_cos(engine::run_number()); }
+long double numeric_tangent() { return x87_tan(engine::run_number()); }
+long double numeric_cotangent() { return 1.0L / x87_tan(engine::run_number()); }
 
 // arcsin a = angle of (sqrt(1 - a^2), a); outside -1 to 1 the root is
 // not-a-number and so is the result.
-long double arcsine() {
-  long double a = exec::run_number();
+long double numeric_arcsine() {
+  long double a = engine::run_number();
   return x87_atan2(a, x87_sqrt(1.0L - a * a));
 }
 
-long double arccosine() {
-  long double a = exec::run_number();
+long double numeric_arccosine() {
+  long double a = engine::run_number();
   return x87_atan2(x87_sqrt(1.0L - a * a), a);
 }
 
-long double arctangent() { return x87_atan2(exec::run_number(), 1.0L); }
+long double numeric_arctangent() { return x87_atan2(engine::run_number(), 1.0L); }
 
 // arctan(1 / a): 0 gives pi/2 and minus zero -pi/2 through the infinities.
-long double arccotangent() { return x87_atan2(1.0L / exec::run_number(), 1.0L); }
+long double numeric_arccotangent() { return x87_atan2(1.0L / engine::run_number(), 1.0L); }
 
-long double square_root() { return x87_sqrt(exec::run_number()); }
+long double numeric_square_root() { return x87_sqrt(engine::run_number()); }
 
-long double to_radians() { return exec::run_number() * kRadiansPerDegree; }
-long double to_degrees() { return exec::run_number() * kDegreesPerRadian; }
+long double numeric_to_radians() { return engine::run_number() * kRadiansPerDegree; }
+long double numeric_to_degrees() { return engine::run_number() * kDegreesPerRadian; }
 
-long double log10() { return x87_log10(exec::run_number()); }
-long double ln() { return x87_ln(exec::run_number()); }
-long double exp() { return x87_exp(exec::run_number()); }
+long double numeric_log10() { return x87_log10(engine::run_number()); }
+long double numeric_ln() { return x87_ln(engine::run_number()); }
+long double numeric_exp() { return x87_exp(engine::run_number()); }
 
-}  // namespace numeric
+}  // namespace expressions

@@ -1,7 +1,9 @@
 // The random generator: state = state x 214013 + 2531011 modulo 2^32, read
 // as a fraction of 2^32.
 #include "expressions/numeric.h"
-#include "expressions/numeric_handlers.h"
+#include "expressions/numeric_functions.h"
+
+namespace expressions {
 
 namespace {
 
@@ -20,15 +22,13 @@ long double random_step() {
   return g_state * kStateScale;
 }
 
-namespace numeric {
-
-long double random_unit() { return random_step(); }
+long double numeric_random_unit() { return random_step(); }
 
 // The range is evaluated before the generator advances, so a range that
 // itself draws random numbers sees the earlier state.
-long double random_scaled() {
-  long double range = exec::run_number();
+long double numeric_random_scaled() {
+  long double range = engine::run_number();
   return range * random_step();
 }
 
-}  // namespace numeric
+}  // namespace expressions

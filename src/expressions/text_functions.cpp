@@ -11,6 +11,11 @@
 #include "values/static_text.h"
 #include "values/text.h"
 
+using namespace values;
+using namespace engine;
+
+namespace expressions {
+
 namespace {
 
 constexpr ResultKind kText = ResultKind::kText;
@@ -31,7 +36,7 @@ void set_result(Text& result, Text fresh) {
 // Every operand appended in turn to a result that starts empty; a single
 // operand is forwarded unchanged instead (and so keeps its text number).
 void text_add(Text& result) {
-  int32_t count = exec::self().data1 + 1;
+  int32_t count = engine::self().data1 + 1;
   text_clear(result);
   while (count-- > 0) {
     Text operand = TextKind::take();
@@ -40,17 +45,17 @@ void text_add(Text& result) {
   }
 }
 
-void text_format(Text& result) { number_to_text(result, exec::double_param()); }
+void text_format(Text& result) { number_to_text(result, engine::double_param()); }
 
 // The text is evaluated into the result and converted there, which makes it
 // unique first.
 void text_lower_case(Text& result) {
-  exec::run_value(result);
+  engine::run_value(result);
   text_lower(result);
 }
 
 void text_upper_case(Text& result) {
-  exec::run_value(result);
+  engine::run_value(result);
   text_upper(result);
 }
 
@@ -71,7 +76,7 @@ void text_hex(Text& result) { set_result(result, text_from_hex8(bits_param())); 
 // the length removes nothing and leaves the text as it was.
 void text_left_part(Text& result) {
   int32_t count = int_param();
-  exec::run_value(result);
+  engine::run_value(result);
   text_delete(result, count, INT32_MAX);
 }
 
@@ -79,7 +84,7 @@ void text_left_part(Text& result) {
 // whole text, one at or beyond the length the empty text.
 void text_from_pos(Text& result) {
   int64_t position = int_param();
-  exec::run_value(result);
+  engine::run_value(result);
   int64_t count = std::min<int64_t>(text_length(result) - position, INT32_MAX);
   set_result(result, text_right(result, static_cast<int32_t>(count)));
 }
@@ -87,13 +92,13 @@ void text_from_pos(Text& result) {
 void text_mid_part(Text& result) {
   int32_t position = int_param();
   int32_t count = int_param();
-  exec::run_value(result);
+  engine::run_value(result);
   set_result(result, text_mid(result, position, count));
 }
 
 void text_line_of(Text& result) {
   int32_t line = int_param();
-  exec::run_value(result);
+  engine::run_value(result);
   set_result(result, text_line(result, line));
 }
 
@@ -101,49 +106,57 @@ void text_crlf(Text& result) { text_assign(result, g_crlf.text()); }
 
 void text_empty(Text& result) { text_clear(result); }
 
-constexpr exec::Param kLeftPartParams[] = {
-    exec::slot(kNumber, 278, 1.0),  // count
-    exec::slot(kText, 292),         // text
+constexpr engine::Param kLeftPartParams[] = {
+    engine::slot(kNumber, 278, 1.0),  // count
+    engine::slot(kText, 292),         // text
 };
-constexpr exec::Param kFromPosParams[] = {
-    exec::slot(kNumber, 280, 0.0),  // position
-    exec::slot(kText, 292),         // text
+constexpr engine::Param kFromPosParams[] = {
+    engine::slot(kNumber, 280, 0.0),  // position
+    engine::slot(kText, 292),         // text
 };
-constexpr exec::Param kMidPartParams[] = {
-    exec::slot(kNumber, 282, 0.0),  // position
-    exec::slot(kNumber, 283, 1.0),  // count
-    exec::slot(kText, 292),         // text
+constexpr engine::Param kMidPartParams[] = {
+    engine::slot(kNumber, 282, 0.0),  // position
+    engine::slot(kNumber, 283, 1.0),  // count
+    engine::slot(kText, 292),         // text
 };
-constexpr exec::Param kLineOfParams[] = {
-    exec::slot(kNumber, 382, 0.0),  // line number
-    exec::slot(kText, 292),         // text
+constexpr engine::Param kLineOfParams[] = {
+    engine::slot(kNumber, 382, 0.0),  // line number
+    engine::slot(kText, 292),         // text
 };
 
 template <ResultKind K, typename F>
-exec::Translation of_one(int32_t id, F handler) {
-  return exec::params(id, kText, handler, exec::one_child<K>());
+engine::Translation of_one(int32_t id, F handler) {
+  return engine::params(id, kText, handler, engine::one_child<K>());
 }
 
-const exec::Translation kTable[] = {
-    exec::nary(285, kText, text_add, exec::forward_value<Text>, kText),
+const engine::Translation kTable[] = {
+    engine::nary(285, kText, text_add, engine::forward_value<Text>, kText),
     of_one<kNumber>(287, text_format),
     of_one<kText>(289, text_lower_case),
     of_one<kText>(290, text_upper_case),
     of_one<kNumber>(297, text_char),
     of_one<kNumber>(512, text_2digits),
     of_one<kNumber>(513, text_hex),
-    exec::params(277, kText, text_left_part, kLeftPartParams),
-    exec::params(279, kText, text_from_pos, kFromPosParams),
-    exec::params(281, kText, text_mid_part, kMidPartParams),
-    exec::params(381, kText, text_line_of, kLineOfParams),
-    exec::leaf(523, kText, text_crlf),
-    exec::leaf(717, kText, text_empty),
-    exec::leaf(718, kText, text_empty),
+    engine::params(277, kText, text_left_part, kLeftPartParams),
+    engine::params(279, kText, text_from_pos, kFromPosParams),
+    engine::params(281, kText, text_mid_part, kMidPartParams),
+    engine::params(381, kText, text_line_of, kLineOfParams),
+    engine::leaf(523, kText, text_crlf),
+    engine::leaf(717, kText, text_empty),
+    engine::leaf(718, kText, text_empty),
+};
+
+// code_page: the code page in force, which the program may change; its
+// handlers come with those of the command.
+const engine::Translation kCodePageEntries[] = {
+    entry_leaf(743, ResultKind::kNumber),
 };
 
 }  // namespace
 
 void register_text_translations() {
-  exec::add_translations(kTable);
-  domain_entries::add_ready(text_domain_entries());
+  engine::add_translations(kTable);
+  entries_register(kCodePageEntries);
 }
+
+}  // namespace expressions

@@ -7,18 +7,13 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
-#include "engine/exec.h"
+namespace expressions {
 
-// Registers the text functions' translations: every generic member, and
-// each domain member whose handler its domain has supplied.
+// Registers the text functions' translations, and the entry of code_page,
+// whose handlers the text values will give. The text functions of other
+// subjects (window texts, typed characters, dialogs, files ...) are their
+// subjects'.
 void register_text_translations();
 
-// The text members of other domains (window texts, typed characters,
-// dialogs, files, date texts ...): the compiler entry of each, with the
-// handler its domain's module supplies. Until a handler is filled in, the
-// entry is not registered and the item compiles to nothing. nullptr for
-// identifiers that are not such members.
-const exec::Translation* text_domain_entry(int32_t id);
-std::span<const exec::Translation> text_domain_entries();
+}  // namespace expressions

@@ -12,6 +12,9 @@
 #include "values/language.h"
 #include "values/utf8_text.h"
 
+using namespace values;
+using namespace engine;
+
 namespace fonts {
 
 FontService g_fonts;
@@ -34,7 +37,7 @@ constexpr StockFont kStock[kStockFonts] = {
     {false, false, 13}, {false, true, 13}, {true, false, 16}, {true, true, 15}};
 
 void grow(int32_t capacity) {
-  g_fonts.entries = static_cast<FontService::Entry*>(mem::reallocate(
+  g_fonts.entries = static_cast<FontService::Entry*>(core::mem_reallocate(
       g_fonts.entries, static_cast<std::ptrdiff_t>(capacity) * sizeof(FontService::Entry)));
   for (int32_t i = g_fonts.capacity; i < capacity; ++i) {
     FontService::Entry& e = g_fonts.entries[i];
@@ -112,11 +115,11 @@ int32_t face_from_chars(const char* name, char16_t (&face)[32]) {
 
 int32_t face_from_text(Text name, char16_t (&face)[32]) {
   const int32_t length = text_length(name);
-  char16_t* wide = mem::allocate_array<char16_t>(length + 1);
+  char16_t* wide = core::mem_allocate_array<char16_t>(length + 1);
   const int32_t n = std::min(text_to_wide(name, wide), kFaceLength);
   std::copy(wide, wide + n, face);
   face[n] = 0;
-  mem::free(wide);
+  core::mem_free(wide);
   return n;
 }
 
@@ -163,7 +166,7 @@ void font_cache_release() {
     platform::font_destroy(g_fonts.entries[i].font);
     text_release(g_fonts.entries[i].face);
   }
-  mem::free(g_fonts.entries);
+  core::mem_free(g_fonts.entries);
   if (g_fonts.user_face) text_release(g_fonts.user_face);
   if (g_fonts.families) text_release(g_fonts.families);
   g_fonts = FontService{};
@@ -224,7 +227,7 @@ struct Names {
   void append(const char* s, std::ptrdiff_t n) {
     if (length + n > capacity) {
       capacity = std::max<std::ptrdiff_t>(capacity * 2, length + n + 1024);
-      bytes = static_cast<char*>(mem::reallocate(bytes, capacity));
+      bytes = static_cast<char*>(core::mem_reallocate(bytes, capacity));
     }
     std::copy(s, s + n, bytes + length);
     length += n;
@@ -244,7 +247,7 @@ Text font_family_list() {
   Names names;
   platform::font_families(add_family, &names);
   g_fonts.families = text_from_utf8(names.bytes, static_cast<int32_t>(names.length));
-  mem::free(names.bytes);
+  core::mem_free(names.bytes);
   return g_fonts.families;
 }
 
@@ -253,7 +256,7 @@ namespace {
 void font_name_command() {
   Text name;
   text_init(name);
-  exec::run_value(name);
+  engine::run_value(name);
   font_set_user_face(name);
   text_release(name);
 }
@@ -268,19 +271,19 @@ void font_list_function(Text& result) { text_assign(result, font_family_list());
 constexpr int32_t kFontNameId = 744;
 constexpr int32_t kFontListId = 745;
 
-const exec::Translation kTranslations[] = {
-    exec::params(kFontNameId, ResultKind::kCommand, font_name_command,
-                 exec::one_child<ResultKind::kText>()),
-    exec::leaf(kFontNameId, ResultKind::kText, font_name_function),
-    exec::leaf(kFontListId, ResultKind::kText, font_list_function),
+const engine::Translation kTranslations[] = {
+    engine::params(kFontNameId, ResultKind::kCommand, font_name_command,
+                   engine::one_child<ResultKind::kText>()),
+    engine::leaf(kFontNameId, ResultKind::kText, font_name_function),
+    engine::leaf(kFontListId, ResultKind::kText, font_list_function),
 };
 
 }  // namespace
 
 void register_font_translations() {
-  exec::add_translations(kTranslations);
-  run_loop::set_hook(run_loop::Hook::kCreateFontCache, font_cache_create);
-  run_loop::set_hook(run_loop::Hook::kReleaseFontCache, font_cache_release);
+  engine::add_translations(kTranslations);
+  engine::run_loop_set_hook(engine::RunLoopHook::kCreateFontCache, font_cache_create);
+  engine::run_loop_set_hook(engine::RunLoopHook::kReleaseFontCache, font_cache_release);
 }
 
 }  // namespace fonts

@@ -33,16 +33,16 @@ struct FontService {
   struct Entry {
     FontAttributes attributes;
     int32_t charset;
-    Text face;  // the user face name when the entry was made
+    values::Text face;  // the user face name when the entry was made
     platform::Font* font;
     int32_t refs;
   };
   Entry* entries = nullptr;
   int32_t count = 0;  // entries in use, stock ones included
   int32_t capacity = 0;
-  int32_t next = 0;          // where the search for a free entry starts
-  Text user_face = nullptr;  // set by font_name; the face of serif fixed fonts
-  Text families = nullptr;   // font_list's text, once made
+  int32_t next = 0;                  // where the search for a free entry starts
+  values::Text user_face = nullptr;  // set by font_name; the face of serif fixed fonts
+  values::Text families = nullptr;   // font_list's text, once made
 };
 
 extern FontService g_fonts;
@@ -74,11 +74,11 @@ void font_release(platform::Font* font);
 platform::FontRequest font_request(const FontAttributes& attributes, char16_t (&face)[32]);
 
 // The user face name: trimmed at both ends, kept unless it is empty.
-void font_set_user_face(Text name);
+void font_set_user_face(values::Text name);
 
 // The names of all installed font families, each followed by CR LF, in the
 // current code page; made on the first call, the same text afterwards.
-Text font_family_list();
+values::Text font_family_list();
 
 // Registers font_name and font_list, and the cache's start and end with the
 // run loop.

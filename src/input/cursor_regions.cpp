@@ -1,8 +1,12 @@
 #include "input/cursor_regions.h"
 
+#include "board/icon.h"
 #include "core/memory.h"
 #include "input/mouse.h"
 #include "platform/input_events.h"
+
+using namespace values;
+using namespace board;
 
 namespace input {
 
@@ -46,7 +50,7 @@ void* make_cursor(const CursorImage& image) {
 void cursor_regions_clear() {
   CursorRegions& regions = g_cursor_regions;
   for (int32_t i = 0; i < regions.count; ++i) ValueTraits<Icon>::release(regions.items[i].icon);
-  mem::free(regions.items);
+  core::mem_free(regions.items);
   regions = CursorRegions{};
   g_shown = nullptr;
 }
@@ -66,7 +70,7 @@ void cursor_region_add(Icon icon, int64_t left, int64_t bottom, int64_t right, i
   if (regions.count == regions.capacity) {
     regions.capacity += kCursorRegionGrowth;
     regions.items = static_cast<CursorRegion*>(
-        mem::reallocate(regions.items, regions.capacity * static_cast<int64_t>(sizeof added)));
+        core::mem_reallocate(regions.items, regions.capacity * static_cast<int64_t>(sizeof added)));
   }
   ValueTraits<Icon>::retain(icon);
   added.cursor = cursor_of(icon);

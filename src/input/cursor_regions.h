@@ -18,7 +18,7 @@ constexpr int32_t kCursorRegionGrowth = 64;
 // the cursor made from it, so that the cursor lives as long as the region.
 struct CursorRegion {
   int64_t left, bottom, right, top;
-  Icon icon;
+  values::Icon icon;
   void* cursor;  // the system cursor; null for the standard arrow
 };
 
@@ -36,7 +36,7 @@ void cursor_regions_clear();
 // Adds a region with the icon's cursor (the empty icon stands for the
 // standard arrow); an empty rectangle changes nothing. When the mouse is in
 // the new region, its cursor is shown at once.
-void cursor_region_add(Icon icon, int64_t left, int64_t bottom, int64_t right, int64_t top);
+void cursor_region_add(values::Icon icon, int64_t left, int64_t bottom, int64_t right, int64_t top);
 
 // The cursor for a point of the current window's client area: set is false
 // when the window's own cursor (the arrow) applies.

@@ -6,9 +6,7 @@
 #include "engine/params.h"
 #include "engine/run_loop.h"
 #include "engine/value_kinds.h"
-#include "expressions/logic.h"
-#include "expressions/numeric.h"
-#include "expressions/text_functions.h"
+#include "expressions/domain_entries.h"
 #include "input/cursor_regions.h"
 #include "input/input_script.h"
 #include "input/joystick.h"
@@ -18,6 +16,12 @@
 #include "system/console.h"
 #include "ui/main_window.h"
 #include "ui/window_table.h"
+
+using namespace values;
+using namespace engine;
+using namespace expressions;
+using namespace ui;
+using namespace sys;
 
 namespace input {
 
@@ -35,8 +39,8 @@ constexpr ResultKind kText = ResultKind::kText;
 // program never hangs in a key wait after its window has gone.
 bool wait_for_entry(const KeyRing& ring) {
   while (ring.empty()) {
-    if ((exec::run_flags & exec::stop_quit) || g_console.mode) return false;
-    run_loop::pump(true);
+    if ((engine::run_flags & engine::stop_quit) || g_console.mode) return false;
+    engine::run_loop_pump(true);
   }
   return true;
 }
@@ -82,9 +86,9 @@ void key_clear() {
 
 uint8_t key_down() {
   const int32_t code = int_param();
-  if (code == vk::kPause) return run_loop::paused;
+  if (code == vk::kPause) return engine::run_loop_paused;
   if (code < 0 || code >= 256) return 0;
-  if (code == 0) return g_keyboard.down_count == 0 && !run_loop::paused;
+  if (code == 0) return g_keyboard.down_count == 0 && !engine::run_loop_paused;
   return g_keyboard.down[code];
 }
 
@@ -95,7 +99,7 @@ uint8_t lock_state() {
 
 template <LockKey K>
 void lock_command() {
-  keyboard_set_lock(K, exec::run_logic() != 0);
+  keyboard_set_lock(K, engine::run_logic() != 0);
 }
 
 // ---- Mouse ----
@@ -114,10 +118,10 @@ uint8_t take_click() {
 }
 
 uint8_t mouse_region() {
-  const double x = exec::double_param();
-  const double y = exec::double_param();
-  const double w = exec::double_param();
-  const double h = exec::double_param();
+  const double x = engine::double_param();
+  const double y = engine::double_param();
+  const double w = engine::double_param();
+  const double h = engine::double_param();
   const double mx = g_mouse.x, my = g_mouse.y;
   return x <= mx && mx < x + w && y <= my && my < y + h;
 }
@@ -165,39 +169,72 @@ uint8_t joystick_button() {
   return joystick ? joystick->button[Button] : 0;
 }
 
-constexpr exec::Param kMouseCursorParams[] = {
-    exec::slot(ResultKind::kIcon, 405),   // icon
-    exec::slot(kNumber, 406, 0.0),        // x
-    exec::slot(kNumber, 407, 0.0),        // y
-    exec::slot(kNumber, 408, 2000000.0),  // width: the whole board
-    exec::slot(kNumber, 409, 2000000.0),  // height
+constexpr engine::Param kMouseCursorParams[] = {
+    engine::slot(ResultKind::kIcon, 405),   // icon
+    engine::slot(kNumber, 406, 0.0),        // x
+    engine::slot(kNumber, 407, 0.0),        // y
+    engine::slot(kNumber, 408, 2000000.0),  // width: the whole board
+    engine::slot(kNumber, 409, 2000000.0),  // height
 };
 
-const exec::Translation kCommands[] = {
-    exec::leaf(347, kCommand, key_vkey_wait_command),
-    exec::leaf(348, kCommand, key_char_wait_command),
-    exec::leaf(639, kCommand, key_clear),
-    exec::params(354, kCommand, lock_command<kNumLock>, exec::one_child<kLogic>()),
-    exec::params(355, kCommand, lock_command<kCapsLock>, exec::one_child<kLogic>()),
-    exec::params(356, kCommand, lock_command<kScrollLock>, exec::one_child<kLogic>()),
-    exec::params(357, kCommand, lock_command<kInsertLock>, exec::one_child<kLogic>()),
-    exec::params(404, kCommand, mouse_cursor, kMouseCursorParams),
+const engine::Translation kCommands[] = {
+    engine::leaf(347, kCommand, key_vkey_wait_command),
+    engine::leaf(348, kCommand, key_char_wait_command),
+    engine::leaf(639, kCommand, key_clear),
+    engine::params(354, kCommand, lock_command<kNumLock>, engine::one_child<kLogic>()),
+    engine::params(355, kCommand, lock_command<kCapsLock>, engine::one_child<kLogic>()),
+    engine::params(356, kCommand, lock_command<kScrollLock>, engine::one_child<kLogic>()),
+    engine::params(357, kCommand, lock_command<kInsertLock>, engine::one_child<kLogic>()),
+    engine::params(404, kCommand, mouse_cursor, kMouseCursorParams),
 };
 
-exec::Translation text_entry(int32_t id, ValueHandler<Text> handler) {
-  exec::Translation entry = *text_domain_entry(id);
-  entry.handler = exec::any(handler);
-  return entry;
-}
+// The joystick number, 0 when left out.
+constexpr engine::Param kJoystickParam = engine::child(kNumber);
+
+constexpr engine::Param kMouseRegionParams[] = {
+    engine::slot(kNumber, 363, 0.0),  // x
+    engine::slot(kNumber, 364, 0.0),  // y
+    engine::slot(kNumber, 365, 0.0),  // width
+    engine::slot(kNumber, 366, 0.0),  // height
+};
+
+const engine::Translation kFunctions[] = {
+    entry_leaf(125, kNumber, engine::any(key_vkey)),
+    entry_leaf(347, kNumber, engine::any(key_vkey_wait)),
+    entry_leaf(126, kText, engine::any(key_char)),
+    entry_leaf(348, kText, engine::any(key_char_wait)),
+    entry_child<kNumber>(124, kLogic, engine::any(key_down)),
+    entry_leaf(354, kLogic, engine::any(lock_state<kNumLock>)),
+    entry_leaf(355, kLogic, engine::any(lock_state<kCapsLock>)),
+    entry_leaf(356, kLogic, engine::any(lock_state<kScrollLock>)),
+    entry_leaf(357, kLogic, engine::any(lock_state<kInsertLock>)),
+    entry_leaf(237, kNumber, engine::any(mouse_x)),
+    entry_leaf(238, kNumber, engine::any(mouse_y)),
+    entry_leaf(235, kLogic, engine::any(mouse_l)),
+    entry_leaf(236, kLogic, engine::any(mouse_r)),
+    entry_leaf(358, kLogic, engine::any(take_click<&MouseState::left_click>)),
+    entry_leaf(359, kLogic, engine::any(take_click<&MouseState::right_click>)),
+    entry_leaf(360, kLogic, engine::any(take_click<&MouseState::left_double_click>)),
+    entry_leaf(361, kLogic, engine::any(take_click<&MouseState::right_double_click>)),
+    entry_slots(362, kLogic, kMouseRegionParams, engine::any(mouse_region)),
+    entry_child<kNumber>(740, kLogic, engine::any(mouse_window)),
+    entry_optional(585, kNumber, kJoystickParam, engine::any(joystick_axis<0>)),
+    entry_optional(586, kNumber, kJoystickParam, engine::any(joystick_axis<1>)),
+    entry_optional(587, kNumber, kJoystickParam, engine::any(joystick_axis<2>)),
+    entry_optional(588, kLogic, kJoystickParam, engine::any(joystick_button<0>)),
+    entry_optional(589, kLogic, kJoystickParam, engine::any(joystick_button<1>)),
+    entry_optional(590, kLogic, kJoystickParam, engine::any(joystick_button<2>)),
+    entry_optional(591, kLogic, kJoystickParam, engine::any(joystick_button<3>)),
+};
 
 // The key-code constants as number constants.
-std::array<exec::Translation, kKeyConstantCount> key_constant_table() {
-  std::array<exec::Translation, kKeyConstantCount> table;
+std::array<engine::Translation, kKeyConstantCount> key_constant_table() {
+  std::array<engine::Translation, kKeyConstantCount> table;
   std::span<const KeyConstant> constants = key_constants();
   for (size_t i = 0; i < kKeyConstantCount; ++i) {
     int32_t data1, data2;
-    exec::split_double(constants[i].code, data1, data2);
-    table[i] = exec::leaf(constants[i].id, kNumber, exec::number_constant, data1, data2);
+    engine::split_double(constants[i].code, data1, data2);
+    table[i] = engine::leaf(constants[i].id, kNumber, engine::number_constant, data1, data2);
   }
   return table;
 }
@@ -212,46 +249,18 @@ void end_pump_pass() {
 }  // namespace
 
 void register_input_translations() {
-  static const exec::Translation kFunctions[] = {
-      numeric_entry(125, key_vkey),
-      numeric_entry(347, key_vkey_wait),
-      text_entry(126, key_char),
-      text_entry(348, key_char_wait),
-      logic_entry(124, key_down),
-      logic_entry(354, lock_state<kNumLock>),
-      logic_entry(355, lock_state<kCapsLock>),
-      logic_entry(356, lock_state<kScrollLock>),
-      logic_entry(357, lock_state<kInsertLock>),
-      numeric_entry(237, mouse_x),
-      numeric_entry(238, mouse_y),
-      logic_entry(235, mouse_l),
-      logic_entry(236, mouse_r),
-      logic_entry(358, take_click<&MouseState::left_click>),
-      logic_entry(359, take_click<&MouseState::right_click>),
-      logic_entry(360, take_click<&MouseState::left_double_click>),
-      logic_entry(361, take_click<&MouseState::right_double_click>),
-      logic_entry(362, mouse_region),
-      logic_entry(740, mouse_window),
-      numeric_entry(585, joystick_axis<0>),
-      numeric_entry(586, joystick_axis<1>),
-      numeric_entry(587, joystick_axis<2>),
-      logic_entry(588, joystick_button<0>),
-      logic_entry(589, joystick_button<1>),
-      logic_entry(590, joystick_button<2>),
-      logic_entry(591, joystick_button<3>),
-  };
-  static const std::array<exec::Translation, kKeyConstantCount> kKeyConstants =
+  static const std::array<engine::Translation, kKeyConstantCount> kKeyConstants =
       key_constant_table();
-  exec::add_translations(kFunctions);
-  exec::add_translations(kCommands);
-  exec::add_translations(kKeyConstants);
+  entries_register(kFunctions);
+  engine::add_translations(kCommands);
+  engine::add_translations(kKeyConstants);
 
-  using run_loop::Hook;
-  run_loop::set_hook(Hook::kResetJoysticks, joystick_reset);
-  run_loop::set_hook(Hook::kAgeMouse, mouse_age);
-  run_loop::set_hook(Hook::kAgeJoysticks, joystick_age);
-  run_loop::set_hook(Hook::kApplyLockKeys, keyboard_apply_lock_keys);
-  run_loop::set_hook(Hook::kRefreshMouse, end_pump_pass);
+  using engine::RunLoopHook;
+  engine::run_loop_set_hook(RunLoopHook::kResetJoysticks, joystick_reset);
+  engine::run_loop_set_hook(RunLoopHook::kAgeMouse, mouse_age);
+  engine::run_loop_set_hook(RunLoopHook::kAgeJoysticks, joystick_age);
+  engine::run_loop_set_hook(RunLoopHook::kApplyLockKeys, keyboard_apply_lock_keys);
+  engine::run_loop_set_hook(RunLoopHook::kRefreshMouse, end_pump_pass);
   cursor_install_maker();
 }
 
@@ -260,7 +269,7 @@ void input_reset() {
   mouse_reset();
   cursor_regions_clear();
   for (JoystickState& joystick : g_joysticks) joystick = JoystickState{};
-  run_loop::paused = false;
+  engine::run_loop_paused = false;
 }
 
 }  // namespace input

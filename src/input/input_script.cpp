@@ -20,6 +20,10 @@
 #include "ui/main_window.h"
 #include "values/code_page.h"
 
+using namespace core;
+using namespace values;
+using namespace engine;
+
 namespace input {
 
 namespace {
@@ -109,8 +113,8 @@ struct Script {
 Script g_script;
 
 void release(Script& script) {
-  mem::free(script.events);
-  mem::free(script.texts);
+  core::mem_free(script.events);
+  core::mem_free(script.texts);
   script = Script{};
 }
 
@@ -229,7 +233,7 @@ void append_text(Script& script, const char* bytes, int32_t n) {
   if (script.text_size + n > script.text_capacity) {
     int32_t capacity = script.text_capacity ? script.text_capacity : 256;
     while (capacity < script.text_size + n) capacity *= 2;
-    script.texts = static_cast<char*>(mem::reallocate(script.texts, capacity));
+    script.texts = static_cast<char*>(core::mem_reallocate(script.texts, capacity));
     script.text_capacity = capacity;
   }
   std::memcpy(script.texts + script.text_size, bytes, static_cast<size_t>(n));
@@ -482,7 +486,7 @@ bool parse_line(Line& line, Script& script, int64_t& last_tick, bool& has_event,
 void append_event(Script& script, const Event& event) {
   if (script.count == script.capacity) {
     script.capacity = script.capacity ? script.capacity * 2 : 64;
-    script.events = static_cast<Event*>(mem::reallocate(
+    script.events = static_cast<Event*>(core::mem_reallocate(
         script.events, static_cast<std::ptrdiff_t>(script.capacity) * sizeof(Event)));
   }
   script.events[script.count++] = event;
@@ -724,7 +728,7 @@ bool script_load(const char* path, char* error, int32_t error_size) {
                   size > kMaxFileSize ? "too large for an input script" : "cannot be read");
     return false;
   }
-  char* text = static_cast<char*>(mem::allocate(size));
+  char* text = static_cast<char*>(core::mem_allocate(size));
   const bool read =
       std::fread(text, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
   std::fclose(file);
@@ -733,7 +737,7 @@ bool script_load(const char* path, char* error, int32_t error_size) {
     std::snprintf(error, error_size, "%s: cannot be read", path);
   else
     parsed = script_parse(text, static_cast<int32_t>(size), path, error, error_size);
-  mem::free(text);
+  core::mem_free(text);
   return parsed;
 }
 
@@ -741,7 +745,8 @@ bool script_loaded() { return g_script.loaded; }
 
 void script_deliver_due() {
   Script& script = g_script;
-  while (script.next < script.count && script.events[script.next].tick <= run_loop::tick_count)
+  while (script.next < script.count &&
+         script.events[script.next].tick <= engine::run_loop_tick_count)
     play(script.events[script.next++]);
 }
 

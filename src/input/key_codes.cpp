@@ -5,6 +5,8 @@
 #include "engine/identifiers.h"
 #include "input/qt_keys.h"
 
+using namespace engine;
+
 namespace input {
 
 namespace {

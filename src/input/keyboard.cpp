@@ -6,6 +6,10 @@
 #include "values/code_page.h"
 #include "values/language.h"
 
+using namespace values;
+using namespace engine;
+using namespace ui;
+
 namespace input {
 
 KeyboardState g_keyboard;
@@ -83,12 +87,12 @@ bool keyboard_key_down(int32_t code, bool system, bool auto_repeat) {
   }
   // The pause key does not repeat; a repeat would end the pause it began.
   if (code == vk::kPause && auto_repeat) return false;
-  if (run_loop::paused) {
-    run_loop::paused = false;
+  if (engine::run_loop_paused) {
+    engine::run_loop_paused = false;
     return false;
   }
   if (code == vk::kPause) {
-    run_loop::paused = true;
+    engine::run_loop_paused = true;
     return false;
   }
   if (code == vk::kCtrl) k.ctrl_was_down = k.down[vk::kCtrl];

@@ -7,6 +7,9 @@
 #include "ui/main_window.h"
 #include "ui/window_table.h"
 
+using namespace engine;
+using namespace ui;
+
 namespace input {
 
 MouseState g_mouse;

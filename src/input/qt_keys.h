@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-namespace input::qt {
+namespace input {
+
+namespace qt {
 
 // Keys that produce printable ASCII have their character as their value:
 // ' ' ... '~', with the letters in upper case ('A' ... 'Z').
@@ -51,4 +53,6 @@ constexpr uint32_t kMetaModifier = 0x10000000;
 constexpr uint32_t kKeypadModifier = 0x20000000;
 constexpr uint32_t kGroupSwitchModifier = 0x40000000;
 
-}  // namespace input::qt
+}  // namespace qt
+
+}  // namespace input

@@ -10,6 +10,9 @@
 #include "ui/controls.h"
 #include "ui/main_window.h"
 
+using namespace platform;
+using namespace ui;
+
 namespace input {
 
 namespace {

@@ -9,6 +9,11 @@
 #include "system/paths.h"
 #include "values/language.h"
 
+using namespace values;
+using namespace engine;
+
+namespace sys {
+
 namespace {
 
 constexpr int32_t kFileAliasId = 751;
@@ -20,7 +25,7 @@ bool separator(char c) { return c == '\\' || c == '/'; }
 // Where a file's alias lives: the settings file (a Linux path) and the key
 // (a part of the name). False when the settings file cannot be mapped.
 struct AliasPlace {
-  char file[paths::kRoom];
+  char file[kPathRoom];
   const char* key;
   int32_t key_n;
 };
@@ -38,7 +43,7 @@ bool alias_place(Text name, AliasPlace& place) {
   place.key_n = n - cut;
   Text settings = text_left(name, cut);
   text_append_chars(settings, kAliasesFile);
-  bool mapped = paths::to_linux(settings, place.file, sizeof place.file);
+  bool mapped = path_to_linux(settings, place.file, sizeof place.file);
   text_release(settings);
   return mapped;
 }
@@ -61,7 +66,7 @@ int32_t lookup_order(int32_t* ids) {
 void file_alias_command() {
   Text value;
   text_init(value);
-  exec::run_value(value);
+  engine::run_value(value);
   alias_write(g_files.write.name ? g_files.write.name : TextBlock::empty_block(), value);
   text_release(value);
 }
@@ -72,10 +77,10 @@ void file_alias_function(Text& result) {
   text_release(alias);
 }
 
-const exec::Translation kTranslations[] = {
-    exec::params(kFileAliasId, ResultKind::kCommand, file_alias_command,
-                 exec::one_child<ResultKind::kText>()),
-    exec::leaf(kFileAliasId, ResultKind::kText, file_alias_function),
+const engine::Translation kTranslations[] = {
+    engine::params(kFileAliasId, ResultKind::kCommand, file_alias_command,
+                   engine::one_child<ResultKind::kText>()),
+    engine::leaf(kFileAliasId, ResultKind::kText, file_alias_function),
 };
 
 }  // namespace
@@ -91,8 +96,8 @@ Text alias_read(Text file_name) {
   }
   AliasPlace place;
   bool mapped = alias_place(file_name, place);
-  ini::Document document;
-  if (mapped && ini::load(place.file, document)) {
+  IniDocument document;
+  if (mapped && ini_load(place.file, document)) {
     int32_t ids[3 + kLanguageRowCount];
     int32_t count = lookup_order(ids);
     for (int32_t i = 0; i < count; ++i) {
@@ -100,14 +105,14 @@ Text alias_read(Text file_name) {
       int32_t section_n = alias_section(ids[i], section);
       const char* value;
       int32_t length;
-      if (ini::find(document, section, section_n, place.key, place.key_n, value, length) &&
+      if (ini_find(document, section, section_n, place.key, place.key_n, value, length) &&
           length > 0) {
         Text alias = text_from_chars(value, length < kAliasLimit ? length : kAliasLimit);
-        ini::release(document);
+        ini_release(document);
         return alias;
       }
     }
-    ini::release(document);
+    ini_release(document);
   }
   // The default: the key without its extension.
   int32_t n = place.key_n;
@@ -128,10 +133,12 @@ void alias_write(Text file_name, Text value) {
   int32_t section_n = alias_section(g_language.current_id, section);
   int32_t n = text_length(trimmed);
   bool ok = alias_place(file_name, place) &&
-            ini::write(place.file, section, section_n, place.key, place.key_n,
-                       n > 0 ? text_chars(trimmed) : nullptr, n);
+            ini_write(place.file, section, section_n, place.key, place.key_n,
+                      n > 0 ? text_chars(trimmed) : nullptr, n);
   if (!ok) g_files.error = true;
   text_release(trimmed);
 }
 
-void register_alias_translations() { exec::add_translations(kTranslations); }
+void register_alias_translations() { engine::add_translations(kTranslations); }
+
+}  // namespace sys

@@ -15,6 +15,8 @@
 
 #include "values/text.h"
 
+namespace sys {
+
 // Longest display name read, in bytes.
 constexpr int32_t kAliasLimit = 1023;
 
@@ -23,12 +25,12 @@ constexpr int32_t kAliasLimit = 1023;
 // English and then every other language of the table, in that order; by
 // default the file's name without its extension. An empty name sets the
 // file error flag and gives the empty text.
-Text alias_read(Text file_name);
+values::Text alias_read(values::Text file_name);
 
 // Stores value, trimmed at both ends, as the display name of the file in
 // the current language's section; an empty value removes it. An empty name
 // or a failure sets the file error flag.
-void alias_write(Text file_name, Text value);
+void alias_write(values::Text file_name, values::Text value);
 
 // The section of a language: "LANGID " and the identifier, into out (at
 // least 20 bytes); returns its length.
@@ -37,3 +39,5 @@ int32_t alias_section(int32_t language_id, char* out);
 // Registers file_alias (the command for the write file, the function for
 // the read file).
 void register_alias_translations();
+
+}  // namespace sys

@@ -11,6 +11,11 @@
 #include "system/paths.h"
 #include "values/utf8_text.h"
 
+using namespace values;
+using namespace engine;
+
+namespace sys {
+
 CommandLineState g_command_line;
 
 namespace {
@@ -51,7 +56,7 @@ void append_word(Text& line, const char* word) {
 // path in Windows form ("Z:\\home\\...").
 Text absolute_path(const char* path) {
   if (char* resolved = realpath(path, nullptr)) {
-    Text t = paths::to_windows(resolved);
+    Text t = path_to_windows(resolved);
     std::free(resolved);  // realpath's own block
     return t;
   }
@@ -73,18 +78,18 @@ void program_file_function(Text& result) {
   text_assign(result, or_empty(g_command_line.program_file));
 }
 
-void return_code_command() { return_code_set(exec::double_param()); }
+void return_code_command() { return_code_set(engine::double_param()); }
 
 long double return_code_function() { return static_cast<int32_t>(g_command_line.return_code); }
 
-const exec::Translation kTranslations[] = {
-    exec::leaf(kCommandLineId, ResultKind::kText, command_line_function),
-    exec::params(kCommandParId, ResultKind::kText, command_par_function,
-                 exec::one_child<ResultKind::kNumber>()),
-    exec::leaf(kProgramFileId, ResultKind::kText, program_file_function),
-    exec::params(kReturnCodeId, ResultKind::kCommand, return_code_command,
-                 exec::one_child<ResultKind::kNumber>()),
-    exec::leaf(kReturnCodeId, ResultKind::kNumber, return_code_function),
+const engine::Translation kTranslations[] = {
+    engine::leaf(kCommandLineId, ResultKind::kText, command_line_function),
+    engine::params(kCommandParId, ResultKind::kText, command_par_function,
+                   engine::one_child<ResultKind::kNumber>()),
+    engine::leaf(kProgramFileId, ResultKind::kText, program_file_function),
+    engine::params(kReturnCodeId, ResultKind::kCommand, return_code_command,
+                   engine::one_child<ResultKind::kNumber>()),
+    engine::leaf(kReturnCodeId, ResultKind::kNumber, return_code_function),
 };
 
 }  // namespace
@@ -145,4 +150,6 @@ void return_code_set(double value) {
   }
 }
 
-void register_command_line_translations() { exec::add_translations(kTranslations); }
+void register_command_line_translations() { engine::add_translations(kTranslations); }
+
+}  // namespace sys

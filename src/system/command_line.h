@@ -16,10 +16,12 @@
 
 #include "values/text.h"
 
+namespace sys {
+
 struct CommandLineState {
-  Text line = nullptr;          // the whole command line
-  Text program_file = nullptr;  // full path of the program's file
-  uint32_t return_code = 0;     // the process exit code at the end of the run
+  values::Text line = nullptr;          // the whole command line
+  values::Text program_file = nullptr;  // full path of the program's file
+  uint32_t return_code = 0;             // the process exit code at the end of the run
 };
 
 extern CommandLineState g_command_line;
@@ -31,7 +33,7 @@ void command_line_start(const char* const* words, int32_t count, const char* pro
 
 // Word n of a command line with its quotes removed (two double quotes in a
 // row give one); empty for negative n and beyond the last word.
-Text command_line_word(Text line, int32_t n);
+values::Text command_line_word(values::Text line, int32_t n);
 
 // The return_code command: the number plus 0.5, cut to an integer and limited
 // to 0 ... 4294967295.
@@ -39,3 +41,5 @@ void return_code_set(double value);
 
 // Registers command_line, command_par, program_file and return_code.
 void register_command_line_translations();
+
+}  // namespace sys

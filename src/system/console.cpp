@@ -11,6 +11,11 @@
 #include "engine/exec.h"
 #include "values/utf8_text.h"
 
+using namespace values;
+using namespace engine;
+
+namespace sys {
+
 ConsoleState g_console;
 
 namespace {
@@ -89,7 +94,7 @@ uint8_t console_function() { return g_console.mode; }
 void write_parameter(int stream) {
   Text text;
   text_init(text);
-  exec::run_value(text);
+  engine::run_value(text);
   console_write(stream, text);
   text_release(text);
 }
@@ -104,13 +109,13 @@ void console_in_function(Text& result) {
   text_release(line);
 }
 
-const exec::Translation kTranslations[] = {
-    exec::leaf(kConsoleId, ResultKind::kLogic, console_function),
-    exec::params(kConsoleOutId, ResultKind::kCommand, console_out_command,
-                 exec::one_child<ResultKind::kText>()),
-    exec::params(kConsoleErrId, ResultKind::kCommand, console_err_command,
-                 exec::one_child<ResultKind::kText>()),
-    exec::leaf(kConsoleInId, ResultKind::kText, console_in_function),
+const engine::Translation kTranslations[] = {
+    engine::leaf(kConsoleId, ResultKind::kLogic, console_function),
+    engine::params(kConsoleOutId, ResultKind::kCommand, console_out_command,
+                   engine::one_child<ResultKind::kText>()),
+    engine::params(kConsoleErrId, ResultKind::kCommand, console_err_command,
+                   engine::one_child<ResultKind::kText>()),
+    engine::leaf(kConsoleInId, ResultKind::kText, console_in_function),
 };
 
 }  // namespace
@@ -135,7 +140,7 @@ void console_write(int stream, Text text) {
   int32_t length;
   char* utf8 = text_to_utf8(text, length);
   write_all(stream, utf8, length);
-  mem::free(utf8);
+  core::mem_free(utf8);
 }
 
 Text console_read_line() {
@@ -168,7 +173,7 @@ void console_show_title() {
   write_all(g_console.output, "\033]0;", 4);
   write_all(g_console.output, caption, length);
   write_all(g_console.output, "\a", 1);
-  mem::free(caption);
+  core::mem_free(caption);
 }
 
 void console_reset() {
@@ -176,4 +181,6 @@ void console_reset() {
   g_console = ConsoleState{};
 }
 
-void register_console_translations() { exec::add_translations(kTranslations); }
+void register_console_translations() { engine::add_translations(kTranslations); }
+
+}  // namespace sys

@@ -9,6 +9,8 @@
 
 #include "values/text.h"
 
+namespace sys {
+
 struct ConsoleState {
   bool mode = false;
   // The standard streams, asked for when console mode first goes on; -1 for
@@ -19,7 +21,7 @@ struct ConsoleState {
   int error = -1;
   // The main window's caption, the terminal's title in console mode; null
   // until the main window gives one.
-  Text title = nullptr;
+  values::Text title = nullptr;
 };
 
 extern ConsoleState g_console;
@@ -38,15 +40,15 @@ void console_mode_on();
 void console_mode_off();
 
 // Writes a text to a stream without adding a line end; only in console mode.
-void console_write(int stream, Text text);
+void console_write(int stream, values::Text text);
 
 // One line from standard input without its line end; empty outside console
 // mode, at the end of the input, or when reading fails before any byte.
-Text console_read_line();
+values::Text console_read_line();
 
 // Takes the caption as the title and shows it, when in console mode and
 // standard output is a terminal.
-void console_set_title(Text caption);
+void console_set_title(values::Text caption);
 
 // Shows the title again, when in console mode and standard output is a
 // terminal (a program started from the console may have changed it).
@@ -58,3 +60,5 @@ void console_reset();
 
 // Registers the console function, console_out, console_err and console_in.
 void register_console_translations();
+
+}  // namespace sys

@@ -16,10 +16,15 @@
 #include <initializer_list>
 
 #include "engine/exec.h"
-#include "system/file_handlers.h"
+#include "system/file_functions.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "values/utf8_text.h"
+
+using namespace values;
+using namespace engine;
+
+namespace sys {
 
 namespace {
 
@@ -50,17 +55,17 @@ void unescape(char* s) {
 // The mount that holds the current directory: of the mounts of its device,
 // the one with the longest mount point that contains it.
 bool current_mount(Mount& mount) {
-  char cwd[paths::kRoom];
+  char cwd[kPathRoom];
   struct stat info;
   if (!getcwd(cwd, sizeof cwd) || stat(cwd, &info) != 0) return false;
   std::FILE* table = std::fopen("/proc/self/mountinfo", "r");
   if (!table) return false;
   size_t best = 0;
   bool found = false;
-  char line[2 * paths::kRoom];
+  char line[2 * kPathRoom];
   while (std::fgets(line, sizeof line, table)) {
     unsigned major, minor;
-    char point[paths::kRoom];
+    char point[kPathRoom];
     if (std::sscanf(line, "%*u %*u %u:%u %*s %4095s", &major, &minor, point) != 3) continue;
     if (major != ::major(info.st_dev) || minor != ::minor(info.st_dev)) continue;
     unescape(point);
@@ -102,8 +107,8 @@ bool removable(const Mount& mount) {
 }
 
 long double disk_type_function() {
-  char root[paths::kRoom];
-  if (!paths::drive_root(paths::current_drive(), root, paths::kRoom)) return kNoRoot;
+  char root[kPathRoom];
+  if (!drive_root(current_drive(), root, kPathRoom)) return kNoRoot;
   Mount mount;
   if (!current_mount(mount)) return kUnknown;
   if (type_in(mount.type, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph", "glusterfs",
@@ -115,7 +120,7 @@ long double disk_type_function() {
 }
 
 bool current_statvfs(struct statvfs& info) {
-  char cwd[paths::kRoom];
+  char cwd[kPathRoom];
   return getcwd(cwd, sizeof cwd) && statvfs(cwd, &info) == 0;
 }
 
@@ -175,7 +180,7 @@ void disk_label_function(Text& result) {
 void disk_label_command() {
   Text label;
   text_init(label);
-  exec::run_value(label);
+  engine::run_value(label);
   text_release(label);
   g_files.error = true;
 }
@@ -183,15 +188,15 @@ void disk_label_command() {
 void dir_current_command() {
   Text path;
   text_init(path);
-  exec::run_value(path);
+  engine::run_value(path);
   text_trim_left(path);
   text_trim_right(path);
-  if (!paths::set_current_directory(path)) g_files.error = true;
+  if (!set_current_directory(path)) g_files.error = true;
   text_release(path);
 }
 
 void dir_current_function(Text& result) {
-  Text t = paths::current_directory();
+  Text t = current_directory();
   text_assign(result, t);
   text_release(t);
 }
@@ -200,15 +205,17 @@ void dir_current_function(Text& result) {
 
 void register_drive_translations() {
   using K = ResultKind;
-  static const exec::Translation table[] = {
-      exec::params(443, K::kCommand, dir_current_command, exec::one_child<K::kText>()),
-      exec::leaf(443, K::kText, dir_current_function),
-      exec::params(446, K::kCommand, disk_label_command, exec::one_child<K::kText>()),
-      exec::leaf(446, K::kText, disk_label_function),
-      exec::leaf(444, K::kNumber, disk_size_function),
-      exec::leaf(445, K::kNumber, disk_free_function),
-      exec::leaf(447, K::kNumber, disk_serial_function),
-      exec::leaf(511, K::kNumber, disk_type_function),
+  static const engine::Translation table[] = {
+      engine::params(443, K::kCommand, dir_current_command, engine::one_child<K::kText>()),
+      engine::leaf(443, K::kText, dir_current_function),
+      engine::params(446, K::kCommand, disk_label_command, engine::one_child<K::kText>()),
+      engine::leaf(446, K::kText, disk_label_function),
+      engine::leaf(444, K::kNumber, disk_size_function),
+      engine::leaf(445, K::kNumber, disk_free_function),
+      engine::leaf(447, K::kNumber, disk_serial_function),
+      engine::leaf(511, K::kNumber, disk_type_function),
   };
-  exec::add_translations(table);
+  engine::add_translations(table);
 }
+
+}  // namespace sys

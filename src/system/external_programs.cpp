@@ -21,6 +21,11 @@
 #include "system/paths.h"
 #include "values/utf8_text.h"
 
+using namespace values;
+using namespace engine;
+
+namespace sys {
+
 namespace {
 
 constexpr int32_t kExecId = 582;
@@ -51,7 +56,7 @@ bool directory_form(const char* t, int32_t n, int32_t& result) {
   } else {
     return false;
   }
-  bool changed = length > 0 && paths::set_current_directory(directory, length);
+  bool changed = length > 0 && set_current_directory(directory, length);
   if (!changed) g_files.error = true;
   result = changed ? 0 : kExecNotStarted;
   return true;
@@ -76,8 +81,8 @@ bool find_in(const char* dir, int32_t dir_n, const char* name, int32_t n, char* 
   if (dir_n <= 0 || dir_n + 2 > room) return false;
   std::memcpy(out, dir, static_cast<size_t>(dir_n));
   out[dir_n] = 0;  // find_entry wants the directory terminated
-  char entry[paths::kRoom];
-  if (!paths::find_entry(out, name, n, entry, sizeof entry)) return false;
+  char entry[kPathRoom];
+  if (!path_find_entry(out, name, n, entry, sizeof entry)) return false;
   int32_t length = dir_n;
   if (out[length - 1] != '/') out[length++] = '/';
   int32_t entry_n = static_cast<int32_t>(std::strlen(entry));
@@ -89,7 +94,7 @@ bool find_in(const char* dir, int32_t dir_n, const char* name, int32_t n, char* 
 // The directory part of the program's own file, as a Linux path.
 int32_t program_directory(char* out, int32_t room) {
   Text file = g_command_line.program_file;
-  if (!file || !paths::to_linux(file, out, room)) return 0;
+  if (!file || !path_to_linux(file, out, room)) return 0;
   const char* slash = std::strrchr(out, '/');
   return slash ? static_cast<int32_t>(slash - out) + (slash == out) : 0;
 }
@@ -100,7 +105,7 @@ bool find_spelling(const char* name, int32_t n, char* out, int32_t room) {
   if (n <= 0) return false;
   if (has_directory(name, n)) {
     Text windows = text_from_utf8(name, n);
-    bool found = paths::to_linux(windows, out, room) && executable(out);
+    bool found = path_to_linux(windows, out, room) && executable(out);
     text_release(windows);
     // A Linux path that the mapping places elsewhere (the current drive
     // need not be the file system's root) still names its file.
@@ -111,7 +116,7 @@ bool find_spelling(const char* name, int32_t n, char* out, int32_t room) {
     }
     return found;
   }
-  char dir[paths::kRoom];
+  char dir[kPathRoom];
   int32_t dir_n = program_directory(dir, sizeof dir);
   if (find_in(dir, dir_n, name, n, out, room)) return true;
   if (getcwd(dir, sizeof dir) &&
@@ -122,7 +127,7 @@ bool find_spelling(const char* name, int32_t n, char* out, int32_t room) {
   for (const char* p = path;;) {
     const char* end = std::strchr(p, ':');
     int32_t length = end ? static_cast<int32_t>(end - p) : static_cast<int32_t>(std::strlen(p));
-    if (length > 0 && length < paths::kRoom && find_in(p, length, name, n, out, room)) return true;
+    if (length > 0 && length < kPathRoom && find_in(p, length, name, n, out, room)) return true;
     if (!end) return false;
     p = end + 1;
   }
@@ -316,19 +321,19 @@ bool run_process(const char* path, char* const argv[], bool wait, int32_t& resul
 // The command (UTF-8) as a program with its arguments; false when its first
 // word names no program or the program does not start.
 bool run_program(const char* command, int32_t n, bool wait, int32_t& result) {
-  char path[paths::kRoom];
+  char path[kPathRoom];
   int32_t rest;
   if (interpreter_command(command, n)) return false;
   if (!find_command_program(command, n, path, sizeof path, rest)) return false;
   CommandWords words = command_split(command + rest, n - rest);
-  char** argv = static_cast<char**>(mem::allocate((words.count + 2) * sizeof(char*)));
+  char** argv = static_cast<char**>(core::mem_allocate((words.count + 2) * sizeof(char*)));
   // The program's name as Linux programs expect it: the path when one was
   // given, else the name it was found by.
   const char* slash = std::strrchr(path, '/');
   argv[0] = has_directory(command, rest) || !slash ? path : const_cast<char*>(slash + 1);
   for (int32_t i = 0; i <= words.count; ++i) argv[i + 1] = words.words[i];
   bool started = run_process(path, argv, wait, result);
-  mem::free(argv);
+  core::mem_free(argv);
   command_words_release(words);
   return started;
 }
@@ -343,7 +348,7 @@ bool run_shell(char* command, bool wait, int32_t& result) {
 int32_t run_parameter(bool wait) {
   Text command;
   text_init(command);
-  exec::run_value(command);
+  engine::run_value(command);
   int32_t result = external_run(command, wait);
   text_release(command);
   return result;
@@ -353,12 +358,13 @@ void exec_command() { run_parameter(false); }
 void exec_wait_command() { run_parameter(true); }
 long double exec_wait_function() { return run_parameter(true); }
 
-const exec::Translation kTranslations[] = {
-    exec::params(kExecId, ResultKind::kCommand, exec_command, exec::one_child<ResultKind::kText>()),
-    exec::params(kExecWaitId, ResultKind::kCommand, exec_wait_command,
-                 exec::one_child<ResultKind::kText>()),
-    exec::params(kExecWaitId, ResultKind::kNumber, exec_wait_function,
-                 exec::one_child<ResultKind::kText>()),
+const engine::Translation kTranslations[] = {
+    engine::params(kExecId, ResultKind::kCommand, exec_command,
+                   engine::one_child<ResultKind::kText>()),
+    engine::params(kExecWaitId, ResultKind::kCommand, exec_wait_command,
+                   engine::one_child<ResultKind::kText>()),
+    engine::params(kExecWaitId, ResultKind::kNumber, exec_wait_function,
+                   engine::one_child<ResultKind::kText>()),
 };
 
 }  // namespace
@@ -377,7 +383,7 @@ int32_t external_run(Text command, bool wait) {
       g_files.error = true;
       result = kExecNotStarted;
     }
-    mem::free(utf8);
+    core::mem_free(utf8);
   }
   console_show_title();
   return result;
@@ -387,8 +393,8 @@ CommandWords command_split(const char* chars, int32_t n) {
   CommandWords split;
   // Every argument takes at least one character and a separator, and gives
   // at most as many bytes as it takes, plus its terminator.
-  split.bytes = static_cast<char*>(mem::allocate(n + 1));
-  split.words = static_cast<char**>(mem::allocate((n / 2 + 2) * sizeof(char*)));
+  split.bytes = static_cast<char*>(core::mem_allocate(n + 1));
+  split.words = static_cast<char**>(core::mem_allocate((n / 2 + 2) * sizeof(char*)));
   char* out = split.bytes;
   int32_t i = 0;
   for (;;) {
@@ -429,9 +435,11 @@ CommandWords command_split(const char* chars, int32_t n) {
 }
 
 void command_words_release(CommandWords& words) {
-  mem::free(words.bytes);
-  mem::free(words.words);
+  core::mem_free(words.bytes);
+  core::mem_free(words.words);
   words = CommandWords{};
 }
 
-void register_external_program_translations() { exec::add_translations(kTranslations); }
+void register_external_program_translations() { engine::add_translations(kTranslations); }
+
+}  // namespace sys

@@ -46,6 +46,8 @@
 
 #include "values/text.h"
 
+namespace sys {
+
 // The result when nothing could be started.
 constexpr int32_t kExecNotStarted = 1;
 
@@ -53,7 +55,7 @@ constexpr int32_t kExecNotStarted = 1;
 // for it to end. Returns the exit code, 0 when not waiting, 0 for an empty
 // command and after a drive or directory change. Sets the console title
 // again afterwards, since a console program may have changed it.
-int32_t external_run(Text command, bool wait);
+int32_t external_run(values::Text command, bool wait);
 
 // Arguments taken from a command text by the Windows rules, as NUL-terminated
 // strings one after another in one block of the run-time allocator.
@@ -75,3 +77,5 @@ void command_words_release(CommandWords& words);
 
 // Registers exec and exec_wait (command and number).
 void register_external_program_translations();
+
+}  // namespace sys

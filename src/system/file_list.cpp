@@ -10,12 +10,17 @@
 #include "core/memory.h"
 #include "engine/compiler.h"
 #include "engine/exec.h"
-#include "system/file_handlers.h"
+#include "system/file_functions.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "values/code_page.h"
 #include "values/language.h"
 #include "values/utf8_text.h"
+
+using namespace values;
+using namespace engine;
+
+namespace sys {
 
 namespace {
 
@@ -33,11 +38,11 @@ struct NameList {
     int32_t n = static_cast<int32_t>(std::strlen(name)) + 1;
     if (used + n > room) {
       room = std::max(room * 2, used + n + 1024);
-      bytes = static_cast<char*>(mem::reallocate(bytes, room));
+      bytes = static_cast<char*>(core::mem_reallocate(bytes, room));
     }
     if (count == capacity) {
       capacity = std::max(capacity * 2, 64);
-      starts = static_cast<int32_t*>(mem::reallocate(starts, capacity * sizeof(int32_t)));
+      starts = static_cast<int32_t*>(core::mem_reallocate(starts, capacity * sizeof(int32_t)));
     }
     std::memcpy(bytes + used, name, n);
     starts[count++] = used;
@@ -45,8 +50,8 @@ struct NameList {
   }
   const char* operator[](int32_t i) const { return bytes + starts[i]; }
   ~NameList() {
-    mem::free(bytes);
-    mem::free(starts);
+    core::mem_free(bytes);
+    core::mem_free(starts);
   }
 };
 
@@ -58,17 +63,17 @@ bool name_before(const char* a, const char* b) {
 }
 
 bool is_drive_root(const char* path) {
-  char root[paths::kRoom];
+  char root[kPathRoom];
   for (char letter = 'A'; letter <= 'Z'; ++letter)
-    if (paths::drive_root(letter, root, paths::kRoom) && std::strcmp(root, path) == 0) return true;
+    if (drive_root(letter, root, kPathRoom) && std::strcmp(root, path) == 0) return true;
   return false;
 }
 
 // The entry a path without wildcards names.
 int32_t find_one(const char* chars, int32_t n, FileFound found, void* context) {
-  char path[paths::kRoom];
+  char path[kPathRoom];
   struct stat info;
-  if (!paths::to_linux(chars, n, path, paths::kRoom)) return 0;
+  if (!path_to_linux(chars, n, path, kPathRoom)) return 0;
   if (stat(path, &info) != 0 && lstat(path, &info) != 0) return 0;
   const char* name = std::strrchr(path, '/');
   found(name[1] ? name + 1 : name, path, info, context);
@@ -87,29 +92,29 @@ int32_t file_find(const char* chars, int32_t n, FileFound found, void* context) 
   if (std::none_of(mask, mask + mask_n, wildcard))
     return n > 0 ? find_one(chars, n, found, context) : 0;
 
-  char dir[paths::kRoom];
-  if (!(last > 0 ? paths::to_linux(chars, last, dir, paths::kRoom)
-                 : paths::to_linux(".", 1, dir, paths::kRoom)))
+  char dir[kPathRoom];
+  if (!(last > 0 ? path_to_linux(chars, last, dir, kPathRoom)
+                 : path_to_linux(".", 1, dir, kPathRoom)))
     return 0;
   DIR* stream = opendir(dir);
   if (!stream) return 0;
   bool root = is_drive_root(dir);
   NameList names;
-  char converted[paths::kRoom];
+  char converted[kPathRoom];
   while (dirent* entry = readdir(stream)) {
     const char* name = entry->d_name;
     if (root && (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)) continue;
     int32_t un = static_cast<int32_t>(std::strlen(name));
-    if (un >= paths::kRoom) continue;
-    int32_t cn = code_page_from_utf8(g_language.code_page, name, un, converted, paths::kRoom);
-    if (paths::mask_match(mask, mask_n, converted, cn)) names.add(name);
+    if (un >= kPathRoom) continue;
+    int32_t cn = code_page_from_utf8(g_language.code_page, name, un, converted, kPathRoom);
+    if (path_mask_match(mask, mask_n, converted, cn)) names.add(name);
   }
   closedir(stream);
   std::sort(names.starts, names.starts + names.count,
             [&](int32_t a, int32_t b) { return name_before(names.bytes + a, names.bytes + b); });
   int32_t passed = 0;
   for (int32_t i = 0; i < names.count; ++i) {
-    char path[paths::kRoom];
+    char path[kPathRoom];
     int written = std::snprintf(path, sizeof path, "%s%s%s", dir, dir[1] == 0 ? "" : "/", names[i]);
     struct stat info;
     if (written >= static_cast<int>(sizeof path)) continue;
@@ -135,9 +140,9 @@ bool append_name(const char* name, const char*, const struct stat&, void* contex
 // each follow one another with CR LF after each.
 void file_list_function(Text& result) {
   Text masks;
-  if (exec::self().data1) {
+  if (engine::self().data1) {
     text_init(masks);
-    exec::run_value(masks);
+    engine::run_value(masks);
   } else {
     masks = text_from_chars("*.*");
   }
@@ -160,13 +165,13 @@ void file_list_function(Text& result) {
 
 // The masks are optional: without a child that gives a text, "*.*".
 bool file_list_rule(int32_t item) {
-  int32_t start = compiler::code_size();
-  int32_t header = compiler::append(file_list_function, 0);
-  int32_t child = compiler::first_child(item);
-  if (child >= 0 && compiler::compile(ResultKind::kText, child)) {
-    compiler::code_at(header).data1 = 1;
+  int32_t start = engine::code_size();
+  int32_t header = engine::code_append(file_list_function, 0);
+  int32_t child = engine::tree_first_child(item);
+  if (child >= 0 && engine::compile(ResultKind::kText, child)) {
+    engine::code_at(header).data1 = 1;
   } else {
-    compiler::truncate(start + 1);
+    engine::code_truncate(start + 1);
   }
   return true;
 }
@@ -174,8 +179,10 @@ bool file_list_rule(int32_t item) {
 }  // namespace
 
 void register_file_list_translations() {
-  static const exec::Translation table[] = {
-      exec::custom(642, ResultKind::kText, file_list_rule),
+  static const engine::Translation table[] = {
+      engine::custom(642, ResultKind::kText, file_list_rule),
   };
-  exec::add_translations(table);
+  engine::add_translations(table);
 }
+
+}  // namespace sys

@@ -10,15 +10,19 @@
 
 #include "core/memory.h"
 #include "engine/run_loop.h"
-#include "system/file_handlers.h"
+#include "system/file_functions.h"
 #include "system/paths.h"
+
+using namespace values;
+
+namespace sys {
 
 FileState g_files;
 
 namespace {
 
 uint8_t* buffer_of(uint8_t*& buffer) {
-  if (!buffer) buffer = static_cast<uint8_t*>(mem::allocate(kFileBufferSize));
+  if (!buffer) buffer = static_cast<uint8_t*>(core::mem_allocate(kFileBufferSize));
   return buffer;
 }
 
@@ -58,8 +62,8 @@ bool file_open_for_reading() {
   FileState& f = g_files;
   f.idle = kFileIdleTicks;
   if (f.read.fd >= 0) return true;
-  char path[paths::kRoom];
-  if (!file_linux_path(f.read.name, path, paths::kRoom)) return false;
+  char path[kPathRoom];
+  if (!file_linux_path(f.read.name, path, kPathRoom)) return false;
   f.read.fd = open(path, O_RDONLY | O_CLOEXEC);
   if (f.read.fd < 0) f.error = true;
   return f.read.fd >= 0;
@@ -70,8 +74,8 @@ namespace {
 bool open_write_descriptor() {
   FileState& f = g_files;
   if (f.write.fd >= 0) return true;
-  char path[paths::kRoom];
-  if (!file_linux_path(f.write.name, path, paths::kRoom)) return false;
+  char path[kPathRoom];
+  if (!file_linux_path(f.write.name, path, kPathRoom)) return false;
   f.write.fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   publish();
   if (f.write.fd < 0) f.error = true;
@@ -307,7 +311,7 @@ void files_reset() {
 
 bool file_linux_path(Text name, char* out, int32_t room) {
   if (room > 0) out[0] = 0;
-  if (!name || text_length(name) == 0 || !paths::to_linux(name, out, room)) {
+  if (!name || text_length(name) == 0 || !path_to_linux(name, out, room)) {
     g_files.error = true;
     return false;
   }
@@ -317,17 +321,17 @@ bool file_linux_path(Text name, char* out, int32_t room) {
 void files_start(const char* program_path) {
   if (program_path && program_path[0] != '/') {
     // Relative to the directory the process was started in.
-    char absolute[paths::kRoom];
+    char absolute[kPathRoom];
     if (getcwd(absolute, sizeof absolute)) {
       size_t n = std::strlen(absolute);
       if (n + 1 + std::strlen(program_path) < sizeof absolute) {
         absolute[n] = '/';
         std::strcpy(absolute + n + 1, program_path);
-        paths::start(absolute);
+        paths_start(absolute);
       }
     }
   } else {
-    paths::start(program_path);
+    paths_start(program_path);
   }
   struct sigaction action = {};
   action.sa_handler = write_pending_and_end;
@@ -337,6 +341,8 @@ void files_start(const char* program_path) {
 }
 
 void register_file_hooks() {
-  run_loop::set_hook(run_loop::Hook::kFileIdle, files_idle_tick);
-  run_loop::set_hook(run_loop::Hook::kCloseOpenFile, files_close);
+  engine::run_loop_set_hook(engine::RunLoopHook::kFileIdle, files_idle_tick);
+  engine::run_loop_set_hook(engine::RunLoopHook::kCloseOpenFile, files_close);
 }
+
+}  // namespace sys

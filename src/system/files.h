@@ -20,21 +20,23 @@
 
 #include "values/text.h"
 
+namespace sys {
+
 constexpr int32_t kFileBufferSize = 61440;
 constexpr int32_t kFileReadBehind = 15360;
 constexpr int32_t kFileIdleTicks = 10;
 
 struct ReadFile {
-  Text name = nullptr;        // as the program set it, trimmed; null until first set
-  int fd = -1;                // open descriptor, -1 when closed
-  int32_t position = 0;       // offset of the next byte to read
-  uint8_t* buffer = nullptr;  // kFileBufferSize bytes, allocated on first use
-  int32_t offset = 0;         // file offset of buffer[0]
-  int32_t valid = 0;          // bytes of the buffer that hold file data
+  values::Text name = nullptr;  // as the program set it, trimmed; null until first set
+  int fd = -1;                  // open descriptor, -1 when closed
+  int32_t position = 0;         // offset of the next byte to read
+  uint8_t* buffer = nullptr;    // kFileBufferSize bytes, allocated on first use
+  int32_t offset = 0;           // file offset of buffer[0]
+  int32_t valid = 0;            // bytes of the buffer that hold file data
 };
 
 struct WriteFile {
-  Text name = nullptr;
+  values::Text name = nullptr;
   int fd = -1;
   int32_t position = 0;  // offset of the next byte to write
   uint8_t* buffer = nullptr;
@@ -85,12 +87,12 @@ void files_idle_tick();
 
 // Sets the read or write file name (trimmed at both ends): closes both
 // files and sets that side's position to 0.
-void file_set_read_name(Text name);
-void file_set_write_name(Text name);
+void file_set_read_name(values::Text name);
+void file_set_write_name(values::Text name);
 
 // The Linux path of a file name text (trimmed); false, with the error flag
 // set, when the text is empty or cannot be mapped.
-bool file_linux_path(Text name, char* out, int32_t room);
+bool file_linux_path(values::Text name, char* out, int32_t room);
 
 // Start-up: the program's directory (of the file at program_path) becomes
 // the current directory, and the signals that end the process write the
@@ -105,3 +107,5 @@ void files_reset();
 // Plugs the file steps into the run loop: the idle countdown of the open
 // file and its close at the end of the run.
 void register_file_hooks();
+
+}  // namespace sys

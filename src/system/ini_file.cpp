@@ -14,7 +14,10 @@
 #include "values/code_page.h"
 #include "values/language.h"
 
-namespace ini {
+using namespace values;
+
+namespace sys {
+
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -58,7 +61,7 @@ struct Line {
 };
 
 // Reads the line that starts at position into line; false at the end.
-bool next_line(const Document& document, int32_t position, Line& line) {
+bool next_line(const IniDocument& document, int32_t position, Line& line) {
   const char* bytes = document.bytes;
   int32_t size = document.size;
   if (position >= size) return false;
@@ -94,13 +97,14 @@ bool next_line(const Document& document, int32_t position, Line& line) {
   return true;
 }
 
-bool line_is(const Document& document, const Line& line, Kind kind, const char* name, int32_t n) {
+bool line_is(const IniDocument& document, const Line& line, Kind kind, const char* name,
+             int32_t n) {
   return line.kind == kind &&
          same_name(document.bytes + line.name, line.name_end - line.name, name, n);
 }
 
 // The value of an entry line, without a pair of enclosing quotes.
-void value_of(const Document& document, const Line& line, const char*& value, int32_t& length) {
+void value_of(const IniDocument& document, const Line& line, const char*& value, int32_t& length) {
   int32_t start = line.value;
   int32_t end = line.value_end;
   const char* bytes = document.bytes;
@@ -122,7 +126,7 @@ struct Place {
   int32_t insert = 0;
 };
 
-Place locate(const Document& document, const char* section, int32_t section_n, const char* key,
+Place locate(const IniDocument& document, const char* section, int32_t section_n, const char* key,
              int32_t key_n) {
   Place place;
   // Without a section name the lines before the first section are searched.
@@ -148,7 +152,7 @@ Place locate(const Document& document, const char* section, int32_t section_n, c
 }
 
 // The line end of a document: the first one it uses, CR LF when it has none.
-const char* line_end_of(const Document& document) {
+const char* line_end_of(const IniDocument& document) {
   const char* bytes = document.bytes;
   for (int32_t i = 0; i < document.size; ++i) {
     if (bytes[i] == '\n') return "\n";
@@ -167,7 +171,7 @@ struct Bytes {
     if (n <= 0) return;
     if (size + n > capacity) {
       capacity = (size + n) * 2 + 64;
-      data = static_cast<char*>(mem::reallocate(data, capacity));
+      data = static_cast<char*>(core::mem_reallocate(data, capacity));
     }
     std::memcpy(data + size, s, static_cast<size_t>(n));
     size += n;
@@ -193,21 +197,21 @@ void append_entry(Bytes& out, const char* key, int32_t key_n, const char* value,
 }
 
 // Replaces the bytes from .. to of the document by insertion.
-void splice(Document& document, int32_t from, int32_t to, const Bytes& insertion) {
+void splice(IniDocument& document, int32_t from, int32_t to, const Bytes& insertion) {
   int32_t size = document.size - (to - from) + insertion.size;
-  char* bytes = static_cast<char*>(mem::allocate(size + 1));
+  char* bytes = static_cast<char*>(core::mem_allocate(size + 1));
   if (from > 0) std::memcpy(bytes, document.bytes, static_cast<size_t>(from));
   if (insertion.size > 0) std::memcpy(bytes + from, insertion.data, insertion.size);
   if (document.size > to)
     std::memcpy(bytes + from + insertion.size, document.bytes + to,
                 static_cast<size_t>(document.size - to));
   bytes[size] = 0;
-  mem::free(document.bytes);
+  core::mem_free(document.bytes);
   document.bytes = bytes;
   document.size = size;
 }
 
-bool ends_in_line_end(const Document& document, int32_t position) {
+bool ends_in_line_end(const IniDocument& document, int32_t position) {
   return position > 0 && line_end(document.bytes[position - 1]);
 }
 
@@ -224,7 +228,7 @@ bool acceptable(const char* section, int32_t section_n, const char* key, int32_t
   return !value || !has_line_end(value, value_n);
 }
 
-Change change(Document& document, const char* section, int32_t section_n, const char* key,
+Change change(IniDocument& document, const char* section, int32_t section_n, const char* key,
               int32_t key_n, const char* value, int32_t value_n) {
   if (!acceptable(section, section_n, key, key_n, value, value_n)) return Change::kRefused;
   Place place = locate(document, section, section_n, key, key_n);
@@ -255,7 +259,7 @@ Change change(Document& document, const char* section, int32_t section_n, const 
     insertion.append(eol);
     splice(document, at, at, insertion);
   }
-  mem::free(insertion.data);
+  core::mem_free(insertion.data);
   return Change::kMade;
 }
 
@@ -280,8 +284,8 @@ mode_t new_file_mode() {
 
 }  // namespace
 
-bool load(const char* path, Document& document) {
-  document = Document{};
+bool ini_load(const char* path, IniDocument& document) {
+  document = IniDocument{};
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info;
@@ -292,19 +296,19 @@ bool load(const char* path, Document& document) {
     return false;
   }
   int32_t room = static_cast<int32_t>(info.st_size);
-  char* bytes = static_cast<char*>(mem::allocate(room + 1));
+  char* bytes = static_cast<char*>(core::mem_allocate(room + 1));
   int32_t size = 0;
   for (;;) {
     if (size == room) {  // the file grew while it was read
       room = room * 2 + 256;
-      bytes = static_cast<char*>(mem::reallocate(bytes, room + 1));
+      bytes = static_cast<char*>(core::mem_reallocate(bytes, room + 1));
     }
     ssize_t n = ::read(fd, bytes + size, static_cast<size_t>(room - size));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int error = errno;
       ::close(fd);
-      mem::free(bytes);
+      core::mem_free(bytes);
       errno = error;
       return false;
     }
@@ -318,21 +322,21 @@ bool load(const char* path, Document& document) {
   return true;
 }
 
-void release(Document& document) {
-  mem::free(document.bytes);
-  document = Document{};
+void ini_release(IniDocument& document) {
+  core::mem_free(document.bytes);
+  document = IniDocument{};
 }
 
-bool find(const Document& document, const char* section, int32_t section_n, const char* key,
-          int32_t key_n, const char*& value, int32_t& length) {
+bool ini_find(const IniDocument& document, const char* section, int32_t section_n, const char* key,
+              int32_t key_n, const char*& value, int32_t& length) {
   Place place = locate(document, section, section_n, key, key_n);
   if (!place.key) return false;
   value_of(document, place.key_line, value, length);
   return true;
 }
 
-bool next_entry(const Document& document, const char* section, int32_t section_n, int32_t& position,
-                Entry& entry) {
+bool ini_next_entry(const IniDocument& document, const char* section, int32_t section_n,
+                    int32_t& position, IniEntry& entry) {
   Line line;
   if (position == 0 && section_n > 0) {
     // The first call finds the section's header.
@@ -355,12 +359,12 @@ bool next_entry(const Document& document, const char* section, int32_t section_n
   return false;
 }
 
-bool edit(Document& document, const char* section, int32_t section_n, const char* key,
-          int32_t key_n, const char* value, int32_t value_n) {
+bool ini_edit(IniDocument& document, const char* section, int32_t section_n, const char* key,
+              int32_t key_n, const char* value, int32_t value_n) {
   return change(document, section, section_n, key, key_n, value, value_n) != Change::kRefused;
 }
 
-bool save(const char* path, const Document& document) {
+bool ini_save(const char* path, const IniDocument& document) {
   // A link is followed, so that the file it names gets the new contents.
   char resolved[PATH_MAX];
   const char* target = realpath(path, resolved) ? resolved : path;
@@ -368,7 +372,7 @@ bool save(const char* path, const Document& document) {
   mode_t mode = stat(target, &info) == 0 ? info.st_mode & 07777 : new_file_mode();
 
   int32_t n = static_cast<int32_t>(std::strlen(target));
-  char* temporary = static_cast<char*>(mem::allocate(n + 8));
+  char* temporary = static_cast<char*>(core::mem_allocate(n + 8));
   std::memcpy(temporary, target, static_cast<size_t>(n));
   std::memcpy(temporary + n, ".XXXXXX", 8);
   int fd = mkostemp(temporary, O_CLOEXEC);
@@ -379,37 +383,37 @@ bool save(const char* path, const Document& document) {
     ok = ok && rename(temporary, target) == 0;
     if (!ok) unlink(temporary);
   }
-  mem::free(temporary);
+  core::mem_free(temporary);
   return ok;
 }
 
-int32_t read(const char* path, const char* section, int32_t section_n, const char* key,
-             int32_t key_n, char* out, int32_t room) {
-  Document document;
+int32_t ini_read(const char* path, const char* section, int32_t section_n, const char* key,
+                 int32_t key_n, char* out, int32_t room) {
+  IniDocument document;
   if (room > 0) out[0] = 0;
-  if (!load(path, document)) return -1;
+  if (!ini_load(path, document)) return -1;
   const char* value;
   int32_t length;
   int32_t result = -1;
-  if (find(document, section, section_n, key, key_n, value, length)) {
+  if (ini_find(document, section, section_n, key, key_n, value, length)) {
     result = room > 0 ? (length < room ? length : room - 1) : 0;
     if (room > 0) {
       std::memcpy(out, value, static_cast<size_t>(result));
       out[result] = 0;
     }
   }
-  release(document);
+  ini_release(document);
   return result;
 }
 
-bool write(const char* path, const char* section, int32_t section_n, const char* key, int32_t key_n,
-           const char* value, int32_t value_n) {
-  Document document;
-  if (!load(path, document) && errno != ENOENT) return false;
+bool ini_write(const char* path, const char* section, int32_t section_n, const char* key,
+               int32_t key_n, const char* value, int32_t value_n) {
+  IniDocument document;
+  if (!ini_load(path, document) && errno != ENOENT) return false;
   Change made = change(document, section, section_n, key, key_n, value, value_n);
-  bool ok = made == Change::kNone || (made == Change::kMade && save(path, document));
-  release(document);
+  bool ok = made == Change::kNone || (made == Change::kMade && ini_save(path, document));
+  ini_release(document);
   return ok;
 }
 
-}  // namespace ini
+}  // namespace sys

@@ -27,29 +27,29 @@
 
 #include <cstdint>
 
-namespace ini {
+namespace sys {
 
 // The bytes of a settings file held in memory.
-struct Document {
+struct IniDocument {
   char* bytes = nullptr;
   int32_t size = 0;
 };
 
 // Reads a whole file; false, with the document empty, when it is missing
 // or cannot be read.
-bool load(const char* path, Document& document);
+bool ini_load(const char* path, IniDocument& document);
 
-void release(Document& document);
+void ini_release(IniDocument& document);
 
 // Finds the value of key in section: sets value and length (pointing into
 // the document, quotes removed) and returns true; false when the section or
 // the key is missing.
-bool find(const Document& document, const char* section, int32_t section_n, const char* key,
-          int32_t key_n, const char*& value, int32_t& length);
+bool ini_find(const IniDocument& document, const char* section, int32_t section_n, const char* key,
+              int32_t key_n, const char*& value, int32_t& length);
 
 // One entry of a section: its key and its value (quotes removed), pointing
 // into the document.
-struct Entry {
+struct IniEntry {
   const char* key;
   int32_t key_n;
   const char* value;
@@ -59,28 +59,28 @@ struct Entry {
 // Walks the entries of section in the order of the file: position starts at
 // 0 and each call puts the next entry into entry and returns true; false
 // after the last one (or when the section is missing).
-bool next_entry(const Document& document, const char* section, int32_t section_n, int32_t& position,
-                Entry& entry);
+bool ini_next_entry(const IniDocument& document, const char* section, int32_t section_n,
+                    int32_t& position, IniEntry& entry);
 
 // Sets key in section to value (value null: removes the key). False, with
 // the document unchanged, when a name or the value is refused. Removing a
 // missing key changes nothing and succeeds.
-bool edit(Document& document, const char* section, int32_t section_n, const char* key,
-          int32_t key_n, const char* value, int32_t value_n);
+bool ini_edit(IniDocument& document, const char* section, int32_t section_n, const char* key,
+              int32_t key_n, const char* value, int32_t value_n);
 
 // Writes the document as the whole file; false when it cannot.
-bool save(const char* path, const Document& document);
+bool ini_save(const char* path, const IniDocument& document);
 
 // The value of key in section of the file at path into out (room bytes,
 // terminator included; longer values are cut). Returns the length, or -1
 // when the file, the section or the key is missing.
-int32_t read(const char* path, const char* section, int32_t section_n, const char* key,
-             int32_t key_n, char* out, int32_t room);
+int32_t ini_read(const char* path, const char* section, int32_t section_n, const char* key,
+                 int32_t key_n, char* out, int32_t room);
 
 // Sets (or, value null, removes) key in section of the file at path. A
 // missing file is made when a value is set. False on a refused name or value
 // and when the file cannot be read or written.
-bool write(const char* path, const char* section, int32_t section_n, const char* key, int32_t key_n,
-           const char* value, int32_t value_n);
+bool ini_write(const char* path, const char* section, int32_t section_n, const char* key,
+               int32_t key_n, const char* value, int32_t value_n);
 
-}  // namespace ini
+}  // namespace sys

@@ -8,6 +8,8 @@
 
 #include "system/ini_file.h"
 
+namespace sys {
+
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -15,19 +17,19 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // The Language entry before the first section of a settings file, or -1
 // when the file has none or its value is no language id.
 int32_t setting_in_file(const char* path) {
-  ini::Document document;
-  if (!ini::load(path, document)) return -1;
+  IniDocument document;
+  if (!ini_load(path, document)) return -1;
   const char* value;
   int32_t length;
   int32_t id = -1;
   char text[16];
-  if (ini::find(document, "", 0, "Language", 8, value, length) &&
+  if (ini_find(document, "", 0, "Language", 8, value, length) &&
       length < static_cast<int32_t>(sizeof text)) {
     std::memcpy(text, value, static_cast<size_t>(length));
     text[length] = 0;
     if (!parse_language_id(text, id)) id = -1;
   }
-  ini::release(document);
+  ini_release(document);
   return id;
 }
 
@@ -167,3 +169,5 @@ int32_t user_language_id(const char* option, const char* system_config) {
   locale_language(name, sizeof name);
   return language_id_of(name);
 }
+
+}  // namespace sys

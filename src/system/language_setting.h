@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace sys {
+
 constexpr const char* kSystemConfigFile = "/etc/vorlin.conf";
 
 // A path below an XDG base directory: $variable/tail when the variable
@@ -42,3 +44,5 @@ int32_t code_page_of(const char* name);
 
 // The start-up language id: the setting if non-zero, else the locale's.
 int32_t user_language_id(const char* option, const char* system_config);
+
+}  // namespace sys

@@ -17,7 +17,10 @@
 #include "values/language.h"
 #include "values/utf8_text.h"
 
-namespace paths {
+using namespace values;
+
+namespace sys {
+
 namespace {
 
 constexpr int32_t kDrives = 26;
@@ -48,10 +51,10 @@ bool put(char* out, int32_t room, int32_t& length, const char* bytes, int32_t n)
 
 // A root in normal form: absolute, no repeated or trailing slashes.
 void store_root(int32_t index, const char* root, int32_t n) {
-  mem::free(g_drives.roots[index]);
+  core::mem_free(g_drives.roots[index]);
   g_drives.roots[index] = nullptr;
   if (!root || n <= 0 || root[0] != '/') return;
-  char* stored = static_cast<char*>(mem::allocate(n + 1));
+  char* stored = static_cast<char*>(core::mem_allocate(n + 1));
   int32_t length = 0;
   for (int32_t i = 0; i < n; ++i)
     if (root[i] != '/' || length == 0 || stored[length - 1] != '/') stored[length++] = root[i];
@@ -61,7 +64,7 @@ void store_root(int32_t index, const char* root, int32_t n) {
 }
 
 // The drive index of a settings key "X:" or "X", -1 for any other key.
-int32_t drive_of_key(const ini::Entry& entry) {
+int32_t drive_of_key(const IniEntry& entry) {
   bool drive_key = entry.key_n == 1 || (entry.key_n == 2 && entry.key[1] == ':');
   return drive_key ? drive_index(entry.key[0]) : -1;
 }
@@ -73,17 +76,17 @@ int32_t drive_of_key(const ini::Entry& entry) {
 // are ignored.
 void read_drive_settings(const char* path) {
   load_drives();
-  ini::Document document;
-  if (!ini::load(path, document)) return;
+  IniDocument document;
+  if (!ini_load(path, document)) return;
   int32_t position = 0;
-  ini::Entry entry;
-  while (ini::next_entry(document, "drives", 6, position, entry)) {
+  IniEntry entry;
+  while (ini_next_entry(document, "drives", 6, position, entry)) {
     int32_t index = drive_of_key(entry);
     if (index < 0 || (entry.value_n > 0 && entry.value[0] != '/')) continue;
     store_root(index, entry.value, entry.value_n);
     if (index == 'C' - 'A') g_drives.default_c = false;
   }
-  ini::release(document);
+  ini_release(document);
 }
 
 namespace {
@@ -92,20 +95,20 @@ void load_drives() {
   if (g_drives.loaded) return;
   g_drives.loaded = true;
   store_root('Z' - 'A', "/", 1);
-  char path[kRoom];
-  if (xdg_path("XDG_DATA_HOME", ".local/share", "vorlin/drive_c", path, kRoom)) {
+  char path[kPathRoom];
+  if (xdg_path("XDG_DATA_HOME", ".local/share", "vorlin/drive_c", path, kPathRoom)) {
     store_root('C' - 'A', path, static_cast<int32_t>(std::strlen(path)));
     g_drives.default_c = true;
   }
   read_drive_settings(kSystemConfigFile);
-  if (user_config_file(path, kRoom)) read_drive_settings(path);
+  if (user_config_file(path, kPathRoom)) read_drive_settings(path);
 }
 
 // mkdir -p of an absolute path.
 void make_directories(const char* path) {
-  char partial[kRoom];
+  char partial[kPathRoom];
   int32_t n = static_cast<int32_t>(std::strlen(path));
-  if (n >= kRoom) return;
+  if (n >= kPathRoom) return;
   for (int32_t i = 1; i <= n; ++i) {
     if (i < n && path[i] != '/') continue;
     std::memcpy(partial, path, i);
@@ -177,9 +180,9 @@ bool exists(const char* path) {
 // Compares a name in the current code page with a candidate in UTF-8,
 // ignoring letter case.
 bool same_name_ignoring_case(const char* name, int32_t n, const char* utf8, int32_t utf8_n) {
-  char converted[kRoom];
-  if (utf8_n >= kRoom) return false;
-  int32_t cn = code_page_from_utf8(g_language.code_page, utf8, utf8_n, converted, kRoom);
+  char converted[kPathRoom];
+  if (utf8_n >= kPathRoom) return false;
+  int32_t cn = code_page_from_utf8(g_language.code_page, utf8, utf8_n, converted, kPathRoom);
   if (cn != n) return false;
   const uint8_t* upper = code_page_upper_table(g_language.code_page);
   for (int32_t i = 0; i < n; ++i)
@@ -212,13 +215,13 @@ bool match_here(const uint8_t* upper, const char* mask, int32_t mn, const char* 
 
 }  // namespace
 
-bool find_entry(const char* dir, const char* name, int32_t n, char* out, int32_t room) {
+bool path_find_entry(const char* dir, const char* name, int32_t n, char* out, int32_t room) {
   DIR* stream = opendir(dir);
   if (!stream) return false;
   // The name in the code page, as the program would have written it.
-  char wanted[kRoom];
+  char wanted[kPathRoom];
   int32_t wanted_n =
-      n < kRoom ? code_page_from_utf8(g_language.code_page, name, n, wanted, kRoom) : -1;
+      n < kPathRoom ? code_page_from_utf8(g_language.code_page, name, n, wanted, kPathRoom) : -1;
   bool found = false;
   while (dirent* entry = readdir(stream)) {
     const char* candidate = entry->d_name;
@@ -241,13 +244,13 @@ bool find_entry(const char* dir, const char* name, int32_t n, char* out, int32_t
   return found;
 }
 
-bool to_linux(const char* chars, int32_t n, char* out, int32_t room) {
+bool path_to_linux(const char* chars, int32_t n, char* out, int32_t room) {
   if (room > 0) out[0] = 0;
   while (n > 0 && chars[0] == ' ') ++chars, --n;
   if (n <= 0 || room < 2) return false;
   // The path in UTF-8, separators unified.
   int32_t utf8_room = n * 3 + 1;
-  char* utf8 = static_cast<char*>(mem::allocate(utf8_room));
+  char* utf8 = static_cast<char*>(core::mem_allocate(utf8_room));
   int32_t un = code_page_to_utf8(g_language.code_page, chars, n, utf8, utf8_room - 1);
   utf8[un] = 0;
   for (int32_t i = 0; i < un; ++i)
@@ -257,20 +260,20 @@ bool to_linux(const char* chars, int32_t n, char* out, int32_t room) {
   const char* rest = utf8;
   int32_t length = 0;
   int32_t floor = 1;  // ".." never climbs above the drive's root
-  char cwd[kRoom];
+  char cwd[kPathRoom];
   int32_t letter = -1;
   if (un >= 2 && utf8[1] == ':' && drive_index(utf8[0]) >= 0) {
     letter = drive_index(utf8[0]);
     rest = utf8 + 2;
   }
-  bool have_cwd = current_linux_directory(cwd, kRoom);
+  bool have_cwd = current_linux_directory(cwd, kPathRoom);
   int32_t cwd_prefix = -1;
   int32_t cwd_drive = have_cwd ? drive_of(cwd, cwd_prefix) : -1;
   if (rest[0] == '/' || (letter >= 0 && letter != cwd_drive)) {
     // From the root of the named drive, or of the current one.
     int32_t drive = letter >= 0 ? letter : cwd_drive;
-    char root[kRoom];
-    ok = drive >= 0 && drive_root(static_cast<char>('A' + drive), root, kRoom) &&
+    char root[kPathRoom];
+    ok = drive >= 0 && drive_root(static_cast<char>('A' + drive), root, kPathRoom) &&
          put(out, room, length, root, static_cast<int32_t>(std::strlen(root)));
     floor = length;
   } else {
@@ -300,8 +303,8 @@ bool to_linux(const char* chars, int32_t n, char* out, int32_t room) {
     if (!ok || missing_from >= 0 || exists(out)) continue;
     // Not there as written: look for it in another letter case.
     out[name_at] = 0;
-    char found[kRoom];
-    if (find_entry(out, start, cn, found, kRoom)) {
+    char found[kPathRoom];
+    if (path_find_entry(out, start, cn, found, kPathRoom)) {
       length = name_at;
       ok = put(out, room, length, found, static_cast<int32_t>(std::strlen(found)));
     } else {
@@ -310,25 +313,25 @@ bool to_linux(const char* chars, int32_t n, char* out, int32_t room) {
       missing_from = before;
     }
   }
-  mem::free(utf8);
+  core::mem_free(utf8);
   if (!ok) out[0] = 0;
   return ok;
 }
 
-bool to_linux(Text path, char* out, int32_t room) {
-  return to_linux(text_chars(path), text_length(path), out, room);
+bool path_to_linux(Text path, char* out, int32_t room) {
+  return path_to_linux(text_chars(path), text_length(path), out, room);
 }
 
-Text to_windows(const char* linux_path) {
-  char path[kRoom];
+Text path_to_windows(const char* linux_path) {
+  char path[kPathRoom];
   int32_t length = 0;
   path[0] = 0;
   if (linux_path[0] != '/') {
-    if (!current_linux_directory(path, kRoom)) return text_from_chars("", 0);
+    if (!current_linux_directory(path, kPathRoom)) return text_from_chars("", 0);
     length = static_cast<int32_t>(std::strlen(path));
-    put(path, kRoom, length, "/", 1);
+    put(path, kPathRoom, length, "/", 1);
   }
-  if (!put(path, kRoom, length, linux_path, static_cast<int32_t>(std::strlen(linux_path))))
+  if (!put(path, kPathRoom, length, linux_path, static_cast<int32_t>(std::strlen(linux_path))))
     return text_from_chars("", 0);
   normalise(path);
   int32_t prefix;
@@ -336,7 +339,7 @@ Text to_windows(const char* linux_path) {
   if (drive < 0) return text_from_chars("", 0);
   const char* rest = path + prefix;
   if (*rest == '/') ++rest;
-  char windows[kRoom + 3];
+  char windows[kPathRoom + 3];
   int32_t n = std::snprintf(windows, sizeof windows, "%c:\\%s", 'A' + drive, rest);
   for (int32_t i = 3; i < n; ++i)
     if (windows[i] == '/') windows[i] = '\\';
@@ -344,14 +347,14 @@ Text to_windows(const char* linux_path) {
 }
 
 Text current_directory() {
-  char cwd[kRoom];
-  if (!current_linux_directory(cwd, kRoom)) return text_from_chars("", 0);
-  return to_windows(cwd);
+  char cwd[kPathRoom];
+  if (!current_linux_directory(cwd, kPathRoom)) return text_from_chars("", 0);
+  return path_to_windows(cwd);
 }
 
 bool set_current_directory(const char* chars, int32_t n) {
-  char path[kRoom];
-  if (!to_linux(chars, n, path, kRoom)) return false;
+  char path[kPathRoom];
+  if (!path_to_linux(chars, n, path, kPathRoom)) return false;
   return chdir(path) == 0;
 }
 
@@ -359,11 +362,11 @@ bool set_current_directory(Text path) {
   return set_current_directory(text_chars(path), text_length(path));
 }
 
-void start(const char* program_path) {
+void paths_start(const char* program_path) {
   if (!program_path) return;
-  char dir[kRoom];
+  char dir[kPathRoom];
   int32_t n = static_cast<int32_t>(std::strlen(program_path));
-  if (n >= kRoom) return;
+  if (n >= kPathRoom) return;
   std::memcpy(dir, program_path, n + 1);
   char* slash = std::strrchr(dir, '/');
   if (!slash) return;  // already in the program's directory
@@ -391,9 +394,9 @@ uint32_t logical_drives() {
 }
 
 char current_drive() {
-  char cwd[kRoom];
+  char cwd[kPathRoom];
   int32_t prefix;
-  int32_t drive = current_linux_directory(cwd, kRoom) ? drive_of(cwd, prefix) : -1;
+  int32_t drive = current_linux_directory(cwd, kPathRoom) ? drive_of(cwd, prefix) : -1;
   return static_cast<char>('A' + (drive >= 0 ? drive : 'Z' - 'A'));
 }
 
@@ -405,16 +408,16 @@ void set_drive_root(char letter, const char* linux_root) {
   if (index == 'C' - 'A') g_drives.default_c = false;
 }
 
-bool mask_match(const char* mask, int32_t mask_n, const char* name, int32_t name_n) {
+bool path_mask_match(const char* mask, int32_t mask_n, const char* name, int32_t name_n) {
   const uint8_t* upper = code_page_upper_table(g_language.code_page);
   if (match_here(upper, mask, mask_n, name, name_n)) return true;
   // A name without an extension also matches as if it ended in a dot, so
   // that "*.*" takes every name and "*." the names without an extension.
-  if (std::memchr(name, '.', name_n) || name_n + 1 >= kRoom) return false;
-  char dotted[kRoom];
+  if (std::memchr(name, '.', name_n) || name_n + 1 >= kPathRoom) return false;
+  char dotted[kPathRoom];
   std::memcpy(dotted, name, name_n);
   dotted[name_n] = '.';
   return match_here(upper, mask, mask_n, dotted, name_n + 1);
 }
 
-}  // namespace paths
+}  // namespace sys

@@ -28,34 +28,34 @@
 
 #include "values/text.h"
 
-namespace paths {
+namespace sys {
 
 // Room for a Linux path, terminator included.
-constexpr int32_t kRoom = 4096;
+constexpr int32_t kPathRoom = 4096;
 
 // Maps n bytes of a Windows path in the current code page to a Linux path
 // (UTF-8, absolute, no trailing slash except for "/") in out of room bytes.
 // False for an empty path, a drive without a root, or a result that does not
 // fit; out is then empty.
-bool to_linux(const char* chars, int32_t n, char* out, int32_t room);
-bool to_linux(Text path, char* out, int32_t room);
+bool path_to_linux(const char* chars, int32_t n, char* out, int32_t room);
+bool path_to_linux(values::Text path, char* out, int32_t room);
 
 // The Windows form of a Linux path in UTF-8 (relative paths are taken from
 // the current directory): "C:\Games\a.dat", "Z:\home\user", a drive root as
 // "Z:\". A new Text in the current code page.
-Text to_windows(const char* linux_path);
+values::Text path_to_windows(const char* linux_path);
 
 // The current directory in Windows form.
-Text current_directory();
+values::Text current_directory();
 
 // Makes the directory that the Windows path names the current directory.
 // False, with nothing changed, when it is not an existing directory.
-bool set_current_directory(Text path);
+bool set_current_directory(values::Text path);
 bool set_current_directory(const char* chars, int32_t n);
 
 // Start-up: the directory of the program's file (a Linux path) becomes the
 // current directory, so relative paths find the files beside the program.
-void start(const char* program_path);
+void paths_start(const char* program_path);
 
 // The Linux root of drive letter (either case) into out; false when the
 // drive has none. Drive C's default root is made here when missing.
@@ -80,11 +80,11 @@ void read_drive_settings(const char* path);
 // equals name (n bytes, UTF-8) ignoring letter case in the current code
 // page, preferring the exact name; writes the entry's name into out. False
 // when none matches.
-bool find_entry(const char* dir, const char* name, int32_t n, char* out, int32_t room);
+bool path_find_entry(const char* dir, const char* name, int32_t n, char* out, int32_t room);
 
 // True when the name (n bytes, current code page) matches the Windows mask
 // ("*" any run, "?" any one character, letter case ignored; "*.*" matches
 // every name, "a*." names without an extension).
-bool mask_match(const char* mask, int32_t mask_n, const char* name, int32_t name_n);
+bool path_mask_match(const char* mask, int32_t mask_n, const char* name, int32_t name_n);
 
-}  // namespace paths
+}  // namespace sys

@@ -12,6 +12,8 @@
 #include "ui/main_window.h"
 #include "ui/window_table.h"
 
+using namespace engine;
+
 namespace ui {
 
 namespace {
@@ -30,7 +32,7 @@ bool read_screen(platform::Window* window, int32_t x, int32_t y, int32_t width, 
   const bool shown = platform::window_visible(window);
   if (shown) {
     platform::window_set_visible(window, false);
-    run_loop::wait_ticks(kSettleTicks);
+    engine::run_loop_wait_ticks(kSettleTicks);
   }
   const bool read = platform::screen_read(origin_x + x, origin_y + y, width, height, pixels);
   if (shown) platform::window_set_visible(window, true);
@@ -46,21 +48,21 @@ void board_grab() {
   // The board's own size, centred on the board as it is displayed.
   const int32_t x = b.offset_x + static_cast<int32_t>(std::nearbyint((b.zoom - 1) * b.width / 2));
   const int32_t y = b.offset_y + static_cast<int32_t>(std::nearbyint((b.zoom - 1) * b.height / 2));
-  uint32_t* pixels = mem::allocate_array<uint32_t>(std::ptrdiff_t{b.width} * b.height);
+  uint32_t* pixels = core::mem_allocate_array<uint32_t>(std::ptrdiff_t{b.width} * b.height);
   if (!read_screen(item->window, x, y, b.width, b.height, pixels))
     platform::window_read_client(item->window, x, y, b.width, b.height, pixels);
   board::draw_screen_picture(board::background_canvas(), pixels, b.width, b.height);
-  mem::free(pixels);
+  core::mem_free(pixels);
 }
 
 namespace {
 
-const exec::Translation kTranslations[] = {
-    exec::leaf(kBoardGrabId, ResultKind::kCommand, board_grab),
+const engine::Translation kTranslations[] = {
+    engine::leaf(kBoardGrabId, ResultKind::kCommand, board_grab),
 };
 
 }  // namespace
 
-void register_board_grab_translations() { exec::add_translations(kTranslations); }
+void register_board_grab_translations() { engine::add_translations(kTranslations); }
 
 }  // namespace ui

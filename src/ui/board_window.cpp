@@ -12,6 +12,10 @@
 #include "ui/window_table.h"
 #include "values/globals.h"
 
+using namespace values;
+using namespace board;
+using namespace sys;
+
 namespace ui {
 
 namespace {
@@ -67,7 +71,7 @@ void board_window_redraw() {
   main_window_apply_pending_caption();
   main_window_apply_pending_status();
   if (!dialog) board::board_send_update();
-  run_loop::redraw_countdown = 4;
+  engine::run_loop_redraw_countdown = 4;
 }
 
 void board_window_fit() {
@@ -104,7 +108,7 @@ void board_window_map_assigned(int32_t old_width, int32_t old_height) {
 }
 
 void register_board_window_hooks() {
-  run_loop::set_hook(run_loop::Hook::kRedraw, board_window_redraw);
+  engine::run_loop_set_hook(engine::RunLoopHook::kRedraw, board_window_redraw);
   engine::set_board_map_hook(board_window_map_assigned);
 }
 

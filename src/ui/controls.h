@@ -13,7 +13,7 @@
 //
 // Positions and sizes are pixels here; the program's board units (1/32,
 // y counted upwards from the bottom of the owner's client area, or of the
-// screen for top-level windows) are the handlers' (control_functions.cpp).
+// screen for top-level windows) are the handlers' (window_functions.cpp).
 #pragma once
 
 #include <cstdint>

@@ -5,9 +5,13 @@
 #include "engine/exec.h"
 #include "engine/params.h"
 #include "engine/value_kinds.h"
-#include "expressions/numeric.h"
+#include "expressions/domain_entries.h"
 #include "expressions/text_functions.h"
 #include "ui/dialogs.h"
+
+using namespace values;
+using namespace engine;
+using namespace expressions;
 
 namespace ui {
 
@@ -19,6 +23,27 @@ constexpr int32_t kDialogBoxId = 517;
 constexpr int32_t kDialogInputId = 524;
 constexpr int32_t kDialogOpenId = 715;
 constexpr int32_t kDialogSaveId = 716;
+
+constexpr Param kDialogBoxParams[] = {
+    slot(ResultKind::kText, 519),         // caption
+    slot(ResultKind::kText, 518),         // text
+    slot(ResultKind::kNumber, 520, 0.0),  // icon
+    slot(ResultKind::kNumber, 521, 0.0),  // buttons
+    slot(ResultKind::kNumber, 522, 1.0),  // default button
+};
+constexpr Param kInputDialogParams[] = {
+    slot(ResultKind::kText, 519),  // caption
+    slot(ResultKind::kText, 525),  // line 1
+    slot(ResultKind::kText, 526),  // line 2
+    slot(ResultKind::kText, 527),  // line 3
+    slot(ResultKind::kText, 528),  // initial text
+};
+constexpr Param kFileDialogParams[] = {
+    slot(ResultKind::kText, 519),  // caption
+    slot(ResultKind::kText, 721),  // names of the file types
+    slot(ResultKind::kText, 719),  // their masks
+    slot(ResultKind::kText, 720),  // initial file name
+};
 
 // Caption, text, icon, buttons, default button.
 int32_t run_message_box() {
@@ -57,31 +82,27 @@ void file_dialog_function(Text& result) {
   result = chosen;
 }
 
-exec::Translation text_entry(int32_t id, ValueHandler<Text> handler) {
-  exec::Translation entry = *text_domain_entry(id);
-  entry.handler = exec::any(handler);
-  return entry;
-}
+const Translation kEntries[] = {
+    // The number of the button pressed, the text typed, the file chosen.
+    entry_slots(kDialogBoxId, ResultKind::kNumber, kDialogBoxParams, any(dialog_box_function)),
+    entry_slots(kDialogInputId, ResultKind::kText, kInputDialogParams,
+                any(dialog_input_function)),
+    entry_slots(kDialogOpenId, ResultKind::kText, kFileDialogParams,
+                any(file_dialog_function<false>)),
+    entry_slots(kDialogSaveId, ResultKind::kText, kFileDialogParams,
+                any(file_dialog_function<true>)),
+};
 
 // The command form takes the parameters of the function form.
-exec::Translation dialog_box_command_entry() {
-  exec::Translation entry = *numeric_domain_entry(kDialogBoxId);
-  entry.kind = ResultKind::kCommand;
-  entry.handler = exec::any(dialog_box_command);
-  return entry;
-}
+const Translation kCommands[] = {
+    entry_slots(kDialogBoxId, ResultKind::kCommand, kDialogBoxParams, any(dialog_box_command)),
+};
 
 }  // namespace
 
 void register_dialog_translations() {
-  static const exec::Translation kTranslations[] = {
-      numeric_entry(kDialogBoxId, dialog_box_function),
-      dialog_box_command_entry(),
-      text_entry(kDialogInputId, dialog_input_function),
-      text_entry(kDialogOpenId, file_dialog_function<false>),
-      text_entry(kDialogSaveId, file_dialog_function<true>),
-  };
-  exec::add_translations(kTranslations);
+  entries_register(kEntries);
+  add_translations(kCommands);
 }
 
 }  // namespace ui

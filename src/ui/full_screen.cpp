@@ -4,11 +4,16 @@
 #include "engine/compiler.h"
 #include "engine/exec.h"
 #include "engine/run_loop.h"
-#include "expressions/logic.h"
+#include "expressions/domain_entries.h"
 #include "ui/board_window.h"
 #include "ui/main_window.h"
 #include "ui/window_table.h"
 #include "values/globals.h"
+
+using namespace core;
+using namespace values;
+using namespace engine;
+using namespace expressions;
 
 namespace ui {
 
@@ -100,7 +105,7 @@ namespace {
 void toggle_command() { full_screen_toggle(); }
 
 void switch_command() {
-  if (exec::run_logic())
+  if (engine::run_logic())
     full_screen_on();
   else
     full_screen_off();
@@ -110,24 +115,24 @@ uint8_t full_screen_flag() { return g_full_screen.on; }
 
 // The command toggles without a parameter and switches with a logic one.
 bool full_screen_rule(int32_t item) {
-  const int32_t start = compiler::code_size();
-  compiler::append(exec::any(switch_command));
-  const int32_t first = compiler::first_child(item);
-  if (first >= 0 && compiler::compile(ResultKind::kLogic, first)) return true;
-  compiler::truncate(start);
-  compiler::append(exec::any(toggle_command));
+  const int32_t start = engine::code_size();
+  engine::code_append(engine::any(switch_command));
+  const int32_t first = engine::tree_first_child(item);
+  if (first >= 0 && engine::compile(ResultKind::kLogic, first)) return true;
+  engine::code_truncate(start);
+  engine::code_append(engine::any(toggle_command));
   return true;
 }
 
 }  // namespace
 
 void register_full_screen_translations() {
-  static const exec::Translation kTranslations[] = {
-      exec::custom(kFullScreenId, ResultKind::kCommand, full_screen_rule),
-      logic_entry(kFullScreenId, full_screen_flag),
+  static const engine::Translation kTranslations[] = {
+      engine::custom(kFullScreenId, ResultKind::kCommand, full_screen_rule),
+      expressions::entry_leaf(kFullScreenId, ResultKind::kLogic, engine::any(full_screen_flag)),
   };
-  exec::add_translations(kTranslations);
-  run_loop::set_hook(run_loop::Hook::kLeaveFullScreen, full_screen_off);
+  expressions::entries_register(kTranslations);
+  engine::run_loop_set_hook(engine::RunLoopHook::kLeaveFullScreen, full_screen_off);
 }
 
 }  // namespace ui

@@ -19,11 +19,18 @@
 #include "values/globals.h"
 #include "values/utf8_text.h"
 
+using namespace core;
+using namespace values;
+using namespace engine;
+using namespace sys;
+
+namespace ui {
+
 MainWindowState g_main_window;
 
 namespace {
 
-constexpr int32_t kMainFunctionSection = image::kLocal;
+constexpr int32_t kMainFunctionSection = core::kSectionLocal;
 constexpr int32_t kCaptionId = 295;
 constexpr int32_t kStatusLineId = 294;
 
@@ -56,7 +63,7 @@ void set_status_text(platform::Window* window, Text status) {
   int32_t length;
   char* utf8 = text_to_utf8(status, length);
   platform::window_status_set_text(window, utf8);
-  mem::free(utf8);
+  core::mem_free(utf8);
 }
 
 // Shows or hides the status bar, growing or shrinking the window by its
@@ -80,15 +87,16 @@ void save_screenshot_at_end() {
 // The name of the main function: the last GLOBAL declaration of a function
 // whose definition is root 0 of LOCAL.
 Text initial_caption() {
-  const image::ProgramImage& program = image::g_image;
+  const core::ProgramImage& program = core::g_image;
   if (!program.data) return text_from_chars("", 0);
-  const uint8_t* items = program.section_data(image::kGlobal);
-  for (int32_t i = static_cast<int32_t>(program.section_count(image::kGlobal)) - 1; i >= 0; --i) {
-    const uint8_t* item = items + static_cast<size_t>(i) * sizeof(image::ProgramItem);
-    int32_t data_section = image::read_i32(item + offsetof(image::ProgramItem, data_section));
-    int32_t data_index = image::read_i32(item + offsetof(image::ProgramItem, data_index));
+  const uint8_t* items = program.section_data(core::kSectionGlobal);
+  for (int32_t i = static_cast<int32_t>(program.section_count(core::kSectionGlobal)) - 1; i >= 0;
+       --i) {
+    const uint8_t* item = items + static_cast<size_t>(i) * sizeof(core::ProgramItem);
+    int32_t data_section = core::read_i32(item + offsetof(core::ProgramItem, data_section));
+    int32_t data_index = core::read_i32(item + offsetof(core::ProgramItem, data_index));
     if (data_section == kMainFunctionSection && data_index == 0) {
-      int32_t name = image::read_i32(item + offsetof(image::ProgramItem, name_index));
+      int32_t name = core::read_i32(item + offsetof(core::ProgramItem, name_index));
       return text_copy(g_texts.get(name));
     }
   }
@@ -99,7 +107,7 @@ void set_title(platform::Window* window, Text caption) {
   int32_t length;
   char* utf8 = text_to_utf8(caption, length);
   platform::window_set_title(window, utf8);
-  mem::free(utf8);
+  core::mem_free(utf8);
 }
 
 void start_application() {
@@ -115,7 +123,7 @@ void start_application() {
 void caption_command() {
   Text caption;
   text_init(caption);
-  exec::run_value(caption);
+  engine::run_value(caption);
   main_window_set_pending_caption(caption);
   text_release(caption);
   // The console title follows at once; a window's title waits for the
@@ -130,21 +138,21 @@ void console_command() { console_toggle(); }
 void status_line_command() {
   Text status;
   text_init(status);
-  exec::run_value(status);
+  engine::run_value(status);
   main_window_set_pending_status(status);
   text_release(status);
 }
 
 void status_line_function(Text& result) { text_assign(result, g_main_window.pending_status); }
 
-const exec::Translation kTranslations[] = {
-    exec::params(kCaptionId, ResultKind::kCommand, caption_command,
-                 exec::one_child<ResultKind::kText>()),
-    exec::leaf(kCaptionId, ResultKind::kText, caption_function),
-    exec::leaf(kConsoleId, ResultKind::kCommand, console_command),
-    exec::params(kStatusLineId, ResultKind::kCommand, status_line_command,
-                 exec::one_child<ResultKind::kText>()),
-    exec::leaf(kStatusLineId, ResultKind::kText, status_line_function),
+const engine::Translation kTranslations[] = {
+    engine::params(kCaptionId, ResultKind::kCommand, caption_command,
+                   engine::one_child<ResultKind::kText>()),
+    engine::leaf(kCaptionId, ResultKind::kText, caption_function),
+    engine::leaf(kConsoleId, ResultKind::kCommand, console_command),
+    engine::params(kStatusLineId, ResultKind::kCommand, status_line_command,
+                   engine::one_child<ResultKind::kText>()),
+    engine::leaf(kStatusLineId, ResultKind::kText, status_line_function),
 };
 
 }  // namespace
@@ -174,7 +182,7 @@ bool main_window_create() {
   char* title = text_to_utf8(state.displayed_caption, length);
   platform::Window* window =
       platform::window_create(title, main_window_rect(state.remembered_zoom));
-  mem::free(title);
+  core::mem_free(title);
   if (!window) return false;
   console_set_title(state.displayed_caption);
 
@@ -194,9 +202,9 @@ bool main_window_create() {
   platform::window_set_number(window, number);
   platform::window_set_procedure(window_procedure);
   platform::window_set_sizing_procedure(main_window_snap_sizing);
-  ui::board_window_attach();
+  board_window_attach();
   window_update_layout(number);
-  run_loop::set_hook(run_loop::Hook::kCloseMainWindow, main_window_send_close);
+  engine::run_loop_set_hook(engine::RunLoopHook::kCloseMainWindow, main_window_send_close);
   return true;
 }
 
@@ -204,7 +212,7 @@ void main_window_show() {
   WindowItem* item = window_item(0);
   if (!item || g_main_window.shown) return;
   g_main_window.shown = true;
-  ui::board_window_fit();
+  board_window_fit();
   platform::window_set_visible(item->window, true);
   platform::window_focus(item->window);
 }
@@ -396,7 +404,7 @@ bool window_procedure(int32_t number, platform::WindowEvent event) {
       return true;
     case platform::WindowEvent::resized:
       if (number == 0)
-        ui::board_window_fit();
+        board_window_fit();
       else
         window_update_layout(number);
       return true;
@@ -412,7 +420,9 @@ bool window_procedure(int32_t number, platform::WindowEvent event) {
 }
 
 void register_main_window_translations() {
-  exec::add_translations(kTranslations);
-  run_loop::set_hook(run_loop::Hook::kSaveScreenshot, save_screenshot_at_end);
-  ui::register_board_window_hooks();
+  engine::add_translations(kTranslations);
+  engine::run_loop_set_hook(engine::RunLoopHook::kSaveScreenshot, save_screenshot_at_end);
+  register_board_window_hooks();
 }
+
+}  // namespace ui

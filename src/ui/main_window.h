@@ -10,6 +10,8 @@
 #include "platform/window.h"
 #include "values/text.h"
 
+namespace ui {
+
 struct MainWindowState {
   bool shown = false;
   // The top-level window that new controls go into and whose client area
@@ -22,12 +24,12 @@ struct MainWindowState {
   bool close_request = false;
   // The caption in the title bar (and console title), and the one the
   // program has set, applied at the next board redraw.
-  Text displayed_caption = nullptr;
-  Text pending_caption = nullptr;
+  values::Text displayed_caption = nullptr;
+  values::Text pending_caption = nullptr;
   bool caption_pending = false;
   // The status bar's text, and the one the program has set, likewise.
-  Text displayed_status = nullptr;
-  Text pending_status = nullptr;
+  values::Text displayed_status = nullptr;
+  values::Text pending_status = nullptr;
   bool status_pending = false;
   // The board fills a display mode of the screen instead of the window.
   bool full_screen = false;
@@ -89,7 +91,7 @@ platform::Rect main_window_rect(double zoom);
 void window_update_layout(int32_t number);
 
 // The caption command: stores the text as the pending caption.
-void main_window_set_pending_caption(Text caption);
+void main_window_set_pending_caption(values::Text caption);
 
 // Applies a pending caption, cut at its first carriage return: title bar,
 // entry 0's text and, in console mode, the console title.
@@ -101,7 +103,7 @@ void main_window_apply_pending_caption();
 void main_window_snap_sizing(int32_t number, platform::Rect& outer, int32_t edge);
 
 // The status_line command: stores the text as the pending status text.
-void main_window_set_pending_status(Text status);
+void main_window_set_pending_status(values::Text status);
 
 // Applies a pending status text, cut at its first carriage return: an empty
 // text (and full-screen mode) hides the status bar, any other shows it with
@@ -117,7 +119,7 @@ bool main_window_save_screenshot(const char* path);
 // Shows a caption at once: title bar, entry 0's text and, in console mode,
 // the console title. The language switch uses it when the displayed caption
 // is a program text that has a new translation.
-void main_window_show_caption(Text caption);
+void main_window_show_caption(values::Text caption);
 
 // Sends the main window a close request, as the end of the run does.
 void main_window_send_close();
@@ -137,3 +139,5 @@ bool window_procedure(int32_t number, platform::WindowEvent event);
 // and status_line functions with the compiler, and the screenshot at the end
 // of the run.
 void register_main_window_translations();
+
+}  // namespace ui

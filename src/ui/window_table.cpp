@@ -5,6 +5,10 @@
 #include "core/memory.h"
 #include "fonts/fonts.h"
 
+using namespace values;
+
+namespace ui {
+
 WindowTable g_window_table;
 
 namespace {
@@ -26,8 +30,8 @@ void grow() {
   int32_t first = table.length;
   int32_t length = first + kWindowTableGrowth;
   table.items = static_cast<WindowItem*>(
-      mem::reallocate(table.items, static_cast<std::ptrdiff_t>(length) * sizeof(WindowItem)));
-  table.in_use = static_cast<uint8_t*>(mem::reallocate(table.in_use, length));
+      core::mem_reallocate(table.items, static_cast<std::ptrdiff_t>(length) * sizeof(WindowItem)));
+  table.in_use = static_cast<uint8_t*>(core::mem_reallocate(table.in_use, length));
   std::memset(table.in_use + first, 0, kWindowTableGrowth);
   for (int32_t n = first; n < length - 1; ++n) set_next_free(n, n + 1);
   set_next_free(length - 1, table.free_head);
@@ -73,7 +77,9 @@ void window_free(int32_t number) {
 void window_table_clear() {
   WindowTable& table = g_window_table;
   for (int32_t n = table.length - 1; n >= 0; --n) window_free(n);
-  mem::free(table.items);
-  mem::free(table.in_use);
+  core::mem_free(table.items);
+  core::mem_free(table.in_use);
   table = WindowTable{};
 }
+
+}  // namespace ui

@@ -11,6 +11,8 @@
 #include "values/records.h"
 #include "values/text.h"
 
+namespace ui {
+
 // Window kinds 0 and 1 are top-level windows; 2 to 23 are controls
 // (ui/controls.h).
 enum WindowKind : uint32_t {
@@ -48,9 +50,9 @@ struct WindowItem {
   uint32_t kind;               // WindowKind
   int32_t previous;            // sibling ring of a top-level window and its controls
   int32_t next;
-  Text text;        // caption or contents
-  Icon icon;        // shown by icon buttons and icon boxes; the window icon
-  Picture picture;  // shown by picture boxes
+  values::Text text;        // caption or contents
+  values::Icon icon;        // shown by icon buttons and icon boxes; the window icon
+  values::Picture picture;  // shown by picture boxes
   int32_t left, top;
   int32_t width, height;
   int32_t client_width, client_height;
@@ -111,3 +113,5 @@ inline bool window_valid(int32_t number) {
 inline WindowItem* window_item(int32_t number) {
   return window_valid(number) ? &g_window_table.items[number] : nullptr;
 }
+
+}  // namespace ui

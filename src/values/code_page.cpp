@@ -13,6 +13,8 @@
 
 #include "core/memory.h"
 
+namespace values {
+
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -423,7 +425,7 @@ class WideScratch {
  public:
   WideScratch(Page& page, const char* bytes, int32_t n) {
     int32_t capacity = n > 0 ? n : 0;
-    if (capacity >= kLocal) chars_ = mem::allocate_array<wchar_t>(capacity + 1);
+    if (capacity >= kLocal) chars_ = core::mem_allocate_array<wchar_t>(capacity + 1);
     CodePoints points{[this, capacity](uint32_t c) {
       if (length_ < capacity) chars_[length_++] = static_cast<wchar_t>(c);
     }};
@@ -432,7 +434,7 @@ class WideScratch {
     chars_[length_] = 0;
   }
   ~WideScratch() {
-    if (chars_ != local_) mem::free(chars_);
+    if (chars_ != local_) core::mem_free(chars_);
   }
   WideScratch(const WideScratch&) = delete;
   WideScratch& operator=(const WideScratch&) = delete;
@@ -547,7 +549,7 @@ int32_t code_page_change_case(int32_t code_page, bool upper, const char* bytes, 
   if (n <= 0) return 0;
   Page& page = page_of(code_page);
   char16_t local[256];
-  char16_t* wide = n <= 256 ? local : mem::allocate_array<char16_t>(n);
+  char16_t* wide = n <= 256 ? local : core::mem_allocate_array<char16_t>(n);
   int32_t units = 0;
   decode(page, bytes, n, [&](char16_t unit) {
     // Surrogate halves stay as they are; case pairs beyond the BMP are rare.
@@ -559,7 +561,7 @@ int32_t code_page_change_case(int32_t code_page, bool upper, const char* bytes, 
   encode(page, wide, units, [&](char byte) {
     if (count < room) out[count++] = byte;
   });
-  if (wide != local) mem::free(wide);
+  if (wide != local) core::mem_free(wide);
   return count;
 }
 
@@ -573,3 +575,5 @@ int code_page_compare(int32_t code_page, const char* a, int32_t na, const char* 
   WideScratch wb(page, b, nb);
   return compare_wide(wa.chars(), wa.length(), wb.chars(), wb.length(), collate_locale());
 }
+
+}  // namespace values

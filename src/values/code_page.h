@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace values {
+
 // Sets the page that 0 (the ANSI page) stands for; 1252 until set.
 void code_page_set_system(int32_t code_page);
 
@@ -60,3 +62,5 @@ int32_t code_page_change_case(int32_t code_page, bool upper, const char* bytes, 
 // of the user's locale (LC_ALL, LC_COLLATE, LANG), or by code points when that
 // locale is not installed: negative, 0 or positive.
 int code_page_compare(int32_t code_page, const char* a, int32_t na, const char* b, int32_t nb);
+
+}  // namespace values

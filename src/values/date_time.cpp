@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <ctime>
 
+namespace values {
+
 DateParts g_date_parts = {1601, 1, 1, 1, 0, 0, 0, 0};
 
 namespace {
@@ -190,3 +192,5 @@ void datetime_set_clock(double value) {
   if (!filetime_from_parts(g_date_parts, local_units)) return;
   g_clock_setter(filetime_to_unix(filetime_local_to_utc(static_cast<int64_t>(local_units))));
 }
+
+}  // namespace values

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <ctime>
 
+namespace values {
+
 // The parts of a date-time. All fields are in range for any file time from
 // 0 to 2^63 - 1 (years 1601 to 30828).
 struct DateParts {
@@ -93,3 +95,5 @@ void datetime_set_clock(double value);
 // of the machine they run on.
 using ClockSetter = void (*)(const timespec& utc);
 extern ClockSetter g_clock_setter;
+
+}  // namespace values

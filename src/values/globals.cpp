@@ -1,5 +1,7 @@
 #include "values/globals.h"
 
+namespace values {
+
 ValueBuffer<double> g_numbers;
 ValueBuffer<uint8_t> g_logic;
 TextBuffer g_texts;
@@ -23,3 +25,5 @@ void globals_destroy() {
   g_logic.destroy();
   g_lists.destroy();
 }
+
+}  // namespace values

@@ -10,6 +10,8 @@
 #include "values/text.h"
 #include "values/value_buffer.h"
 
+namespace values {
+
 extern ValueBuffer<double> g_numbers;
 extern ValueBuffer<uint8_t> g_logic;
 extern TextBuffer g_texts;
@@ -24,3 +26,5 @@ extern ValueBuffer<ListDescriptor> g_lists;
 // Releases every element and the storage of every buffer, so that the next
 // program loads into empty ones (tests and the fuzz targets load many).
 void globals_destroy();
+
+}  // namespace values

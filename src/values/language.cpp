@@ -4,6 +4,8 @@
 
 #include "values/code_page.h"
 
+namespace values {
+
 LanguageState g_language;
 
 namespace {
@@ -162,3 +164,5 @@ int32_t apply_system_code_page(int32_t code_page) {
   }
   return charset;
 }
+
+}  // namespace values

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace values {
+
 struct LanguageRow {
   int32_t id;          // the system's primary language identifier
   int32_t code_page;   // of the row's texts and of program texts
@@ -51,3 +53,5 @@ int32_t charset_of_code_page(int32_t code_page);
 // (returned) and, for 1250, 1253, 1254 and 1256, gives the English row that
 // code page and set so that English is shown in the system's characters.
 int32_t apply_system_code_page(int32_t code_page);
+
+}  // namespace values

@@ -7,6 +7,8 @@
 
 #include "values/language.h"
 
+namespace values {
+
 namespace {
 
 // Powers of ten by binary exponent, 10^256 down to 10^1, with their
@@ -201,3 +203,5 @@ long double text_to_number(const char* s) {
     return std::numeric_limits<long double>::infinity();
   return negative ? -value : value;
 }
+
+}  // namespace values

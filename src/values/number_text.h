@@ -6,6 +6,8 @@
 
 #include "values/text.h"
 
+namespace values {
+
 // Writes x as the shortest text of up to 15 significant digits, in fixed or
 // exponential notation, with the current decimal separator. The target's old
 // block is released and the target refers to the new text.
@@ -15,3 +17,5 @@ void number_to_text(Text& target, double x);
 // "%" binary, "." or "," as separator, exponent, "1#INF"); stops quietly at
 // the first character that does not fit. Never fails.
 long double text_to_number(const char* chars);
+
+}  // namespace values

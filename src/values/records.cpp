@@ -4,6 +4,8 @@
 
 #include "core/memory.h"
 
+namespace values {
+
 // ---- Icons ------------------------------------------------------------------
 
 namespace {
@@ -19,7 +21,7 @@ IconBlock* IconBlock::empty_block() {
 
 void IconBlock::free_block(IconBlock* block) {
   if (g_icon_cache_release) g_icon_cache_release(block);
-  mem::free(block);
+  core::mem_free(block);
 }
 
 void icon_set_cache_release(void (*release)(IconBlock* icon)) { g_icon_cache_release = release; }
@@ -38,15 +40,16 @@ MapBlock* MapBlock::empty_block() {
 void MapBlock::free_block(MapBlock* block) {
   for (std::ptrdiff_t i = 0; i < block->cell_count(); ++i)
     ValueTraits<Icon>::release(block->cells[i].icon);
-  mem::free(block);
+  core::mem_free(block);
 }
 
 Map map_allocate(int32_t width, int32_t height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   const std::ptrdiff_t cells = std::ptrdiff_t{width} * height;
-  Map map = static_cast<Map>(mem::allocate(static_cast<std::ptrdiff_t>(offsetof(MapBlock, cells)) +
-                                           cells * static_cast<std::ptrdiff_t>(sizeof(MapCell))));
+  Map map =
+      static_cast<Map>(core::mem_allocate(static_cast<std::ptrdiff_t>(offsetof(MapBlock, cells)) +
+                                          cells * static_cast<std::ptrdiff_t>(sizeof(MapCell))));
   map->refs = 1;
   map->width = width;
   map->height = height;
@@ -73,8 +76,8 @@ PictureBlock* PictureBlock::empty_block() {
 }
 
 void PictureBlock::free_block(PictureBlock* block) {
-  mem::free(block->pixels);
-  mem::free(block);
+  core::mem_free(block->pixels);
+  core::mem_free(block);
 }
 
 // ---- Sprites ----------------------------------------------------------------
@@ -92,8 +95,8 @@ SpriteData* SpriteData::empty_block() {
 void SpriteData::free_block(SpriteData* block) {
   int32_t pictures = block->phases * block->directions;
   for (int32_t i = 0; i < pictures; ++i) ValueTraits<Picture>::release(block->pictures[i]);
-  mem::free(block->pictures);
-  mem::free(block);
+  core::mem_free(block->pictures);
+  core::mem_free(block);
 }
 
 Sprite sprite_new(SpriteData* data) {
@@ -112,8 +115,8 @@ SoundBlock* SoundBlock::empty_block() {
 }
 
 void SoundBlock::free_block(SoundBlock* block) {
-  mem::free(block->data);
-  mem::free(block);
+  core::mem_free(block->data);
+  core::mem_free(block);
 }
 
 // ---- Music ------------------------------------------------------------------
@@ -124,6 +127,8 @@ MusicBlock* MusicBlock::empty_block() {
 }
 
 void MusicBlock::free_block(MusicBlock* block) {
-  mem::free(block->data);
-  mem::free(block);
+  core::mem_free(block->data);
+  core::mem_free(block);
 }
+
+}  // namespace values

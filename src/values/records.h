@@ -8,7 +8,7 @@
 // Every kind but the sprite is a handle to a reference-counted block whose
 // first field is the count; a sprite is a record with a handle to its shared
 // look. Blocks loaded from the program image carry the bias
-// image::kBackedRefs on their count, so that they are never freed while they
+// core::kImageBackedRefs on their count, so that they are never freed while they
 // point into the image.
 #pragma once
 
@@ -16,6 +16,8 @@
 #include <cstdint>
 
 #include "values/value_buffer.h"
+
+namespace values {
 
 // ---- Icons ------------------------------------------------------------------
 
@@ -223,3 +225,5 @@ using Music = MusicBlock*;
 
 template <>
 struct ValueTraits<Music> : HandleTraits<MusicBlock> {};
+
+}  // namespace values

@@ -11,6 +11,8 @@
 
 #include "values/text.h"
 
+namespace values {
+
 template <size_t N>  // N counts the terminator
 class StaticText {
  public:
@@ -26,3 +28,5 @@ class StaticText {
  private:
   alignas(TextBlock) unsigned char storage_[std::max(sizeof(TextBlock), kTextHeaderSize + N)];
 };
+
+}  // namespace values

@@ -13,6 +13,8 @@
 #include "values/code_page.h"
 #include "values/language.h"
 
+namespace values {
+
 static_assert(offsetof(TextBlock, chars) == kTextHeaderSize);
 
 namespace {
@@ -28,7 +30,7 @@ std::ptrdiff_t block_size(int32_t length) {
 // A new block of the given length with count 1, text number -1 and the
 // terminator in place; the characters are left for the caller.
 Text new_block(int32_t length) {
-  auto* block = static_cast<TextBlock*>(mem::allocate(block_size(length)));
+  auto* block = static_cast<TextBlock*>(core::mem_allocate(block_size(length)));
   block->refs = 1;
   block->length = length;
   block->number = -1;
@@ -61,7 +63,7 @@ void replace(Text& target, Text fresh) {
 char* grow_by(Text& t, int32_t n) {
   text_make_unique(t);
   int32_t length = t->length + n;
-  t = static_cast<Text>(mem::reallocate(t, block_size(length)));
+  t = static_cast<Text>(core::mem_reallocate(t, block_size(length)));
   char* tail = t->chars + t->length;
   t->length = length;
   t->chars[length] = 0;
@@ -98,11 +100,11 @@ Text text_of_wide(const char16_t* wide, int32_t n) {
   Text t = new_block(room);
   int32_t length = code_page_from_wide(code_page, wide, n, t->chars, room);
   if (length == 0) {
-    mem::free(t);
+    core::mem_free(t);
     return empty_text();
   }
   if (length != room) {
-    t = static_cast<Text>(mem::reallocate(t, block_size(length)));
+    t = static_cast<Text>(core::mem_reallocate(t, block_size(length)));
     t->length = length;
     t->chars[length] = 0;
   }
@@ -126,7 +128,7 @@ void change_case(Text& t, bool upper) {
     int32_t room = t->length * max_bytes;
     Text fresh = new_block(room);
     int32_t n = code_page_change_case(code_page, upper, t->chars, t->length, fresh->chars, room);
-    fresh = static_cast<Text>(mem::reallocate(fresh, block_size(n)));
+    fresh = static_cast<Text>(core::mem_reallocate(fresh, block_size(n)));
     fresh->length = n;
     fresh->chars[n] = 0;
     replace(t, fresh);
@@ -148,7 +150,7 @@ bool is_file_name_forbidden(char c) {
 TextBlock* TextBlock::empty_block() { return &g_empty_text; }
 
 void TextBlock::free_block(TextBlock* block) {
-  if (block != &g_empty_text) mem::free(block);
+  if (block != &g_empty_text) core::mem_free(block);
 }
 
 // Lifetime and sharing.
@@ -351,7 +353,7 @@ Text text_concat_text_char(Text t, char c) {
 void text_set_length(Text& t, int32_t n) {
   if (n < 0) n = 0;
   text_make_unique(t);
-  t = static_cast<Text>(mem::reallocate(t, block_size(n)));
+  t = static_cast<Text>(core::mem_reallocate(t, block_size(n)));
   t->length = n;
   t->chars[n] = 0;
 }
@@ -437,3 +439,5 @@ int32_t text_strip_file_name_chars(Text& t, int32_t position) {
   t->chars[kept] = 0;
   return position - removed_before;
 }
+
+}  // namespace values

@@ -10,6 +10,8 @@
 
 #include "values/value_buffer.h"
 
+namespace values {
+
 struct TextBlock {
   int32_t refs;    // handles referring to the block
   int32_t length;  // characters, without the terminator
@@ -94,3 +96,5 @@ void text_append_2digits(Text& t, int32_t value);
 void text_append_2digits_space(Text& t, int32_t value);
 void text_append_4digits(Text& t, int32_t value);
 int32_t text_strip_file_name_chars(Text& t, int32_t position);
+
+}  // namespace values

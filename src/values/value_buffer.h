@@ -14,6 +14,8 @@
 
 #include "core/memory.h"
 
+namespace values {
+
 // Per-element-type behaviour. A specialisation provides:
 //   static constexpr bool plain;            // stored in place, no references
 //   static constexpr int32_t first_capacity;
@@ -167,8 +169,8 @@ struct ValueBuffer {
     count = n;
     if (n > capacity) {
       capacity = sizeof(T) == 1 ? (n + 8192) / 4096 * 4096 : (n + 2048) / 1024 * 1024;
-      data =
-          static_cast<T*>(mem::reallocate(data, static_cast<std::ptrdiff_t>(capacity) * sizeof(T)));
+      data = static_cast<T*>(
+          core::mem_reallocate(data, static_cast<std::ptrdiff_t>(capacity) * sizeof(T)));
     }
   }
 
@@ -192,7 +194,7 @@ struct ValueBuffer {
   // Releases every element and the storage (temporary work arrays).
   void destroy() {
     drop_last(count);
-    mem::free(data);
+    core::mem_free(data);
     data = nullptr;
     capacity = 0;
   }
@@ -206,8 +208,8 @@ struct ValueBuffer {
   void grow() {
     if (count < capacity) return;
     capacity = capacity ? capacity * 2 : Traits::first_capacity;
-    data =
-        static_cast<T*>(mem::reallocate(data, static_cast<std::ptrdiff_t>(capacity) * sizeof(T)));
+    data = static_cast<T*>(
+        core::mem_reallocate(data, static_cast<std::ptrdiff_t>(capacity) * sizeof(T)));
   }
 };
 
@@ -220,3 +222,5 @@ ValueBuffer<T> make_work_array(int32_t n, T fill) {
   for (int32_t i = 0; i < n; ++i) buffer.data[i] = fill;
   return buffer;
 }
+
+}  // namespace values

@@ -11,6 +11,9 @@
 #include "engine/structural_ids.h"
 #include "values/language.h"
 
+using namespace values;
+using namespace app;
+
 namespace {
 
 using fixture::Bytes;
@@ -26,7 +29,7 @@ class LoaderTest : public testing::Test {
   void load(const ImageWriter& writer, int32_t row = kEnglishRow) {
     bytes = writer.bytes();
     core::Problem problem;
-    ASSERT_TRUE(image::check_image(bytes.data(), bytes.size(), image::g_image, problem))
+    ASSERT_TRUE(core::check_image(bytes.data(), bytes.size(), core::g_image, problem))
         << problem.text;
     g_language.startup_row = row;
     select_language(row);
@@ -100,7 +103,7 @@ TEST_F(LoaderTest, IconsAndMapsReferToTheImageInPlace) {
   load(w);
 
   ASSERT_EQ(g_icons.count, 2);
-  const uint8_t* pictures = section(image::kPicture);
+  const uint8_t* pictures = section(core::kSectionPicture);
   EXPECT_EQ(g_icons[0]->compressed, pictures + 4);
   EXPECT_EQ(g_icons[0]->compressed_size, 3u);
   EXPECT_EQ(g_icons[1]->compressed, pictures + 4 + 3 + 4);
@@ -119,8 +122,8 @@ TEST_F(LoaderTest, IconsAndMapsReferToTheImageInPlace) {
   EXPECT_EQ(map->cell(1, 1).icon, g_icons[0]);
   EXPECT_EQ(g_maps[1]->cells[0].param, 9u);
   // The bias, the buffer's reference and one per map cell.
-  EXPECT_EQ(g_icons[0]->refs, image::kBackedRefs + 3);
-  EXPECT_EQ(g_icons[1]->refs, image::kBackedRefs + 2);
+  EXPECT_EQ(g_icons[0]->refs, core::kImageBackedRefs + 3);
+  EXPECT_EQ(g_icons[1]->refs, core::kImageBackedRefs + 2);
   EXPECT_EQ(g_maps[0]->refs, 1);
 }
 
@@ -133,13 +136,13 @@ TEST_F(LoaderTest, PicturesTakeTheirSizeAsSixteenBits) {
   ASSERT_EQ(g_pictures.count, 2);
   EXPECT_EQ(g_pictures[0]->width, 640);
   EXPECT_EQ(g_pictures[0]->height, 480);
-  EXPECT_EQ(g_pictures[0]->compressed, section(image::kBackgrnd) + 12);
+  EXPECT_EQ(g_pictures[0]->compressed, section(core::kSectionBackgrnd) + 12);
   EXPECT_EQ(g_pictures[0]->compressed_size, 2u);
   EXPECT_EQ(g_pictures[0]->state, kStateCompressed);
-  EXPECT_EQ(g_pictures[0]->refs, image::kBackedRefs + 1);
+  EXPECT_EQ(g_pictures[0]->refs, core::kImageBackedRefs + 1);
   EXPECT_EQ(g_pictures[1]->width, 3);
   EXPECT_EQ(g_pictures[1]->height, 5);
-  EXPECT_EQ(g_pictures[1]->compressed, section(image::kBackgrnd) + 12 + 2 + 12);
+  EXPECT_EQ(g_pictures[1]->compressed, section(core::kSectionBackgrnd) + 12 + 2 + 12);
 }
 
 TEST_F(LoaderTest, OneSpriteGainsADefaultSecondAndKeepsItsHeader) {
@@ -168,14 +171,14 @@ TEST_F(LoaderTest, OneSpriteGainsADefaultSecondAndKeepsItsHeader) {
   EXPECT_EQ(data->delay, 110);
   EXPECT_EQ(data->level, -7);
   EXPECT_EQ(data->steps_per_cell, 2.5);
-  const uint8_t* at = section(image::kSprite) + image::kSpriteHeaderSize;
+  const uint8_t* at = section(core::kSectionSprite) + core::kSpriteHeaderSize;
   for (int32_t p = 0; p < 6; ++p) {
     SCOPED_TRACE(p);
     Picture picture = data->pictures[p];
     EXPECT_EQ(picture->width, 40);
     EXPECT_EQ(picture->height, 20);
     EXPECT_EQ(picture->state, kStateCompressed);
-    EXPECT_EQ(picture->refs, image::kBackedRefs + 1);
+    EXPECT_EQ(picture->refs, core::kImageBackedRefs + 1);
     EXPECT_EQ(picture->compressed, at + 4);
     EXPECT_EQ(picture->compressed_size, s.pictures[p].size());
     at += 4 + s.pictures[p].size();
@@ -211,9 +214,9 @@ TEST_F(LoaderTest, SoundsAndMusicReferToTheirRecords) {
   load(w);
 
   ASSERT_EQ(g_sounds.count, 2);
-  const uint8_t* sounds = section(image::kSound);
+  const uint8_t* sounds = section(core::kSectionSound);
   Sound pcm = g_sounds[0];
-  EXPECT_EQ(pcm->refs, image::kBackedRefs + 1);
+  EXPECT_EQ(pcm->refs, core::kImageBackedRefs + 1);
   EXPECT_EQ(pcm->size, 4);
   EXPECT_EQ(pcm->sample_rate, 22050);
   EXPECT_EQ(pcm->format_tag, 1);
@@ -228,8 +231,8 @@ TEST_F(LoaderTest, SoundsAndMusicReferToTheirRecords) {
 
   ASSERT_EQ(g_music.count, 2);
   EXPECT_EQ(g_music[0]->size, 5);
-  EXPECT_EQ(g_music[0]->data, section(image::kMusic) + 4);
-  EXPECT_EQ(g_music[0]->refs, image::kBackedRefs + 1);
+  EXPECT_EQ(g_music[0]->data, section(core::kSectionMusic) + 4);
+  EXPECT_EQ(g_music[0]->refs, core::kImageBackedRefs + 1);
   EXPECT_EQ(g_music[1]->size, 0);
 }
 
@@ -262,9 +265,9 @@ TEST_F(LoaderTest, TextsFollowTheFallbackRules) {
     EXPECT_EQ(g_texts[t]->number, t);
     EXPECT_EQ(g_texts[t]->refs, 1);
   }
-  EXPECT_EQ(
-      language_row(kSlovakRow).text_block,
-      static_cast<int32_t>(image::g_image.offsets[image::kText]) + 8 + (4 + 4) + 5 * (4 + 1) + 8);
+  EXPECT_EQ(language_row(kSlovakRow).text_block,
+            static_cast<int32_t>(core::g_image.offsets[core::kSectionText]) + 8 + (4 + 4) +
+                5 * (4 + 1) + 8);
   EXPECT_GT(language_row(kGermanRow).text_block, 0);
   EXPECT_EQ(language_row(0).text_block, -1);  // Bulgarian: no block
 }
@@ -327,16 +330,16 @@ TEST_F(LoaderTest, LanguageSwitchReplacesProgramTextsOnly) {
 TEST_F(LoaderTest, HandsTheItemSectionsToTheCompilerWithTheirTree) {
   ImageWriter w;
   // A group with two children, then a second top-level group.
-  w.item(image::kGlobal,
-         {image::kHasChildren | image::kHasNext, 0, 0, -1, -1, -1, -1, ids::kGroup});
-  w.item(image::kGlobal, {image::kHasNext, 0, 0, -1, -1, -1, -1, ids::kGroup});
-  w.item(image::kGlobal, {0, 0, 0, -1, -1, -1, -1, ids::kGroup});
-  w.item(image::kGlobal, {0, 0, 0, -1, -1, -1, -1, ids::kGroup});
-  w.item(image::kProgram, {0, 0, 0, -1, -1, -1, -1, ids::kFunction});
+  w.item(core::kSectionGlobal,
+         {core::kItemHasChildren | core::kItemHasNext, 0, 0, -1, -1, -1, -1, engine::kGroupId});
+  w.item(core::kSectionGlobal, {core::kItemHasNext, 0, 0, -1, -1, -1, -1, engine::kGroupId});
+  w.item(core::kSectionGlobal, {0, 0, 0, -1, -1, -1, -1, engine::kGroupId});
+  w.item(core::kSectionGlobal, {0, 0, 0, -1, -1, -1, -1, engine::kGroupId});
+  w.item(core::kSectionProgram, {0, 0, 0, -1, -1, -1, -1, engine::kFunctionId});
   remember(w);
   load(w);
   ASSERT_EQ(g_global_items.count, 4);
-  EXPECT_EQ(reinterpret_cast<const uint8_t*>(g_global_items.items), section(image::kGlobal));
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(g_global_items.items), section(core::kSectionGlobal));
   EXPECT_EQ(g_global_items.info[0].size, 3);
   EXPECT_EQ(g_global_items.info[1].parent, 0);
   EXPECT_EQ(g_global_items.info[2].parent, 0);

@@ -14,6 +14,9 @@
 #include "core/memory_sanitizer.h"
 #include "values/language.h"
 
+using namespace values;
+using namespace app;
+
 namespace {
 
 using fixture::address_space_in_use;
@@ -46,14 +49,14 @@ TEST(MemoryOutOfMemory, ShowsTheMessageOfTheCurrentLanguageAndExits253) {
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      mem::set_failure_handler(out_of_memory_exit);
+      core::mem_set_failure_handler(out_of_memory_exit);
       select_language(row);
       // Small and large blocks alike run into the limit.
       const rlimit limit{address_space_in_use() + (256u << 20), RLIM_INFINITY};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
       for (;;) {
-        static_cast<char*>(mem::allocate(1000))[999] = 1;
-        static_cast<char*>(mem::allocate(300000))[0] = 1;
+        static_cast<char*>(core::mem_allocate(1000))[999] = 1;
+        static_cast<char*>(core::mem_allocate(300000))[0] = 1;
       }
     });
     EXPECT_EQ(exit_code(result), 253);

@@ -15,6 +15,9 @@
 #include "system/temp_dir.h"
 #include "values/language.h"
 
+using namespace values;
+using namespace app;
+
 namespace {
 
 using fixture::Bytes;
@@ -86,7 +89,7 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
 Bytes with_trailer(Bytes file, const Bytes& image) {
   uint32_t offset = static_cast<uint32_t>(file.size());
   fixture::put_bytes(file, image);
-  file.insert(file.end(), image::kTrailerMagic, image::kTrailerMagic + 8);
+  file.insert(file.end(), core::kTrailerMagic, core::kTrailerMagic + 8);
   fixture::put_u32(file, offset);
   fixture::put_u32(file, static_cast<uint32_t>(image.size()));
   return file;

@@ -13,6 +13,8 @@
 #include "sound_fixture.h"
 #include "system/temp_dir.h"
 
+using namespace audio;
+
 namespace {
 
 using Samples = std::vector<int16_t>;

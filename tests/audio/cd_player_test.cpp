@@ -16,6 +16,8 @@
 #include "mix_capture.h"
 #include "wave_file.h"
 
+using namespace audio;
+
 namespace {
 
 using audio::g_cd_state;
@@ -53,7 +55,7 @@ class CdFolderTest : public testing::Test {
     std::filesystem::remove_all(folder_);
   }
   void ticks(int n) {
-    for (int i = 0; i < n; ++i) run_loop::tick();
+    for (int i = 0; i < n; ++i) engine::run_loop_tick();
   }
   // Frame `skip` of the next mix buffer ({-1, -1}: nothing is mixed).
   std::pair<int, int> mixed(int skip = 0) {

@@ -7,6 +7,8 @@
 #include "core/memory.h"
 #include "midi_builder.h"
 
+using namespace audio;
+
 namespace {
 
 using fixture::Bytes;
@@ -26,7 +28,7 @@ Bytes playable(const Bytes& file) {
   EXPECT_TRUE(
       audio::midi_playable_copy(file.data(), static_cast<int64_t>(file.size()), copy, size));
   Bytes out(copy, copy + size);
-  mem::free(copy);
+  core::mem_free(copy);
   return out;
 }
 

@@ -10,6 +10,8 @@
 #include "audio/mixer.h"
 #include "sound_fixture.h"
 
+using namespace values;
+
 namespace {
 
 using Samples = std::vector<int16_t>;

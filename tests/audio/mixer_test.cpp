@@ -8,6 +8,9 @@
 
 #include "sound_fixture.h"
 
+using namespace values;
+using namespace audio;
+
 namespace {
 
 using namespace sound_fixture;

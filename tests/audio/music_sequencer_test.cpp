@@ -13,6 +13,9 @@
 #include "midi_builder.h"
 #include "mix_capture.h"
 
+using namespace values;
+using namespace audio;
+
 namespace {
 
 using audio::g_music_state;
@@ -61,12 +64,12 @@ class SequencerTest : public testing::Test {
   void TearDown() override { audio::music_close(); }
 
   void start(const Bytes& file, bool loop) {
-    block_ = {image::kBackedRefs, static_cast<int32_t>(file.size()), 0,
+    block_ = {core::kImageBackedRefs, static_cast<int32_t>(file.size()), 0,
               const_cast<uint8_t*>(file.data())};
     audio::music_start(&block_, loop);
   }
   void ticks(int n) {
-    for (int i = 0; i < n; ++i) run_loop::tick();
+    for (int i = 0; i < n; ++i) engine::run_loop_tick();
   }
   std::vector<std::string> calls() {
     std::vector<std::string> c;

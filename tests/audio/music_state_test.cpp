@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+using namespace values;
+using namespace audio;
+
 namespace {
 
 using audio::g_music_state;
@@ -45,7 +48,7 @@ const audio::MusicDevice kFakeDevice = {
 };
 
 uint8_t g_bytes[4] = {'M', 'T', 'h', 'd'};
-MusicBlock g_block = {image::kBackedRefs, 4, 0, g_bytes};
+MusicBlock g_block = {core::kImageBackedRefs, 4, 0, g_bytes};
 
 class MusicStateTest : public testing::Test {
  protected:

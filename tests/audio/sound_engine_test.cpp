@@ -11,6 +11,8 @@
 #include "engine/run_loop.h"
 #include "sound_fixture.h"
 
+using namespace values;
+
 namespace {
 
 using namespace sound_fixture;
@@ -76,7 +78,7 @@ class SoundEngineTest : public ::testing::Test {
     audio::g_sound.sources_playing = false;
     audio::mix_source_set(audio::MixSource::music, nullptr);
     audio::sound_set_output_opener(nullptr);
-    run_loop::paused = false;
+    engine::run_loop_paused = false;
   }
 
   static void play(Sound s, int32_t loops = 1, bool restart = true, double volume = 1.25,
@@ -248,12 +250,12 @@ TEST_F(SoundEngineTest, PauseHoldsTheFeederAndAnotherSoundResumes) {
 TEST_F(SoundEngineTest, TheKeyboardsPauseWritesSilence) {
   Held s(pcm16(Samples(10 * audio::kMixFrames, 5)));
   play(s.value);
-  run_loop::paused = true;
+  engine::run_loop_paused = true;
   audio::sound_feed();
   ASSERT_EQ(g_out.buffers.size(), 3u);
   for (size_t b = 0; b < 3; ++b) EXPECT_EQ(g_out.samples(b), Samples(2 * audio::kMixFrames, 0));
   EXPECT_DOUBLE_EQ(audio::g_sound.channels[0].position, 0);
-  run_loop::paused = false;
+  engine::run_loop_paused = false;
   g_out.drain();
   audio::sound_feed();
   EXPECT_EQ(g_out.samples(3), Samples(2 * audio::kMixFrames, 5));

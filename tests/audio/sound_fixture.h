@@ -15,9 +15,9 @@
 namespace sound_fixture {
 
 // A PCM sound of 16-bit samples (interleaved when stereo).
-inline Sound pcm16(const std::vector<int16_t>& samples, int32_t channels = 1,
-                   int32_t rate = 22050) {
-  Sound s = audio::sound_create(static_cast<int32_t>(samples.size() * 2));
+inline values::Sound pcm16(const std::vector<int16_t>& samples, int32_t channels = 1,
+                           int32_t rate = 22050) {
+  values::Sound s = audio::sound_create(static_cast<int32_t>(samples.size() * 2));
   s->channels = channels;
   s->sample_rate = rate;
   if (!samples.empty()) std::memcpy(s->data, samples.data(), samples.size() * 2);
@@ -25,8 +25,9 @@ inline Sound pcm16(const std::vector<int16_t>& samples, int32_t channels = 1,
 }
 
 // A PCM sound of 8-bit samples.
-inline Sound pcm8(const std::vector<uint8_t>& samples, int32_t channels = 1, int32_t rate = 22050) {
-  Sound s = audio::sound_create(static_cast<int32_t>(samples.size()));
+inline values::Sound pcm8(const std::vector<uint8_t>& samples, int32_t channels = 1,
+                          int32_t rate = 22050) {
+  values::Sound s = audio::sound_create(static_cast<int32_t>(samples.size()));
   s->channels = channels;
   s->sample_rate = rate;
   s->bits_per_sample = 8;
@@ -34,24 +35,24 @@ inline Sound pcm8(const std::vector<uint8_t>& samples, int32_t channels = 1, int
   return s;
 }
 
-inline std::vector<int16_t> samples16(Sound s) {
+inline std::vector<int16_t> samples16(values::Sound s) {
   std::vector<int16_t> out(static_cast<size_t>(s->size / 2));
   if (!out.empty()) std::memcpy(out.data(), s->data, out.size() * 2);
   return out;
 }
 
-inline std::vector<uint8_t> bytes(Sound s) { return {s->data, s->data + s->size}; }
+inline std::vector<uint8_t> bytes(values::Sound s) { return {s->data, s->data + s->size}; }
 
-inline void release(Sound& s) { ValueTraits<Sound>::release(s); }
+inline void release(values::Sound& s) { values::ValueTraits<values::Sound>::release(s); }
 
 // A handle that releases its sound at the end of the scope.
 struct Held {
-  Sound value;
-  explicit Held(Sound s) : value(s) {}
+  values::Sound value;
+  explicit Held(values::Sound s) : value(s) {}
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
   ~Held() { release(value); }
-  Sound operator->() const { return value; }
+  values::Sound operator->() const { return value; }
 };
 
 // A WAV file in memory for libsndfile to write.
@@ -130,7 +131,7 @@ inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1
 // A sound as the loader makes one of a compressed WAV file: the "fmt "
 // chunk (the wave format header with its extra bytes) followed by the
 // "data" chunk, with the header's tag, channels, rate and bits.
-inline Sound compressed_from_wav(const std::vector<uint8_t>& wav) {
+inline values::Sound compressed_from_wav(const std::vector<uint8_t>& wav) {
   std::vector<uint8_t> header, data;
   for (size_t at = 12; at + 8 <= wav.size();) {
     const uint32_t n = le32(&wav[at + 4]);
@@ -140,7 +141,7 @@ inline Sound compressed_from_wav(const std::vector<uint8_t>& wav) {
     at += 8 + n + (n & 1);
   }
   if (header.size() == 16) header.insert(header.end(), {0, 0});  // no extra-byte count
-  Sound s = audio::sound_create(static_cast<int32_t>(header.size() + data.size()));
+  values::Sound s = audio::sound_create(static_cast<int32_t>(header.size() + data.size()));
   std::memcpy(s->data, header.data(), header.size());
   if (!data.empty()) std::memcpy(s->data + header.size(), data.data(), data.size());
   s->format_tag = le16(&header[0]);

@@ -11,6 +11,9 @@
 #include "core/image_format.h"
 #include "sound_fixture.h"
 
+using namespace values;
+using namespace audio;
+
 namespace {
 
 using namespace sound_fixture;
@@ -82,7 +85,7 @@ Bytes record(uint32_t size, uint32_t rate, uint16_t tag, uint8_t channels, uint8
 TEST(SoundBlock, ImageSoundsPointIntoTheImage) {
   Bytes pcm = record(4, 11025, 1, 1, 8, {1, 2, 3, 4});
   Sound s = sound_from_image(pcm.data(), 4);
-  EXPECT_EQ(s->refs, image::kBackedRefs);
+  EXPECT_EQ(s->refs, core::kImageBackedRefs);
   EXPECT_EQ(s->data, pcm.data() + 12);
   EXPECT_EQ(s->header_length, 0);
   EXPECT_EQ(s->sample_rate, 11025);
@@ -92,8 +95,8 @@ TEST(SoundBlock, ImageSoundsPointIntoTheImage) {
   Bytes adpcm = record(20, 22050, 17, 1, 4, header);
   Sound c = sound_from_image(adpcm.data(), 20);
   EXPECT_EQ(c->header_length, 20);
-  mem::free(s);
-  mem::free(c);
+  core::mem_free(s);
+  core::mem_free(c);
 }
 
 TEST(SoundBlock, UnshareGivesAnImageSoundAHeadOfItsOwn) {
@@ -103,9 +106,9 @@ TEST(SoundBlock, UnshareGivesAnImageSoundAHeadOfItsOwn) {
   ValueTraits<Sound>::retain(s);
   audio::sound_unshare(s);
   EXPECT_NE(s, image_sound);
-  EXPECT_EQ(s->refs, image::kBackedRefs);
+  EXPECT_EQ(s->refs, core::kImageBackedRefs);
   EXPECT_EQ(s->data, image_sound->data);  // still over the image data
-  EXPECT_EQ(image_sound->refs, image::kBackedRefs);
+  EXPECT_EQ(image_sound->refs, core::kImageBackedRefs);
 
   // Any other block is made private.
   Sound a = pcm8({5});
@@ -117,8 +120,8 @@ TEST(SoundBlock, UnshareGivesAnImageSoundAHeadOfItsOwn) {
   EXPECT_EQ(bytes(b), Bytes{5});
   release(a);
   release(b);
-  mem::free(s);
-  mem::free(image_sound);
+  core::mem_free(s);
+  core::mem_free(image_sound);
 }
 
 // ---- Sample width and channels ----------------------------------------------

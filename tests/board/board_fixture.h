@@ -42,7 +42,7 @@ inline constexpr board::ScreenSink kRecorder = {record_draw, record_fill};
 class BoardDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(palette_start());
+    ASSERT_TRUE(board::palette_start());
     board::board_set_screen(&kRecorder);
     g_sent.clear();
     g_filled.clear();
@@ -51,21 +51,22 @@ class BoardDisplayTest : public ::testing::Test {
     board::board_release();
     board::sprite_lists_clear();
     board::board_set_screen(nullptr);
-    g_sprites.destroy();
-    g_maps.destroy();
+    values::g_sprites.destroy();
+    values::g_maps.destroy();
   }
 
   // A board of cells_across x cells_up showing `icon` (the empty icon when
   // null; the caller's reference is taken over), prepared.
-  void make_board(int32_t cells_across, int32_t cells_up, Icon icon = nullptr) {
-    Map map = map_new(cells_across, cells_up, icon ? icon : IconBlock::empty_block());
-    if (icon) ValueTraits<Icon>::release(icon);
-    if (g_maps.count == 0)
-      g_maps.add(map);
+  void make_board(int32_t cells_across, int32_t cells_up, values::Icon icon = nullptr) {
+    values::Map map =
+        board::map_new(cells_across, cells_up, icon ? icon : values::IconBlock::empty_block());
+    if (icon) values::ValueTraits<values::Icon>::release(icon);
+    if (values::g_maps.count == 0)
+      values::g_maps.add(map);
     else
-      g_maps.set(0, map);
-    ValueTraits<Map>::release(map);
-    while (g_sprites.count < 2) g_sprites.add_empty();
+      values::g_maps.set(0, map);
+    values::ValueTraits<values::Map>::release(map);
+    while (values::g_sprites.count < 2) values::g_sprites.add_empty();
     board::board_prepare();
   }
 
@@ -75,18 +76,19 @@ class BoardDisplayTest : public ::testing::Test {
     board::board_fit_area(board::g_board.width - 4, board::g_board.height - 4, false);
   }
 
-  static Icon icon_of(uint8_t fill) {
-    Icon icon = icon_new();
-    std::memset(icon->pixels, fill, kIconPixels);
+  static values::Icon icon_of(uint8_t fill) {
+    values::Icon icon = board::icon_new();
+    std::memset(icon->pixels, fill, values::kIconPixels);
     return icon;
   }
 
   // A sprite look of one picture of width x height, all `fill`.
-  static SpriteData* look(int32_t width, int32_t height, uint8_t fill, int32_t level = 1000) {
-    SpriteData* data = sprite_data_new(1, 1);
-    Picture picture = picture_create(width, height);
+  static values::SpriteData* look(int32_t width, int32_t height, uint8_t fill,
+                                  int32_t level = 1000) {
+    values::SpriteData* data = board::sprite_data_new(1, 1);
+    values::Picture picture = board::picture_create(width, height);
     std::memset(picture->pixels, fill, picture->pixel_count());
-    ValueTraits<Picture>::release(data->pictures[0]);
+    values::ValueTraits<values::Picture>::release(data->pictures[0]);
     data->pictures[0] = picture;
     data->level = level;
     return data;
@@ -94,14 +96,14 @@ class BoardDisplayTest : public ::testing::Test {
 
   // Gives sprite n the look (taking over the caller's reference), shows it
   // and places it at pixel (x, y).
-  static void place(int32_t n, SpriteData* data, int32_t x, int32_t y) {
+  static void place(int32_t n, values::SpriteData* data, int32_t x, int32_t y) {
     board::sprite_set_look(n, data);
     --data->refs;
     board::sprite_set_target(n, x / 32.0, y / 32.0);
     board::sprite_set_visible(n, true);
   }
 
-  static int32_t add_sprite() { return g_sprites.add_empty(); }
+  static int32_t add_sprite() { return values::g_sprites.add_empty(); }
 
   // Composite pixel at board x, y (y from the bottom).
   static uint8_t composite(int32_t x, int32_t y) {

@@ -7,6 +7,8 @@
 
 #include "board_fixture.h"
 
+using namespace values;
+
 namespace {
 
 using namespace board;

@@ -11,6 +11,9 @@
 #include "board/palette.h"
 #include "layer_fixture.h"
 
+using namespace values;
+using namespace board;
+
 namespace {
 
 using drawing_fixture::kBack;

@@ -11,6 +11,8 @@
 #include "platform/application.h"
 #include "platform/font_engine.h"
 
+using namespace board;
+
 namespace {
 
 using drawing_fixture::kBack;

@@ -9,6 +9,9 @@
 #include "board/palette.h"
 #include "core/memory.h"
 
+using namespace values;
+using namespace board;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -33,14 +36,14 @@ bool row_bit(const uint8_t* plane, int32_t row, int32_t x) {
 }
 
 TEST(IconLoad, SharedHandlesDecompressOnceAndLoseTheBias) {
-  const Bytes record = image_codec::encode(pattern(), kIconSize);
+  const Bytes record = board::image_codec_encode(pattern(), kIconSize);
   Icon icon = icon_from_image(record.data(), static_cast<uint32_t>(record.size()));
   EXPECT_EQ(icon->state, kStateCompressed);
   // Two handles: the creator's count and one more.
   ValueTraits<Icon>::retain(icon);
   ValueTraits<Icon>::retain(icon);
   ValueTraits<Icon>::release(icon);
-  EXPECT_EQ(icon->refs, image::kBackedRefs + 1);
+  EXPECT_EQ(icon->refs, core::kImageBackedRefs + 1);
 
   Icon second = icon;
   ValueTraits<Icon>::retain(second);
@@ -56,23 +59,23 @@ TEST(IconLoad, SharedHandlesDecompressOnceAndLoseTheBias) {
 
   ValueTraits<Icon>::release(second);
   ValueTraits<Icon>::release(icon);  // the last handle frees the block
-  EXPECT_EQ(mem::block_info(icon).size, 0);
+  EXPECT_EQ(core::mem_block_info(icon).size, 0);
 }
 
 TEST(IconLoad, ACompressedIconIsNeverFreed) {
-  const Bytes record = image_codec::encode(pattern(), kIconSize);
+  const Bytes record = board::image_codec_encode(pattern(), kIconSize);
   Icon icon = icon_from_image(record.data(), static_cast<uint32_t>(record.size()));
   // A buffer takes its handle and lets it go again: the bias remains.
   ValueTraits<Icon>::retain(icon);
   ValueTraits<Icon>::release(icon);
-  EXPECT_EQ(icon->refs, image::kBackedRefs);
-  EXPECT_GT(mem::block_info(icon).size, 0);
+  EXPECT_EQ(icon->refs, core::kImageBackedRefs);
+  EXPECT_GT(core::mem_block_info(icon).size, 0);
   EXPECT_EQ(icon->state, kStateCompressed);
-  mem::free(icon);
+  core::mem_free(icon);
 }
 
 TEST(IconLoad, DamagedRecordsLeaveTheRestTransparent) {
-  const Bytes full = image_codec::encode(Bytes(kIconPixels, 80), kIconSize);
+  const Bytes full = board::image_codec_encode(Bytes(kIconPixels, 80), kIconSize);
   struct Case {
     const char* what;
     Bytes record;
@@ -217,10 +220,10 @@ TEST(IconOpacity, ClassifiedOnceAfterEachChange) {
     ValueTraits<Icon>::release(icon);
   }
   // A loaded icon is decompressed first.
-  const Bytes record = image_codec::encode(Bytes(kIconPixels, 80), kIconSize);
+  const Bytes record = board::image_codec_encode(Bytes(kIconPixels, 80), kIconSize);
   Icon loaded = icon_from_image(record.data(), static_cast<uint32_t>(record.size()));
   EXPECT_EQ(icon_opacity(loaded), kStateOpaque);
-  mem::free(loaded);
+  core::mem_free(loaded);
 }
 
 TEST(IconFile, LayoutOfTheOneImage) {

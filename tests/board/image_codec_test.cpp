@@ -8,6 +8,8 @@
 
 #include "board/word_stream.h"
 
+using namespace board;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -16,15 +18,16 @@ using StreamBuilder = test_streams::WordStream;
 
 struct Decoded {
   Bytes out;
-  image_codec::DecodeResult result;
+  board::ImageCodecResult result;
 };
 
 // Decodes into a buffer of exactly `count` bytes, filled with `fill` first, so
 // that a sanitizer sees any access past either end.
 Decoded decode(const Bytes& stream, int32_t line_width, std::size_t count, uint8_t fill = 0xEE) {
   Decoded d{Bytes(count, fill), {}};
-  d.result = image_codec::decode(stream.data(), static_cast<std::ptrdiff_t>(stream.size()),
-                                 line_width, d.out.data(), static_cast<std::ptrdiff_t>(count));
+  d.result =
+      board::image_codec_decode(stream.data(), static_cast<std::ptrdiff_t>(stream.size()),
+                                line_width, d.out.data(), static_cast<std::ptrdiff_t>(count));
   return d;
 }
 
@@ -60,7 +63,7 @@ TEST(ImageCodecDecode, EveryCode) {
     SCOPED_TRACE(c.what);
     Decoded d = decode(c.stream.bytes(), c.line_width, c.expected.size());
     EXPECT_EQ(d.out, c.expected);
-    EXPECT_EQ(d.result.stop, image_codec::Stop::kOutputFull);
+    EXPECT_EQ(d.result.stop, board::ImageCodecStop::kOutputFull);
     EXPECT_EQ(d.result.consumed, static_cast<std::ptrdiff_t>(c.stream.bytes().size()));
   }
 }
@@ -72,60 +75,60 @@ TEST(ImageCodecDecode, MalformedStreamsStopInsideTheBuffers) {
     int32_t line_width;
     std::size_t count;
     Bytes expected;  // the whole output buffer afterwards, fill 0xEE
-    image_codec::Stop stop;
+    board::ImageCodecStop stop;
   };
-  using image_codec::Stop;
+  using board::ImageCodecStop;
   const Case cases[] = {
-      {"empty input", {}, 4, 2, {0xEE, 0xEE}, Stop::kInputExhausted},
-      {"one byte, no word", {0x00}, 4, 2, {0xEE, 0xEE}, Stop::kInputExhausted},
+      {"empty input", {}, 4, 2, {0xEE, 0xEE}, ImageCodecStop::kInputExhausted},
+      {"one byte, no word", {0x00}, 4, 2, {0xEE, 0xEE}, ImageCodecStop::kInputExhausted},
       {"literal without its byte",
        StreamBuilder().bits("0").bytes(),
        4,
        2,
        {0xEE, 0xEE},
-       Stop::kInputExhausted},
+       ImageCodecStop::kInputExhausted},
       {"repeat at the start",
        StreamBuilder().bits("100").bytes(),
        4,
        2,
        {0xEE, 0xEE},
-       Stop::kBadReference},
+       ImageCodecStop::kBadReference},
       {"two back after one byte",
        StreamBuilder().literal(7).bits("101 100").bytes(),
        4,
        3,
        {7, 0xEE, 0xEE},
-       Stop::kBadReference},
+       ImageCodecStop::kBadReference},
       {"up on the first line",
        StreamBuilder().literal(7).bits("110").bytes(),
        4,
        8,
        {7, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE},
-       Stop::kBadReference},
+       ImageCodecStop::kBadReference},
       {"up right too early",
        StreamBuilder().literal(7).bits("111 100").bytes(),
        4,
        8,
        {7, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE},
-       Stop::kBadReference},
+       ImageCodecStop::kBadReference},
       {"run cut at the end",
        StreamBuilder().literal(2).bits("101 000").bytes(),
        4,
        5,
        {2, 2, 2, 2, 2},
-       Stop::kOutputFull},
+       ImageCodecStop::kOutputFull},
       {"line width 1 means the whole output",
        StreamBuilder().literal(1).literal(2).bits("110").bytes(),
        1,
        3,
        {1, 2, 0xEE},
-       Stop::kBadReference},
+       ImageCodecStop::kBadReference},
       {"words run out",
        StreamBuilder().literal(3).bits("100 100 100 100 100").bytes(),
        4,
        8,
        {3, 3, 3, 3, 3, 3, 0xEE, 0xEE},
-       Stop::kInputExhausted},
+       ImageCodecStop::kInputExhausted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,8 +154,8 @@ TEST(ImageCodecDecode, RandomGarbageNeverLeavesTheBuffers) {
 
 TEST(ImageCodecEncode, KnownStreams) {
   // A 1 x 1 image is one literal code: the word (bit 0) and the byte.
-  EXPECT_EQ(image_codec::encode(Bytes{0x42}, 1), (Bytes{0x00, 0x00, 0x42}));
-  EXPECT_TRUE(image_codec::encode(Bytes{}, 4).empty());
+  EXPECT_EQ(board::image_codec_encode(Bytes{0x42}, 1), (Bytes{0x00, 0x00, 0x42}));
+  EXPECT_TRUE(board::image_codec_encode(Bytes{}, 4).empty());
 
   // One colour, 32 x 32: a literal, then 1,023 repeated bytes as 46 runs of
   // 22, one of 7 and one of 4.
@@ -161,14 +164,14 @@ TEST(ImageCodecEncode, KnownStreams) {
   expected.literal(0x17);
   for (int i = 0; i < 46; ++i) expected.bits("101 000");
   expected.bits("101 111").bits("101 001");
-  EXPECT_EQ(image_codec::encode(plain, 32), expected.bytes());
+  EXPECT_EQ(board::image_codec_encode(plain, 32), expected.bytes());
 }
 
 TEST(ImageCodecEncode, SixteenBitsStayUnwrittenUntilTheEnd) {
   // Four literals (4 bits) and two two-back codes (12 bits) fill one word
   // exactly: the output is that word and the four literals, no second word.
   const Bytes in = {1, 2, 3, 4, 3, 4};
-  const Bytes out = image_codec::encode(in, 6);
+  const Bytes out = board::image_codec_encode(in, 6);
   StreamBuilder expected;
   expected.literal(1).literal(2).literal(3).literal(4).bits("101 100 101 100");
   EXPECT_EQ(out, expected.bytes());
@@ -178,7 +181,7 @@ TEST(ImageCodecEncode, SixteenBitsStayUnwrittenUntilTheEnd) {
   const Bytes longer = {1, 2, 3, 4, 3, 4, 5};
   StreamBuilder expected_longer;
   expected_longer.literal(1).literal(2).literal(3).literal(4).bits("101 100 101 100").literal(5);
-  EXPECT_EQ(image_codec::encode(longer, 7), expected_longer.bytes());
+  EXPECT_EQ(board::image_codec_encode(longer, 7), expected_longer.bytes());
 }
 
 TEST(ImageCodecEncode, CodeChoices) {
@@ -209,7 +212,7 @@ TEST(ImageCodecEncode, CodeChoices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(image_codec::encode(c.in, c.line_width), c.expected.bytes());
+    EXPECT_EQ(board::image_codec_encode(c.in, c.line_width), c.expected.bytes());
   }
 }
 
@@ -222,11 +225,11 @@ TEST(ImageCodecRoundTrip, AnyBytesAnyLineWidth) {
     Bytes in(n);
     for (auto& b : in) b = static_cast<uint8_t>(rng() % colours);
     const int32_t line_width = static_cast<int32_t>(rng() % 40) - 3;
-    const Bytes stream = image_codec::encode(in, line_width);
+    const Bytes stream = board::image_codec_encode(in, line_width);
     ASSERT_LE(static_cast<std::ptrdiff_t>(stream.size()),
-              image_codec::max_encoded_size(static_cast<std::ptrdiff_t>(n)));
+              board::image_codec_max_encoded_size(static_cast<std::ptrdiff_t>(n)));
     Bytes out;
-    ASSERT_TRUE(image_codec::decode_exactly(stream, line_width, n, out))
+    ASSERT_TRUE(board::image_codec_decode_exactly(stream, line_width, n, out))
         << "n " << n << " width " << line_width;
     ASSERT_EQ(out, in) << "n " << n << " width " << line_width;
   }
@@ -236,21 +239,21 @@ TEST(ImageCodecEncode, WorstCaseSizeIsReached) {
   // Eleven literals and one two-back code need 17 bits: a second word for
   // one bit, 15 bytes for 12.
   const Bytes in = {0x3B, 0x03, 0xBB, 0x21, 0xD8, 0x7A, 0xFF, 0x01, 0xF5, 0xF4, 0x01, 0xF4};
-  EXPECT_EQ(image_codec::encode(in, 50).size(), 15u);
-  EXPECT_EQ(image_codec::max_encoded_size(12), 15);
+  EXPECT_EQ(board::image_codec_encode(in, 50).size(), 15u);
+  EXPECT_EQ(board::image_codec_max_encoded_size(12), 15);
   // One byte takes three: a word and the literal.
-  EXPECT_EQ(image_codec::max_encoded_size(1), 3);
-  EXPECT_EQ(image_codec::max_encoded_size(0), 0);
+  EXPECT_EQ(board::image_codec_max_encoded_size(1), 3);
+  EXPECT_EQ(board::image_codec_max_encoded_size(0), 0);
 }
 
 TEST(ImageCodecDecodeExactly, RejectsShortAndLongStreams) {
-  const Bytes stream = image_codec::encode(Bytes{1, 2, 3}, 3);
+  const Bytes stream = board::image_codec_encode(Bytes{1, 2, 3}, 3);
   Bytes out;
-  EXPECT_TRUE(image_codec::decode_exactly(stream, 3, 3, out));
-  EXPECT_FALSE(image_codec::decode_exactly(stream, 3, 4, out));
+  EXPECT_TRUE(board::image_codec_decode_exactly(stream, 3, 3, out));
+  EXPECT_FALSE(board::image_codec_decode_exactly(stream, 3, 4, out));
   Bytes longer = stream;
   longer.push_back(0);
-  EXPECT_FALSE(image_codec::decode_exactly(longer, 3, 3, out));
+  EXPECT_FALSE(board::image_codec_decode_exactly(longer, 3, 3, out));
 }
 
 }  // namespace

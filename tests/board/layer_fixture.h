@@ -13,8 +13,8 @@
 
 namespace drawing_fixture {
 
-constexpr uint8_t kBack = kPaletteBlack;
-constexpr uint8_t kInk = kPaletteWhite;
+constexpr uint8_t kBack = board::kPaletteBlack;
+constexpr uint8_t kInk = board::kPaletteWhite;
 
 // A layer of width x height pixels with a cell flag per 32 x 32 block, as the
 // board keeps them.

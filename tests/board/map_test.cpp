@@ -9,6 +9,9 @@
 #include "core/memory.h"
 #include "values/globals.h"
 
+using namespace values;
+using namespace board;
+
 namespace {
 
 // A map whose cells carry their own number in value 1 (from 1 upward, row by

@@ -8,6 +8,8 @@
 
 #include "board/xcd.h"
 
+using namespace board;
+
 namespace {
 
 // Every test starts from the built-in colour table; tests that load another
@@ -295,7 +297,7 @@ TEST_F(Palette, DitheringSpreadsErrors) {
 TEST_F(Palette, DamagedResourcesAreRejected) {
   std::vector<uint8_t> table(kColourTableSize, 5);
   auto compressed = [](const std::vector<uint8_t>& t) {
-    return xcd::encode(t.data(), static_cast<std::ptrdiff_t>(t.size()));
+    return board::xcd_encode(t.data(), static_cast<std::ptrdiff_t>(t.size()));
   };
   const std::vector<uint8_t> good = compressed(table);
   ASSERT_TRUE(load_colour_table(good.data(), static_cast<std::ptrdiff_t>(good.size())));
@@ -313,7 +315,7 @@ TEST_F(Palette, DamagedResourcesAreRejected) {
   };
   const Case cases[] = {
       {"missing", {}},
-      {"header only", std::vector<uint8_t>(good.begin(), good.begin() + xcd::kHeaderSize)},
+      {"header only", std::vector<uint8_t>(good.begin(), good.begin() + board::kXcdHeaderSize)},
       {"cut short",
        std::vector<uint8_t>(g_colour_table_resource,
                             g_colour_table_resource + g_colour_table_resource_size / 2)},

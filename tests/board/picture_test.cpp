@@ -16,6 +16,10 @@
 #include "core/image_format.h"
 #include "engine/program_fixture.h"
 
+using namespace values;
+using namespace engine;
+using namespace board;
+
 namespace {
 
 using Pixels = std::vector<uint8_t>;
@@ -63,11 +67,11 @@ TEST_F(PictureTest, CreateRaisesSizesToOne) {
 
 TEST_F(PictureTest, ImageBackedBlockDecodesOnFirstUse) {
   const Pixels pixels = {5, 5, 5, 9, 9, 9, 5, 5, 7, 7, 7, 80};  // 4 x 3
-  const std::vector<uint8_t> record = image_codec::encode(pixels, 4);
+  const std::vector<uint8_t> record = board::image_codec_encode(pixels, 4);
   Picture picture = picture_from_image(4, 3, record.data(), static_cast<uint32_t>(record.size()));
   ValueTraits<Picture>::retain(picture);  // the buffer's reference
   EXPECT_EQ(picture->state, kStateCompressed);
-  EXPECT_EQ(picture->refs, image::kBackedRefs + 1);
+  EXPECT_EQ(picture->refs, core::kImageBackedRefs + 1);
 
   picture_ensure_plain(picture);
   EXPECT_EQ(picture->state, kStateUnclassified);
@@ -77,7 +81,7 @@ TEST_F(PictureTest, ImageBackedBlockDecodesOnFirstUse) {
 }
 
 TEST_F(PictureTest, ShortRecordLeavesTheRestTransparent) {
-  const std::vector<uint8_t> record = image_codec::encode(Pixels{7, 8}, 2);
+  const std::vector<uint8_t> record = board::image_codec_encode(Pixels{7, 8}, 2);
   Picture picture = picture_from_image(2, 2, record.data(), static_cast<uint32_t>(record.size()));
   ValueTraits<Picture>::retain(picture);
   EXPECT_EQ(pixels_of(picture), (Pixels{7, 8, 0, 0}));
@@ -168,7 +172,7 @@ TEST_F(PictureTest, OperationsNeverChangeTheEmptyPicture) {
 // changing the copy decodes the record once and leaves the variable's block.
 TEST_F(PictureTest, CopyOnWriteOfAnImageBackedBlock) {
   const Pixels pixels = {2, 3, 4, 5, 6, 7};
-  const std::vector<uint8_t> record = image_codec::encode(pixels, 3);
+  const std::vector<uint8_t> record = board::image_codec_encode(pixels, 3);
   Picture stored = picture_from_image(3, 2, record.data(), static_cast<uint32_t>(record.size()));
   ValueTraits<Picture>::retain(stored);
   Picture copy = stored;
@@ -723,9 +727,9 @@ class ResizeFunction : public PictureTest {
 
  private:
   static Item picture_var(const std::string& label, Picture value) {
-    Item v = I(ids::kBackground);
+    Item v = I(engine::kPictureVariableId);
     v.label = label;
-    v.data_section = image::kBackgrnd;
+    v.data_section = core::kSectionBackgrnd;
     v.data_index = g_pictures.add(value);
     return v;
   }

@@ -16,6 +16,10 @@
 #include "system/paths.h"
 #include "system/temp_dir.h"
 
+using namespace values;
+using namespace board;
+using namespace sys;
+
 namespace {
 
 using board::sprite_file_load;
@@ -26,7 +30,7 @@ class SpriteFileTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(palette_start());
     root_ = dir_.make("c");
-    paths::set_drive_root('C', root_.c_str());
+    sys::set_drive_root('C', root_.c_str());
     ASSERT_EQ(chdir(root_.c_str()), 0);
   }
   void TearDown() override {
@@ -219,7 +223,7 @@ TEST_F(SpriteFileTest, ACompressedStreamThatEndsEarlyLeavesThePictureTransparent
   f.width = 4;
   f.height = 4;
   // The stream of one row of four pixels for a picture of four rows.
-  const std::vector<uint8_t> four = image_codec::encode(std::vector<uint8_t>(4, 80), 4);
+  const std::vector<uint8_t> four = board::image_codec_encode(std::vector<uint8_t>(4, 80), 4);
   f.data.assign(four.begin(), four.end());
   put("short.spr", f.bytes());
   set_name(file_set_read_name, "short.spr");

@@ -8,6 +8,8 @@
 
 #include "board_fixture.h"
 
+using namespace values;
+
 namespace {
 
 using namespace board;

@@ -15,15 +15,15 @@ using Bytes = std::vector<uint8_t>;
 
 struct Decoded {
   Bytes out;
-  xcd::DecodeResult result;
+  board::XcdResult result;
 };
 
 // Decodes into a buffer of exactly out_size bytes, filled with fill first, so
 // that a sanitizer sees any write past the end.
 Decoded decode(const Bytes& stream, std::ptrdiff_t out_size, uint8_t fill = 0) {
   Decoded d{Bytes(static_cast<std::size_t>(out_size), fill), {}};
-  d.result = xcd::decode(stream.data(), static_cast<std::ptrdiff_t>(stream.size()), d.out.data(),
-                         out_size);
+  d.result = board::xcd_decode(stream.data(), static_cast<std::ptrdiff_t>(stream.size()),
+                               d.out.data(), out_size);
   return d;
 }
 
@@ -52,29 +52,31 @@ TEST(XcdDecode, HandAssembledStreams) {
     const char* what;
     Bytes stream;
     std::string expected;
-    xcd::Stop stop;
+    board::XcdStop stop;
   };
   const Case cases[] = {
       // Bits 0 0 1 1 1 1 0 (two literals, end marker) in one word before the bytes.
-      {"two literals", with_header({0x3C, 0x00, 'A', 'B', 0xFF}), "AB", xcd::Stop::kEndMarker},
+      {"two literals", with_header({0x3C, 0x00, 'A', 'B', 0xFF}), "AB", board::XcdStop::kEndMarker},
       {"end marker before remaining input", with_header({0x3C, 0x00, 'A', 'B', 0xFF, 0, 0, 'C'}),
-       "AB", xcd::Stop::kEndMarker},
+       "AB", board::XcdStop::kEndMarker},
       // A literal, then length 5 at distance 1 copying its own output.
       {"overlapping copy", with_header({0xEE, 0x03, 'x', 0x01, 0xFF}), "xxxxxx",
-       xcd::Stop::kEndMarker},
+       board::XcdStop::kEndMarker},
       // The 17th bit fetches the second word, which follows the 16 literals.
       {"second word after the bytes of the first",
        with_header({0,   0,   'a', 'b', 'c', 'd', 'e', 'f',  'g',  'h', 'i',
                     'j', 'k', 'l', 'm', 'n', 'o', 'p', 0x1E, 0x00, 'q', 0xFF}),
-       "abcdefghijklmnopq", xcd::Stop::kEndMarker},
+       "abcdefghijklmnopq", board::XcdStop::kEndMarker},
       // A first token of length 2 at distance 1: nothing to copy from.
-      {"distance before the start", with_header({0x01, 0x00, 0x01}), "", xcd::Stop::kBadDistance},
-      {"header only", kHeader, "", xcd::Stop::kInputExhausted},
-      {"short header", Bytes{0x1B, 'X', 'C'}, "", xcd::Stop::kInputExhausted},
-      {"half a word", with_header({0x3C}), "", xcd::Stop::kInputExhausted},
-      {"literal byte missing", with_header({0x3C, 0x00, 'A'}), "A", xcd::Stop::kInputExhausted},
+      {"distance before the start", with_header({0x01, 0x00, 0x01}), "",
+       board::XcdStop::kBadDistance},
+      {"header only", kHeader, "", board::XcdStop::kInputExhausted},
+      {"short header", Bytes{0x1B, 'X', 'C'}, "", board::XcdStop::kInputExhausted},
+      {"half a word", with_header({0x3C}), "", board::XcdStop::kInputExhausted},
+      {"literal byte missing", with_header({0x3C, 0x00, 'A'}), "A",
+       board::XcdStop::kInputExhausted},
       {"length byte missing", with_header({0x3C, 0x00, 'A', 'B'}), "AB",
-       xcd::Stop::kInputExhausted},
+       board::XcdStop::kInputExhausted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,7 +116,7 @@ TEST(XcdDecode, LengthCodes) {
     if (c.length != 2) s.bits("1");  // distance high part 0
     put_end_marker(s.byte(1));
     const Decoded d = decode(s.bytes(), 400);
-    EXPECT_EQ(xcd::Stop::kEndMarker, d.result.stop);
+    EXPECT_EQ(board::XcdStop::kEndMarker, d.result.stop);
     EXPECT_EQ(Bytes(static_cast<std::size_t>(c.length) + 1, 'z'), written_part(d));
   }
 }
@@ -147,12 +149,12 @@ TEST(XcdDecode, DistanceHighCodes) {
       put_end_marker(s.bits("1 10").bits(c.code).byte(7));  // length 3
       const Decoded d = decode(s.bytes(), 9000);
       if (before == distance) {
-        EXPECT_EQ(xcd::Stop::kEndMarker, d.result.stop);
+        EXPECT_EQ(board::XcdStop::kEndMarker, d.result.stop);
         ASSERT_EQ(before + 3, d.result.written);
         EXPECT_EQ(0x5A, d.out[before]);
         EXPECT_EQ(0, d.out[before + 1]);
       } else {
-        EXPECT_EQ(xcd::Stop::kBadDistance, d.result.stop);
+        EXPECT_EQ(board::XcdStop::kBadDistance, d.result.stop);
         EXPECT_EQ(before, d.result.written);
       }
     }
@@ -163,9 +165,9 @@ TEST(XcdDecode, FullOutputCutsCopyAndStops) {
   // Literal, then length 5 at distance 1 into room for three bytes.
   const Bytes stream = with_header({0xEE, 0x03, 'x', 0x01, 0xFF});
   const Decoded d = decode(stream, 3);
-  EXPECT_EQ(xcd::Stop::kOutputFull, d.result.stop);
+  EXPECT_EQ(board::XcdStop::kOutputFull, d.result.stop);
   EXPECT_EQ(Bytes(3, 'x'), d.out);
-  EXPECT_EQ(xcd::Stop::kOutputFull, decode(stream, 0).result.stop);
+  EXPECT_EQ(board::XcdStop::kOutputFull, decode(stream, 0).result.stop);
 }
 
 Bytes random_bytes(std::mt19937& rng, std::size_t n, int alphabet) {
@@ -185,7 +187,7 @@ Bytes repeats_at_all_distances(std::mt19937& rng, std::size_t n) {
       b.push_back(static_cast<uint8_t>(rng()));
       continue;
     }
-    const std::size_t reach = std::min<std::size_t>(b.size(), xcd::kMaxDistance);
+    const std::size_t reach = std::min<std::size_t>(b.size(), board::kXcdMaxDistance);
     const std::size_t from = b.size() - std::uniform_int_distribution<std::size_t>(1, reach)(rng);
     const std::size_t length = std::uniform_int_distribution<std::size_t>(2, 300)(rng);
     for (std::size_t i = 0; i < length; ++i) b.push_back(b[from + i]);
@@ -197,7 +199,7 @@ TEST(XcdEncode, RoundTrip) {
   std::mt19937 rng(7);
   Bytes periodic;
   for (int i = 0; i < 5000; ++i) periodic.push_back(static_cast<uint8_t>(i % 64 + i / 4096));
-  const Bytes block = random_bytes(rng, xcd::kMaxDistance, 256);
+  const Bytes block = random_bytes(rng, board::kXcdMaxDistance, 256);
   Bytes repeated_block = block;
   repeated_block.insert(repeated_block.end(), block.begin(), block.end());
 
@@ -218,31 +220,32 @@ TEST(XcdEncode, RoundTrip) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Bytes stream = xcd::encode(c.data.data(), static_cast<std::ptrdiff_t>(c.data.size()));
+    const Bytes stream =
+        board::xcd_encode(c.data.data(), static_cast<std::ptrdiff_t>(c.data.size()));
     ASSERT_GE(stream.size(), kHeader.size());
     EXPECT_EQ(kHeader, Bytes(stream.begin(), stream.begin() + 6));
     // Room for one byte more: the stream itself must say where it ends.
     const Decoded d = decode(stream, static_cast<std::ptrdiff_t>(c.data.size()) + 1);
-    EXPECT_EQ(xcd::Stop::kEndMarker, d.result.stop);
+    EXPECT_EQ(board::XcdStop::kEndMarker, d.result.stop);
     EXPECT_EQ(c.data, written_part(d));
   }
 }
 
 TEST(XcdEncode, FindsLongAndDistantReferences) {
   const Bytes run(20000, 7);
-  EXPECT_LT(xcd::encode(run.data(), 20000).size(), 300u);  // 72 references
+  EXPECT_LT(board::xcd_encode(run.data(), 20000).size(), 300u);  // 72 references
 
   // A block repeated at the largest distance costs little more than the block
   // in literals; one byte further apart the copy is out of reach.
   std::mt19937 rng(11);
-  const Bytes block = random_bytes(rng, xcd::kMaxDistance, 256);
+  const Bytes block = random_bytes(rng, board::kXcdMaxDistance, 256);
   for (std::size_t gap : {0, 1}) {
     SCOPED_TRACE(gap);
     Bytes data = block;
     data.resize(block.size() + gap, 0);
     data.insert(data.end(), block.begin(), block.end());
     const std::size_t size =
-        xcd::encode(data.data(), static_cast<std::ptrdiff_t>(data.size())).size();
+        board::xcd_encode(data.data(), static_cast<std::ptrdiff_t>(data.size())).size();
     if (gap == 0) {
       EXPECT_LT(size, block.size() * 9 / 8 + 200);
     } else {
@@ -256,7 +259,7 @@ TEST(XcdEncode, FindsLongAndDistantReferences) {
 TEST(XcdDecode, TruncatedStreams) {
   std::mt19937 rng(3);
   const Bytes data = repeats_at_all_distances(rng, 3000);
-  const Bytes stream = xcd::encode(data.data(), static_cast<std::ptrdiff_t>(data.size()));
+  const Bytes stream = board::xcd_encode(data.data(), static_cast<std::ptrdiff_t>(data.size()));
   std::ptrdiff_t previous = 0;
   for (std::size_t cut = 0; cut < stream.size(); ++cut) {
     const Bytes part(stream.begin(), stream.begin() + cut);
@@ -264,10 +267,10 @@ TEST(XcdDecode, TruncatedStreams) {
     ASSERT_GE(d.result.written, previous) << cut;
     previous = d.result.written;
     ASSERT_EQ(Bytes(data.begin(), data.begin() + d.result.written), written_part(d)) << cut;
-    if (d.result.stop == xcd::Stop::kOutputFull) {
+    if (d.result.stop == board::XcdStop::kOutputFull) {
       ASSERT_EQ(static_cast<std::ptrdiff_t>(data.size()), d.result.written);
     } else {
-      ASSERT_EQ(xcd::Stop::kInputExhausted, d.result.stop) << cut;
+      ASSERT_EQ(board::XcdStop::kInputExhausted, d.result.stop) << cut;
     }
   }
 }
@@ -283,7 +286,7 @@ TEST(XcdDecode, GarbageStaysInBounds) {
     const std::ptrdiff_t out_size = static_cast<std::ptrdiff_t>(rng() % 600);
     const Decoded d = decode(stream, out_size);
     ASSERT_LE(d.result.written, out_size);
-    ASSERT_EQ(d.result.stop == xcd::Stop::kOutputFull, d.result.written == out_size);
+    ASSERT_EQ(d.result.stop == board::XcdStop::kOutputFull, d.result.written == out_size);
   }
 }
 

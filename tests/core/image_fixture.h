@@ -45,59 +45,59 @@ struct SpriteRecord {
 };
 
 struct ImageWriter {
-  Bytes data[image::kSectionCount];
-  uint32_t count[image::kSectionCount] = {};
-  uint32_t extra[image::kSectionCount][4] = {};
+  Bytes data[core::kSectionCount];
+  uint32_t count[core::kSectionCount] = {};
+  uint32_t extra[core::kSectionCount][4] = {};
   bool rel = false;
   uint8_t version = 1;
 
   void real(double v) {
-    put_f64(data[image::kReal], v);
-    ++count[image::kReal];
+    put_f64(data[core::kSectionReal], v);
+    ++count[core::kSectionReal];
   }
   void logic(uint8_t v) {
-    data[image::kBool].push_back(v);
-    ++count[image::kBool];
+    data[core::kSectionBool].push_back(v);
+    ++count[core::kSectionBool];
   }
   // One language block; every block must hold the same number of texts.
   void language(int32_t id, const std::vector<std::string>& texts, int32_t code_page = 1252) {
-    Bytes& out = data[image::kText];
+    Bytes& out = data[core::kSectionText];
     put_u32(out, static_cast<uint32_t>(id));
     put_u32(out, static_cast<uint32_t>(code_page));
     for (const std::string& t : texts) {
       put_u32(out, static_cast<uint32_t>(t.size()));
       for (char c : t) {
         uint8_t b = static_cast<uint8_t>(c);
-        out.push_back(rel ? image::scramble_text_byte(b) : b);
+        out.push_back(rel ? core::scramble_text_byte(b) : b);
       }
     }
-    count[image::kText] = static_cast<uint32_t>(texts.size());
-    ++extra[image::kText][1];
+    count[core::kSectionText] = static_cast<uint32_t>(texts.size());
+    ++extra[core::kSectionText][1];
   }
   void icon(const Bytes& codec) {
-    put_sized(data[image::kPicture], codec);
-    ++count[image::kPicture];
+    put_sized(data[core::kSectionPicture], codec);
+    ++count[core::kSectionPicture];
   }
   // cells: {icon index, parameter} row by row.
   void map(int32_t width, int32_t height, const std::vector<std::pair<int32_t, uint32_t>>& cells) {
-    Bytes& out = data[image::kMap];
+    Bytes& out = data[core::kSectionMap];
     put_u32(out, static_cast<uint32_t>(width));
     put_u32(out, static_cast<uint32_t>(height));
     for (auto [icon, param] : cells) {
       put_u32(out, static_cast<uint32_t>(icon));
       put_u32(out, param);
     }
-    ++count[image::kMap];
+    ++count[core::kSectionMap];
   }
   void picture(int32_t width, int32_t height, const Bytes& codec) {
-    Bytes& out = data[image::kBackgrnd];
+    Bytes& out = data[core::kSectionBackgrnd];
     put_u32(out, static_cast<uint32_t>(width));
     put_u32(out, static_cast<uint32_t>(height));
     put_sized(out, codec);
-    ++count[image::kBackgrnd];
+    ++count[core::kSectionBackgrnd];
   }
   void sprite(const SpriteRecord& s) {
-    Bytes& out = data[image::kSprite];
+    Bytes& out = data[core::kSectionSprite];
     put_u32(out, static_cast<uint32_t>(s.phases));
     put_u32(out, static_cast<uint32_t>(s.directions));
     put_u32(out, static_cast<uint32_t>(s.rest_phases));
@@ -107,23 +107,23 @@ struct ImageWriter {
     put_u32(out, static_cast<uint32_t>(s.level));
     put_f64(out, s.steps);
     for (const Bytes& p : s.pictures) put_sized(out, p);
-    ++count[image::kSprite];
+    ++count[core::kSectionSprite];
   }
   void sound(int32_t rate, uint16_t tag, uint8_t channels, uint8_t bits, const Bytes& bytes) {
-    Bytes& out = data[image::kSound];
+    Bytes& out = data[core::kSectionSound];
     put_u32(out, static_cast<uint32_t>(bytes.size()));
     put_u32(out, static_cast<uint32_t>(rate));
     put_u16(out, tag);
     out.push_back(channels);
     out.push_back(bits);
     put_bytes(out, bytes);
-    ++count[image::kSound];
+    ++count[core::kSectionSound];
   }
   void music(const Bytes& midi) {
-    put_sized(data[image::kMusic], midi);
-    ++count[image::kMusic];
+    put_sized(data[core::kSectionMusic], midi);
+    ++count[core::kSectionMusic];
   }
-  void item(int section, const image::ProgramItem& item) {
+  void item(int section, const core::ProgramItem& item) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&item);
     data[section].insert(data[section].end(), p, p + sizeof item);
     ++count[section];
@@ -132,16 +132,16 @@ struct ImageWriter {
   Bytes bytes() const {
     Bytes out{static_cast<uint8_t>(rel ? 'R' : 'V'), static_cast<uint8_t>(rel ? 'E' : 'O'),
               static_cast<uint8_t>(rel ? 'L' : 'R'), version};
-    put_u16(out, image::kEditorVersion);
+    put_u16(out, core::kEditorVersion);
     put_u16(out, 0);
-    put_u32(out, image::kStandardDataOffset);
-    put_u32(out, image::kSectionCount);
-    for (int i = 0; i < image::kSectionCount; ++i) {
+    put_u32(out, core::kStandardDataOffset);
+    put_u32(out, core::kSectionCount);
+    for (int i = 0; i < core::kSectionCount; ++i) {
       put_u32(out, static_cast<uint32_t>(data[i].size()));
       put_u32(out, count[i]);
       char name[8];
       std::memset(name, ' ', 8);
-      std::memcpy(name, image::kSectionNames[i], std::strlen(image::kSectionNames[i]));
+      std::memcpy(name, core::kSectionNames[i], std::strlen(core::kSectionNames[i]));
       out.insert(out.end(), name, name + 8);
       for (uint32_t e : extra[i]) put_u32(out, e);
     }
@@ -152,7 +152,7 @@ struct ImageWriter {
 
 // Offset of a section's data in an image written by ImageWriter.
 inline size_t section_offset(const ImageWriter& writer, int section) {
-  size_t offset = image::kStandardDataOffset;
+  size_t offset = core::kStandardDataOffset;
   for (int i = 0; i < section; ++i) offset += writer.data[i].size();
   return offset;
 }

@@ -18,10 +18,10 @@ using fixture::ImageWriter;
 // An image with a record in every section that the run-time reads.
 ImageWriter rich_image() {
   ImageWriter w;
-  w.item(image::kGlobal, {image::kHasChildren, 0, 0, -1, -1, -1, -1, 1});
-  w.item(image::kGlobal, {0, 0, 0, 6, 0, -1, -1, 2});
-  w.item(image::kLocal, {0, 0, 0, 4, 0, -1, -1, 3});
-  w.item(image::kProgram, {0, 0, 0, -1, -1, -1, -1, 3});
+  w.item(core::kSectionGlobal, {core::kItemHasChildren, 0, 0, -1, -1, -1, -1, 1});
+  w.item(core::kSectionGlobal, {0, 0, 0, 6, 0, -1, -1, 2});
+  w.item(core::kSectionLocal, {0, 0, 0, 4, 0, -1, -1, 3});
+  w.item(core::kSectionProgram, {0, 0, 0, -1, -1, -1, -1, 3});
   w.real(1.5);
   w.language(9, {"one", "two"});
   w.language(5, {"jedna", ""});
@@ -38,10 +38,10 @@ ImageWriter rich_image() {
 
 // Checks bytes copied into a buffer of exactly their size, so that any read
 // past the end is caught by the address sanitizer.
-bool check(const Bytes& bytes, image::ProgramImage& image, core::Problem& problem) {
+bool check(const Bytes& bytes, core::ProgramImage& image, core::Problem& problem) {
   std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
   if (!bytes.empty()) std::memcpy(copy.get(), bytes.data(), bytes.size());
-  bool ok = image::check_image(copy.get(), bytes.size(), image, problem);
+  bool ok = core::check_image(copy.get(), bytes.size(), image, problem);
   image.data = nullptr;  // the copy goes away here
   return ok;
 }
@@ -51,12 +51,12 @@ TEST(CheckImage, AcceptsWellFormedImagesOfBothMagics) {
     ImageWriter w = rich_image();
     w.rel = rel;
     Bytes bytes = w.bytes();
-    image::ProgramImage image;
+    core::ProgramImage image;
     core::Problem problem;
     ASSERT_TRUE(check(bytes, image, problem)) << problem.text;
     EXPECT_EQ(image.scrambled, rel);
     EXPECT_EQ(image.size, bytes.size());
-    for (int s = 0; s < image::kSectionCount; ++s) {
+    for (int s = 0; s < core::kSectionCount; ++s) {
       EXPECT_EQ(image.offsets[s], fixture::section_offset(w, s));
       EXPECT_EQ(image.section_count(s), w.count[s]);
     }
@@ -64,7 +64,7 @@ TEST(CheckImage, AcceptsWellFormedImagesOfBothMagics) {
 }
 
 TEST(CheckImage, EmptySectionsAreValid) {
-  image::ProgramImage image;
+  core::ProgramImage image;
   core::Problem problem;
   EXPECT_TRUE(check(ImageWriter{}.bytes(), image, problem)) << problem.text;
 }
@@ -99,70 +99,73 @@ TEST(CheckImage, RejectsMalformedImagesNamingTheFault) {
       {"truncated", [](ImageWriter& w) { w.music(Bytes(100, 1)); },
        [](const ImageWriter&, Bytes& b) { b.resize(b.size() - 1); },
        "section MUSIC (104 bytes at 528) extends past the end of the image"},
-      {"huge section", none, table(image::kReal, 0, 0xFFFFFFF0u), "section REAL"},
-      {"items too few bytes", [](ImageWriter& w) { w.item(image::kLocal, {}); },
-       table(image::kLocal, 4, 2), "section LOCAL: 2 elements need 64 bytes"},
-      {"reals too few bytes", [](ImageWriter& w) { w.real(1); }, table(image::kReal, 4, 2),
+      {"huge section", none, table(core::kSectionReal, 0, 0xFFFFFFF0u), "section REAL"},
+      {"items too few bytes", [](ImageWriter& w) { w.item(core::kSectionLocal, {}); },
+       table(core::kSectionLocal, 4, 2), "section LOCAL: 2 elements need 64 bytes"},
+      {"reals too few bytes", [](ImageWriter& w) { w.real(1); }, table(core::kSectionReal, 4, 2),
        "section REAL: 2 elements"},
-      {"logic too few bytes", [](ImageWriter& w) { w.logic(1); }, table(image::kBool, 4, 3),
+      {"logic too few bytes", [](ImageWriter& w) { w.logic(1); }, table(core::kSectionBool, 4, 3),
        "section BOOL: 3 elements"},
-      {"texts without block", none, table(image::kText, 4, 3), "3 texts but no language block"},
-      {"text too long", [](ImageWriter& w) { w.language(9, {"ab"}); }, patch(image::kText, 8, 3),
-       "text 0 of language block 0 extends past"},
-      {"too many blocks", [](ImageWriter& w) { w.language(9, {"ab"}); }, table(image::kText, 20, 2),
-       "language block 1 extends past"},
-      {"icon too long", [](ImageWriter& w) { w.icon({1}); }, patch(image::kPicture, 0, 2),
+      {"texts without block", none, table(core::kSectionText, 4, 3),
+       "3 texts but no language block"},
+      {"text too long", [](ImageWriter& w) { w.language(9, {"ab"}); },
+       patch(core::kSectionText, 8, 3), "text 0 of language block 0 extends past"},
+      {"too many blocks", [](ImageWriter& w) { w.language(9, {"ab"}); },
+       table(core::kSectionText, 20, 2), "language block 1 extends past"},
+      {"icon too long", [](ImageWriter& w) { w.icon({1}); }, patch(core::kSectionPicture, 0, 2),
        "section PICTURE: record 0 extends past"},
-      {"icons too many", [](ImageWriter& w) { w.icon({1}); }, table(image::kPicture, 4, 2),
+      {"icons too many", [](ImageWriter& w) { w.icon({1}); }, table(core::kSectionPicture, 4, 2),
        "section PICTURE: record 1 extends past"},
       {"map of no width",
        [](ImageWriter& w) {
          w.map(1, 1, {{0, 0}});
        },
-       patch(image::kMap, 0, 0), "has a size of 0 x 1 cells"},
+       patch(core::kSectionMap, 0, 0), "has a size of 0 x 1 cells"},
       {"map cells past end",
        [](ImageWriter& w) {
          w.map(1, 1, {{0, 0}});
        },
-       patch(image::kMap, 4, 2), "section MAP: record 0 extends past"},
+       patch(core::kSectionMap, 4, 2), "section MAP: record 0 extends past"},
       {"map size overflows",
        [](ImageWriter& w) {
          w.map(1, 1, {{0, 0}});
        },
        [](const ImageWriter& w, Bytes& b) {
-         set_u32(b, section_offset(w, image::kMap), 0x7FFFFFFF);
-         set_u32(b, section_offset(w, image::kMap) + 4, 0x7FFFFFFF);
+         set_u32(b, section_offset(w, core::kSectionMap), 0x7FFFFFFF);
+         set_u32(b, section_offset(w, core::kSectionMap) + 4, 0x7FFFFFFF);
        },
        "section MAP: record 0 extends past"},
       {"picture width 0 as 16 bits", [](ImageWriter& w) { w.picture(1, 1, {0}); },
-       patch(image::kBackgrnd, 0, 0x10000), "has a picture size of 65536 x 1"},
+       patch(core::kSectionBackgrnd, 0, 0x10000), "has a picture size of 65536 x 1"},
       {"picture data past end", [](ImageWriter& w) { w.picture(1, 1, {0}); },
-       patch(image::kBackgrnd, 8, 5), "section BACKGRND: record 0 extends past"},
-      {"sprite of no phase", [](ImageWriter& w) { w.sprite({}); }, patch(image::kSprite, 0, 0),
-       "has 0 phases and 1 directions"},
+       patch(core::kSectionBackgrnd, 8, 5), "section BACKGRND: record 0 extends past"},
+      {"sprite of no phase", [](ImageWriter& w) { w.sprite({}); },
+       patch(core::kSectionSprite, 0, 0), "has 0 phases and 1 directions"},
       {"sprite picture width 0", [](ImageWriter& w) { w.sprite({}); },
-       patch(image::kSprite, 12, 0x00200000), "picture size of 0 x 32"},
+       patch(core::kSectionSprite, 12, 0x00200000), "picture size of 0 x 32"},
       {"sprite picture height above 32767", [](ImageWriter& w) { w.sprite({}); },
-       patch(image::kSprite, 12, 0x80000020), "picture size of 32 x 32768"},
+       patch(core::kSectionSprite, 12, 0x80000020), "picture size of 32 x 32768"},
       {"sprite with more pictures than bytes", [](ImageWriter& w) { w.sprite({}); },
-       patch(image::kSprite, 4, 0x40000000), "section SPRITE: record 0 extends past"},
+       patch(core::kSectionSprite, 4, 0x40000000), "section SPRITE: record 0 extends past"},
       {"sprite picture past end", [](ImageWriter& w) { w.sprite({}); },
-       patch(image::kSprite, 32, 4), "section SPRITE: record 0 extends past"},
-      {"sprite header past end", [](ImageWriter& w) { w.sprite({}); }, table(image::kSprite, 4, 2),
-       "section SPRITE: record 1 extends past"},
+       patch(core::kSectionSprite, 32, 4), "section SPRITE: record 0 extends past"},
+      {"sprite header past end", [](ImageWriter& w) { w.sprite({}); },
+       table(core::kSectionSprite, 4, 2), "section SPRITE: record 1 extends past"},
       {"sound data past end", [](ImageWriter& w) { w.sound(8000, 1, 1, 8, {1}); },
-       patch(image::kSound, 0, 2), "section SOUND: record 0 extends past"},
+       patch(core::kSectionSound, 0, 2), "section SOUND: record 0 extends past"},
       {"compressed sound without header", [](ImageWriter& w) { w.sound(8000, 2, 1, 4, {1}); },
        intact, "wave-format header longer than its 1 bytes"},
       {"compressed sound header extra past data",
        [](ImageWriter& w) { w.sound(8000, 2, 1, 4, Bytes(20, 0)); },
-       [](const ImageWriter& w, Bytes& b) { b[section_offset(w, image::kSound) + 12 + 16] = 3; },
+       [](const ImageWriter& w, Bytes& b) {
+         b[section_offset(w, core::kSectionSound) + 12 + 16] = 3;
+       },
        "wave-format header longer than its 20 bytes"},
       {"music past end",
        [](ImageWriter& w) {
          w.music({1, 2});
        },
-       patch(image::kMusic, 0, 3), "section MUSIC: record 0 extends past"},
+       patch(core::kSectionMusic, 0, 3), "section MUSIC: record 0 extends past"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,7 +173,7 @@ TEST(CheckImage, RejectsMalformedImagesNamingTheFault) {
     c.build(w);
     Bytes bytes = w.bytes();
     c.damage(w, bytes);
-    image::ProgramImage image;
+    core::ProgramImage image;
     core::Problem problem;
     EXPECT_FALSE(check(bytes, image, problem));
     EXPECT_NE(std::string(problem.text).find(c.expected), std::string::npos) << problem.text;
@@ -182,7 +185,7 @@ TEST(CheckImage, EveryTruncationOfAFullImageIsRejected) {
   Bytes full = rich_image().bytes();
   for (size_t n = 0; n < full.size(); ++n) {
     Bytes part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
-    image::ProgramImage image;
+    core::ProgramImage image;
     core::Problem problem;
     EXPECT_FALSE(check(part, image, problem)) << n;
   }
@@ -194,7 +197,7 @@ Bytes carrier(const Bytes& image, uint32_t offset_shift = 0, uint32_t size_shift
   file.resize(100, 0);
   uint32_t offset = static_cast<uint32_t>(file.size());
   fixture::put_bytes(file, image);
-  file.insert(file.end(), image::kTrailerMagic, image::kTrailerMagic + 8);
+  file.insert(file.end(), core::kTrailerMagic, core::kTrailerMagic + 8);
   fixture::put_u32(file, offset + offset_shift);
   fixture::put_u32(file, static_cast<uint32_t>(image.size()) + size_shift);
   return file;
@@ -251,12 +254,12 @@ TEST(FindImage, FindsTheImageInEveryCarrier) {
     const uint8_t* start = nullptr;
     size_t size = 0;
     core::Problem problem;
-    ASSERT_TRUE(image::find_image(c.file.data(), c.file.size(), start, size, problem))
+    ASSERT_TRUE(core::find_image(c.file.data(), c.file.size(), start, size, problem))
         << problem.text;
     EXPECT_EQ(start, c.file.data() + c.offset);
     EXPECT_EQ(size, c.size);
-    image::ProgramImage checked;
-    EXPECT_TRUE(image::check_image(start, size, checked, problem)) << problem.text;
+    core::ProgramImage checked;
+    EXPECT_TRUE(core::check_image(start, size, checked, problem)) << problem.text;
   }
 }
 
@@ -283,7 +286,7 @@ TEST(FindImage, RejectsCarriersThatHoldNoImage) {
     const uint8_t* start;
     size_t size;
     core::Problem problem;
-    EXPECT_FALSE(image::find_image(copy.get(), file.size(), start, size, problem));
+    EXPECT_FALSE(core::find_image(copy.get(), file.size(), start, size, problem));
     EXPECT_NE(std::string(problem.text).find(expected), std::string::npos) << problem.text;
   }
 }
@@ -303,15 +306,15 @@ struct TempFile {
 TEST(MapFile, MapsFilesAndExplainsFailures) {
   Bytes bytes = rich_image().bytes();
   TempFile file(bytes);
-  image::MappedFile mapped;
+  core::MappedFile mapped;
   core::Problem problem;
-  ASSERT_TRUE(image::map_file(file.path.c_str(), mapped, problem)) << problem.text;
+  ASSERT_TRUE(core::map_file(file.path.c_str(), mapped, problem)) << problem.text;
   ASSERT_EQ(mapped.size, bytes.size());
   EXPECT_EQ(std::memcmp(mapped.data, bytes.data(), bytes.size()), 0);
 
-  EXPECT_FALSE(image::map_file("/nonexistent/program.vor", mapped, problem));
+  EXPECT_FALSE(core::map_file("/nonexistent/program.vor", mapped, problem));
   EXPECT_STREQ(problem.text, "cannot open: No such file or directory");
-  EXPECT_FALSE(image::map_file("/tmp", mapped, problem));
+  EXPECT_FALSE(core::map_file("/tmp", mapped, problem));
   EXPECT_STREQ(problem.text, "not a regular file");
 }
 
@@ -319,9 +322,9 @@ TEST(CarriesImage, ReadsOnlyTheTrailer) {
   Bytes image = rich_image().bytes();
   TempFile with(carrier(image));
   TempFile without(image);
-  EXPECT_TRUE(image::carries_image(with.path.c_str()));
-  EXPECT_FALSE(image::carries_image(without.path.c_str()));
-  EXPECT_FALSE(image::carries_image("/nonexistent"));
+  EXPECT_TRUE(core::carries_image(with.path.c_str()));
+  EXPECT_FALSE(core::carries_image(without.path.c_str()));
+  EXPECT_FALSE(core::carries_image("/nonexistent"));
 }
 
 }  // namespace

@@ -55,9 +55,9 @@ TEST(MemoryAllocate, TakesTheFirstClassThatHoldsTheRequest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
-    void* block = mem::allocate(c.n);
+    void* block = core::mem_allocate(c.n);
     ASSERT_NE(block, nullptr);
-    const mem::BlockInfo info = mem::block_info(block);
+    const core::MemBlockInfo info = core::mem_block_info(block);
     EXPECT_EQ(info.small, c.small);
     EXPECT_EQ(info.size, c.size);
     // Class blocks are aligned to their size: a 4096-byte block fills a page.
@@ -65,7 +65,7 @@ TEST(MemoryAllocate, TakesTheFirstClassThatHoldsTheRequest) {
     const std::ptrdiff_t n = std::max<std::ptrdiff_t>(c.n, 1);
     fill(block, 0, n, 1);
     EXPECT_EQ(first_difference(block, n, 1), n);
-    mem::free(block);
+    core::mem_free(block);
   }
 }
 
@@ -92,46 +92,46 @@ TEST(MemoryReallocate, KeepsOrMovesBlocksByTheirClassAndUse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << (c.from_heap ? " (heap)" : "") << " -> " << c.to);
-    void* block = mem::allocate(c.from_heap ? 5000 : c.from);
-    if (c.from_heap) block = mem::reallocate(block, c.from);
-    ASSERT_EQ(mem::block_info(block).small, !c.from_heap);
+    void* block = core::mem_allocate(c.from_heap ? 5000 : c.from);
+    if (c.from_heap) block = core::mem_reallocate(block, c.from);
+    ASSERT_EQ(core::mem_block_info(block).small, !c.from_heap);
     fill(block, 0, c.from, 2);
-    void* result = mem::reallocate(block, c.to);
+    void* result = core::mem_reallocate(block, c.to);
     ASSERT_NE(result, nullptr);
     if (c.place == kSame) {
       EXPECT_EQ(result, block);
     } else if (c.place == kMoved) {
       EXPECT_NE(result, block);
     }
-    const mem::BlockInfo info = mem::block_info(result);
+    const core::MemBlockInfo info = core::mem_block_info(result);
     EXPECT_EQ(info.small, c.small);
     EXPECT_EQ(info.size, c.size);
     const std::ptrdiff_t kept = std::min(c.from, c.to);
     EXPECT_EQ(first_difference(result, kept, 2), kept);
-    mem::free(result);
+    core::mem_free(result);
   }
 }
 
 TEST(MemoryReallocate, NullAndNonPositiveSizes) {
-  EXPECT_EQ(mem::reallocate(nullptr, 0), nullptr);
-  EXPECT_EQ(mem::reallocate(nullptr, -1), nullptr);
-  void* fresh = mem::reallocate(nullptr, 10);
+  EXPECT_EQ(core::mem_reallocate(nullptr, 0), nullptr);
+  EXPECT_EQ(core::mem_reallocate(nullptr, -1), nullptr);
+  void* fresh = core::mem_reallocate(nullptr, 10);
   ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(mem::block_info(fresh).size, 16);
+  EXPECT_EQ(core::mem_block_info(fresh).size, 16);
 
   // Shrinking to nothing frees: the block is handed out again at once.
-  EXPECT_EQ(mem::reallocate(fresh, 0), nullptr);
-  EXPECT_EQ(mem::allocate(16), fresh);
-  EXPECT_EQ(mem::reallocate(fresh, -3), nullptr);
+  EXPECT_EQ(core::mem_reallocate(fresh, 0), nullptr);
+  EXPECT_EQ(core::mem_allocate(16), fresh);
+  EXPECT_EQ(core::mem_reallocate(fresh, -3), nullptr);
 
-  void* large = mem::allocate(10000);
-  const std::ptrdiff_t heap_blocks = mem::statistics().heap_blocks;
-  EXPECT_EQ(mem::reallocate(large, 0), nullptr);
-  EXPECT_EQ(mem::statistics().heap_blocks, heap_blocks - 1);
+  void* large = core::mem_allocate(10000);
+  const std::ptrdiff_t heap_blocks = core::mem_statistics().heap_blocks;
+  EXPECT_EQ(core::mem_reallocate(large, 0), nullptr);
+  EXPECT_EQ(core::mem_statistics().heap_blocks, heap_blocks - 1);
 }
 
 TEST(MemoryFree, IgnoresAddressesThatAreNoLiveBlock) {
-  auto* block = static_cast<char*>(mem::allocate(64));
+  auto* block = static_cast<char*>(core::mem_allocate(64));
   fill(block, 0, 64, 3);
   const std::uintptr_t region = address(block) & ~(kRegion - 1);
   // Inside the block, and in the region's descriptor page.
@@ -143,15 +143,15 @@ TEST(MemoryFree, IgnoresAddressesThatAreNoLiveBlock) {
                           reinterpret_cast<void*>(region + 16)};
   for (void* stray : strays) {
     SCOPED_TRACE(stray);
-    mem::free(stray);
-    EXPECT_EQ(mem::reallocate(stray, 10), nullptr);
-    EXPECT_EQ(mem::block_info(stray).size, 0);
+    core::mem_free(stray);
+    EXPECT_EQ(core::mem_reallocate(stray, 10), nullptr);
+    EXPECT_EQ(core::mem_block_info(stray).size, 0);
   }
-  EXPECT_EQ(mem::block_info(block).size, 64);
+  EXPECT_EQ(core::mem_block_info(block).size, 64);
   EXPECT_EQ(first_difference(block, 64, 3), 64);
   // Had a stray been taken for a block, the class would hand it out next.
   for (int i = 0; i < 4; ++i) {
-    const std::uintptr_t next = address(mem::allocate(64));
+    const std::uintptr_t next = address(core::mem_allocate(64));
     EXPECT_TRUE(next + 64 <= address(block) || next >= address(block) + 64);
   }
 }
@@ -159,60 +159,61 @@ TEST(MemoryFree, IgnoresAddressesThatAreNoLiveBlock) {
 TEST(MemoryPages, AnEmptyPageStaysCommittedUntilASecondOneEmpties) {
   // One 4096-byte block fills a page, so these two lie on two pages and the
   // class has no empty page left.
-  void* first = mem::allocate(4096);
-  void* second = mem::allocate(4096);
+  void* first = core::mem_allocate(4096);
+  void* second = core::mem_allocate(4096);
   fill(first, 0, 4096, 4);
-  const int32_t committed = mem::statistics().committed_pages;
+  const int32_t committed = core::mem_statistics().committed_pages;
 
-  mem::free(first);
-  EXPECT_EQ(mem::statistics().committed_pages, committed);
+  core::mem_free(first);
+  EXPECT_EQ(core::mem_statistics().committed_pages, committed);
   EXPECT_TRUE(resident(address(first)));
 
-  mem::free(second);
-  EXPECT_EQ(mem::statistics().committed_pages, committed - 1);
+  core::mem_free(second);
+  EXPECT_EQ(core::mem_statistics().committed_pages, committed - 1);
   EXPECT_FALSE(resident(address(first)));
 
   // The page kept serves the next request without committing.
-  EXPECT_EQ(mem::allocate(4096), second);
-  EXPECT_EQ(mem::statistics().committed_pages, committed - 1);
-  mem::free(second);
+  EXPECT_EQ(core::mem_allocate(4096), second);
+  EXPECT_EQ(core::mem_statistics().committed_pages, committed - 1);
+  core::mem_free(second);
 }
 
 TEST(MemoryPages, AlternatingAtAPageBoundaryKeepsThePage) {
   // Fill the 8-byte class up to a page boundary: the last block taken opens
   // a fresh page, whose release and reuse must not commit again.
   std::vector<void*> blocks;
-  int32_t committed = mem::statistics().committed_pages;
-  while (mem::statistics().committed_pages == committed) blocks.push_back(mem::allocate(8));
-  committed = mem::statistics().committed_pages;
+  int32_t committed = core::mem_statistics().committed_pages;
+  while (core::mem_statistics().committed_pages == committed)
+    blocks.push_back(core::mem_allocate(8));
+  committed = core::mem_statistics().committed_pages;
   void* opener = blocks.back();
   for (int i = 0; i < 100; ++i) {
-    mem::free(opener);
-    opener = mem::allocate(8);
-    EXPECT_EQ(mem::statistics().committed_pages, committed);
+    core::mem_free(opener);
+    opener = core::mem_allocate(8);
+    EXPECT_EQ(core::mem_statistics().committed_pages, committed);
   }
   EXPECT_EQ(opener, blocks.back());
   blocks.back() = opener;
-  for (void* block : blocks) mem::free(block);
+  for (void* block : blocks) core::mem_free(block);
 }
 
 TEST(MemoryRegions, AtMostOneEmptyRegionStaysReserved) {
-  const int32_t regions = mem::statistics().regions;
-  const int32_t committed = mem::statistics().committed_pages;
+  const int32_t regions = core::mem_statistics().regions;
+  const int32_t committed = core::mem_statistics().committed_pages;
   // One page per block, until five more regions are in use.
   std::vector<void*> blocks;
-  while (mem::statistics().regions < regions + 5 && blocks.size() < 100000)
-    blocks.push_back(mem::allocate(4096));
-  ASSERT_EQ(mem::statistics().regions, regions + 5);
-  for (void* block : blocks) mem::free(block);
+  while (core::mem_statistics().regions < regions + 5 && blocks.size() < 100000)
+    blocks.push_back(core::mem_allocate(4096));
+  ASSERT_EQ(core::mem_statistics().regions, regions + 5);
+  for (void* block : blocks) core::mem_free(block);
   // What stays: one empty region, and the region that holds the empty page
   // the class keeps.
-  EXPECT_LE(mem::statistics().regions, regions + 2);
-  EXPECT_LE(mem::statistics().committed_pages, committed + 1);
+  EXPECT_LE(core::mem_statistics().regions, regions + 2);
+  EXPECT_LE(core::mem_statistics().committed_pages, committed + 1);
   // Blocks still come from the classes after regions were released.
-  void* block = mem::allocate(4096);
-  EXPECT_TRUE(mem::block_info(block).small);
-  mem::free(block);
+  void* block = core::mem_allocate(4096);
+  EXPECT_TRUE(core::mem_block_info(block).small);
+  core::mem_free(block);
 }
 
 // Random allocate, free and reallocate sequences against a model of the live
@@ -226,7 +227,7 @@ TEST(MemoryRandom, SequencesAgreeWithAShadowModel) {
   std::mt19937 random(20261221);
   std::vector<Live> live;
   std::map<std::uintptr_t, std::uintptr_t> spans;  // start -> end of each live block
-  const std::ptrdiff_t heap_blocks = mem::statistics().heap_blocks;
+  const std::ptrdiff_t heap_blocks = core::mem_statistics().heap_blocks;
 
   // Mostly small sizes, spread over every class, the heap and the edges.
   auto random_size = [&]() -> std::ptrdiff_t {
@@ -251,14 +252,14 @@ TEST(MemoryRandom, SequencesAgreeWithAShadowModel) {
   auto check = [&](const Live& l) {
     const std::ptrdiff_t n = std::max<std::ptrdiff_t>(l.n, 0);
     ASSERT_EQ(first_difference(l.block, n, l.seed), n) << "contents lost";
-    ASSERT_GE(mem::block_info(l.block).size, n);
+    ASSERT_GE(core::mem_block_info(l.block).size, n);
   };
 
   for (std::uint32_t step = 0; step < 60000 && !HasFatalFailure(); ++step) {
     const unsigned op = random() % 10;
     if (op < 4 || live.empty()) {
       const std::ptrdiff_t n = random_size();
-      void* block = mem::allocate(n);
+      void* block = core::mem_allocate(n);
       ASSERT_NE(block, nullptr);
       add_span(block, n);
       fill(block, 0, n, step);
@@ -269,12 +270,12 @@ TEST(MemoryRandom, SequencesAgreeWithAShadowModel) {
       check(l);
       spans.erase(address(l.block));
       if (op < 7) {
-        mem::free(l.block);
+        core::mem_free(l.block);
         l = live.back();
         live.pop_back();
       } else {
         const std::ptrdiff_t n = random_size();
-        void* block = mem::reallocate(l.block, n);
+        void* block = core::mem_reallocate(l.block, n);
         if (n <= 0) {
           ASSERT_EQ(block, nullptr);
           l = live.back();
@@ -294,16 +295,16 @@ TEST(MemoryRandom, SequencesAgreeWithAShadowModel) {
     if (live.size() > 400 && random() % 2 == 0) {
       check(live.front());
       spans.erase(address(live.front().block));
-      mem::free(live.front().block);
+      core::mem_free(live.front().block);
       live.front() = live.back();
       live.pop_back();
     }
   }
   for (const Live& l : live) {
     check(l);
-    mem::free(l.block);
+    core::mem_free(l.block);
   }
-  EXPECT_EQ(mem::statistics().heap_blocks, heap_blocks);
+  EXPECT_EQ(core::mem_statistics().heap_blocks, heap_blocks);
 }
 
 }  // namespace

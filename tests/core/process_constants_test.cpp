@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+using namespace core;
+
 namespace {
 
 TEST(RandomSeed, FollowsTheTimeFormula) {

@@ -17,6 +17,11 @@
 #include "platform/event_loop.h"
 #include "program_fixture.h"
 
+using namespace core;
+using namespace values;
+using namespace engine;
+using namespace app;
+
 namespace {
 
 // Identifiers worth mixing: the structural ones, the variables, list
@@ -27,12 +32,12 @@ constexpr int32_t kIds[] = {
     66, 73, 122, 244, 245, 246, 247, 248, 250, 253, 255, 256, 257, 285, 402, 477, 636, 999};
 
 struct RandomSection {
-  std::vector<image::ProgramItem> items;
-  std::vector<compiler::ItemInfo> info;
+  std::vector<core::ProgramItem> items;
+  std::vector<engine::ItemInfo> info;
 
-  compiler::ItemSection section() {
-    info.assign(items.size() + 1, compiler::ItemInfo{});
-    compiler::ItemSection s;
+  engine::ItemSection section() {
+    info.assign(items.size() + 1, engine::ItemInfo{});
+    engine::ItemSection s;
     s.items = items.data();
     s.info = info.data();
     s.count = static_cast<int32_t>(items.size());
@@ -49,12 +54,12 @@ RandomSection random_section(std::mt19937& rng, int32_t count, int32_t buffer_si
     return std::uniform_int_distribution<int32_t>(lo, hi)(rng);
   };
   for (int32_t i = 0; i < count; ++i) {
-    image::ProgramItem it{};
+    core::ProgramItem it{};
     uint32_t flags = 0;
-    if (pick(0, 2) > 0) flags |= image::kHasChildren;
-    if (pick(0, 2) > 0) flags |= image::kHasNext;
-    if (pick(0, 15) == 0) flags |= image::kDisabled;
-    if (pick(0, 15) == 0) flags |= image::kInDisabled;
+    if (pick(0, 2) > 0) flags |= core::kItemHasChildren;
+    if (pick(0, 2) > 0) flags |= core::kItemHasNext;
+    if (pick(0, 15) == 0) flags |= core::kItemDisabled;
+    if (pick(0, 15) == 0) flags |= core::kItemInDisabled;
     it.flags = flags;
     it.ref_section = pick(0, 4);
     it.ref_index = pick(-2, count + 2);
@@ -86,34 +91,34 @@ TEST(CompilerRobustness, RandomSectionsCompileAndRunBalanced) {
       g_texts.add(t);
       text_release(t);
     }
-    RandomSection global = random_section(rng, 20, kBuffer, image::kLocal, 30);
-    RandomSection local = random_section(rng, 30, kBuffer, image::kProgram, 60);
+    RandomSection global = random_section(rng, 20, kBuffer, core::kSectionLocal, 30);
+    RandomSection local = random_section(rng, 30, kBuffer, core::kSectionProgram, 60);
     RandomSection program = random_section(rng, 60, kBuffer, -1, 0);
     // The main function's definition, with the first body.
     local.items[0].function_id = 47;
-    local.items[0].data_section = image::kProgram;
+    local.items[0].data_section = core::kSectionProgram;
     local.items[0].data_index = 0;
-    compiler::ItemSection g = global.section(), l = local.section(), p = program.section();
-    compiler::tree_pass(g);
-    compiler::list_pass(g, true);
-    compiler::sprite_property_pass(g);
-    compiler::tree_pass(l);
-    compiler::list_pass(l, false);
-    compiler::local_offset_pass(l);
-    compiler::sprite_property_pass(l);
-    compiler::tree_pass(p);
+    engine::ItemSection g = global.section(), l = local.section(), p = program.section();
+    engine::tree_pass(g);
+    engine::list_pass(g, true);
+    engine::sprite_property_pass(g);
+    engine::tree_pass(l);
+    engine::list_pass(l, false);
+    engine::local_offset_pass(l);
+    engine::sprite_property_pass(l);
+    engine::tree_pass(p);
     register_builtin_translations();
-    compiler::compile_program(g, l, p);
+    engine::compile_program(g, l, p);
 
-    ASSERT_LE(compiler::main_call_index, exec::code_count) << seed;
-    for (int32_t i = 0; i < exec::code_count; ++i) {
-      const ExecItem& e = exec::code[i];
+    ASSERT_LE(engine::main_call_index, engine::code_count) << seed;
+    for (int32_t i = 0; i < engine::code_count; ++i) {
+      const ExecItem& e = engine::code[i];
       ASSERT_NE(e.handler, nullptr) << seed;
       ASSERT_GE(e.skip, 0) << "seed " << seed << " item " << i;
-      ASSERT_LE(i + e.skip, exec::code_count) << "seed " << seed << " item " << i;
+      ASSERT_LE(i + e.skip, engine::code_count) << "seed " << seed << " item " << i;
       if (engine::is_call_handler(e.handler)) {
         ASSERT_GE(e.data1, 0) << seed;
-        ASSERT_LT(e.data1, exec::code_count) << seed;
+        ASSERT_LT(e.data1, engine::code_count) << seed;
       }
     }
     for (int32_t i = 0; i < p.count; ++i) {
@@ -123,15 +128,15 @@ TEST(CompilerRobustness, RandomSectionsCompileAndRunBalanced) {
 
     // Run it in virtual time with a tick limit, so that every loop and
     // wait ends, and a small call budget, so that recursion stays shallow.
-    if (exec::code_count == 0) continue;
+    if (engine::code_count == 0) continue;
     ++runs;
     int32_t numbers = g_numbers.count, texts = g_texts.count, lists = g_lists.count;
     platform::timer_set_virtual(true);
-    platform::timer_start(run_loop::kTimerPeriodMs);
-    g_run_options.max_ticks = run_loop::tick_count + 3;
-    exec::reset_run_state();
-    exec::call_budget = 6;
-    exec::run_command_at(exec::code + compiler::main_call_index);
+    platform::timer_start(engine::kTimerPeriodMs);
+    g_run_options.max_ticks = engine::run_loop_tick_count + 3;
+    engine::reset_run_state();
+    engine::call_budget = 6;
+    engine::run_command_at(engine::code + engine::main_call_index);
     platform::quit_take();
     platform::timer_stop();
     platform::timer_set_virtual(false);
@@ -141,7 +146,7 @@ TEST(CompilerRobustness, RandomSectionsCompileAndRunBalanced) {
     EXPECT_EQ(g_lists.count, lists) << seed;
   }
   EXPECT_GT(runs, 250);
-  exec::reset_run_state();
+  engine::reset_run_state();
   fixture::Program::reset_buffers();
 }
 

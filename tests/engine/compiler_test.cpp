@@ -10,6 +10,9 @@
 
 #include "program_fixture.h"
 
+using namespace values;
+using namespace engine;
+
 namespace {
 
 using fixture::I;
@@ -18,7 +21,7 @@ using fixture::Program;
 
 double literal_of(fixture::Item literal) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
   p.body("main", {p.set("x", std::move(literal))});
   p.compile();
@@ -49,9 +52,9 @@ TEST(NumericLiteral, WithoutDigitsReadsItsName) {
   Text name = text_from_chars("12");
   int32_t name_index = g_texts.add(name);
   text_release(name);
-  fixture::Item literal = I(ids::kNum);
+  fixture::Item literal = I(engine::kNumId);
   literal.name_index = name_index;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
   p.body("main", {p.set("x", std::move(literal))});
   p.compile();
@@ -84,9 +87,10 @@ TEST(Constants, MultiplesOfPiAreTheNearestDoubles) {
 // The size and initial index and step of a global list.
 ListDescriptor global_list_descriptor(const std::string& size, double index, double step) {
   Program p;
-  fixture::Item l = I(
-      ids::kList, {I(ids::kListSize, {num(size)}), Program::setting(ids::kListIndex, "i", index),
-                   Program::setting(ids::kListAuto, "a", step), Program::var(ids::kReal, "x", 7)});
+  fixture::Item l =
+      I(engine::kListId,
+        {I(engine::kListSizeId, {num(size)}), Program::setting(engine::kListIndexId, "i", index),
+         Program::setting(engine::kListAutoId, "a", step), Program::var(engine::kRealId, "x", 7)});
   p.global(std::move(l));
   p.function("main", {}, {});
   p.compile();
@@ -112,7 +116,7 @@ TEST(ListPass, InitialIndexAndStep) {
 
 TEST(ListPass, GlobalMembersGetElementRuns) {
   Program p;
-  p.global(Program::list(4, {Program::var(ids::kReal, "x", 7)}));
+  p.global(Program::list(4, {Program::var(engine::kRealId, "x", 7)}));
   p.function("main", {}, {});
   int32_t before = g_numbers.count;
   p.compile();
@@ -126,9 +130,10 @@ TEST(TreePass, ParentsAndSizes) {
   Program p;
   p.function("main", {}, {});
   p.body("main",
-         {I(ids::kIf, {I(ids::kIfCond, {I(ids::kTrue)}), I(ids::kThen)}), I(ids::kComment)});
+         {I(engine::kIfId, {I(engine::kIfCondId, {I(engine::kTrueId)}), I(engine::kThenId)}),
+          I(engine::kCommentId)});
   p.compile();
-  const compiler::ItemSection& s = p.program_section();
+  const engine::ItemSection& s = p.program_section();
   ASSERT_EQ(s.count, 6);
   EXPECT_EQ(s.info[0].size, 6);
   EXPECT_EQ(s.info[1].size, 4);
@@ -142,9 +147,10 @@ TEST(TreePass, ParentsAndSizes) {
 TEST(LocalOffsetPass, CountsFromTheTopPerKind) {
   Program p;
   p.function("main", {}, {});
-  p.function("f", {Program::var(ids::kReal, "a"), Program::var(ids::kLogic, "b")},
-             {Program::var(ids::kReal, "r")},
-             {Program::list(3, {Program::var(ids::kReal, "l")}), Program::var(ids::kReal, "z")});
+  p.function(
+      "f", {Program::var(engine::kRealId, "a"), Program::var(engine::kLogicId, "b")},
+      {Program::var(engine::kRealId, "r")},
+      {Program::list(3, {Program::var(engine::kRealId, "l")}), Program::var(engine::kRealId, "z")});
   p.compile();
   auto offset = [&](const char* label) {
     return p.local_section().info[p.index_of(label)].local_offset;
@@ -161,26 +167,27 @@ TEST(LocalOffsetPass, CountsFromTheTopPerKind) {
 TEST(CommandSequence, OnlyCommentsCompileToOneNoOperation) {
   Program p;
   p.function("main", {}, {});
-  p.body("main", {I(ids::kComment), I(ids::kComment), I(999)});
+  p.body("main", {I(engine::kCommentId), I(engine::kCommentId), I(999)});
   p.compile();
-  ASSERT_GE(exec::code_count, 1);
-  EXPECT_EQ(exec::code[0].handler, exec::any(exec::no_operation));
+  ASSERT_GE(engine::code_count, 1);
+  EXPECT_EQ(engine::code[0].handler, engine::any(engine::no_operation));
   // The main call follows at once.
-  EXPECT_EQ(compiler::main_call_index, 1);
+  EXPECT_EQ(engine::main_call_index, 1);
 }
 
 // x = x * 10 + k for k = 1 .. 5, with 2 and 3 inside a group inside a group
 // and 4 after a comment: the digits come out in the written order.
 TEST(CommandSequence, NestedGroupsContributeTheirCommandsInPlace) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
   auto step = [&](const char* k) {
     return p.set("x", I(fixture::kAdd, {I(fixture::kMul, {p.ref("x"), num("10")}), num(k)}));
   };
   p.body("main",
-         {step("1"), I(ids::kGroup, {I(ids::kGroup, {step("2"), I(ids::kComment), step("3")})}),
-          I(ids::kGroup), I(ids::kComment), step("4"), I(ids::kGroup, {step("5")})});
+         {step("1"),
+          I(engine::kGroupId, {I(engine::kGroupId, {step("2"), I(engine::kCommentId), step("3")})}),
+          I(engine::kGroupId), I(engine::kCommentId), step("4"), I(engine::kGroupId, {step("5")})});
   p.compile();
   p.run();
   EXPECT_EQ(p.number("x"), 12345.0);
@@ -188,44 +195,44 @@ TEST(CommandSequence, NestedGroupsContributeTheirCommandsInPlace) {
 
 TEST(CompileProgram, WithoutAMainFunctionTheRunStartsAtZero) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   // LOCAL holds no definition, so the main call cannot be compiled.
   p.compile();
-  EXPECT_EQ(compiler::main_call_index, 0);
+  EXPECT_EQ(engine::main_call_index, 0);
 }
 
 TEST(CompileProgram, CodeGrowingFarBeyondItsFirstSizeKeepsEveryItem) {
   // The code array is sized from the item count; a program that needs far
   // more (here: items appended after it) grows it and keeps what it holds.
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
   p.body("main", {p.set("x", num("41.5"))});
   p.compile();
-  const int32_t compiled = compiler::code_size();
-  std::vector<ExecItem> before(exec::code, exec::code + compiled);
-  for (int32_t i = 0; i < 100000; ++i) compiler::append(exec::no_operation, i, -i);
-  ASSERT_EQ(compiler::code_size(), compiled + 100000);
+  const int32_t compiled = engine::code_size();
+  std::vector<ExecItem> before(engine::code, engine::code + compiled);
+  for (int32_t i = 0; i < 100000; ++i) engine::code_append(engine::no_operation, i, -i);
+  ASSERT_EQ(engine::code_size(), compiled + 100000);
   for (int32_t i = 0; i < compiled; ++i) {
-    EXPECT_EQ(exec::code[i].handler, before[i].handler);
-    EXPECT_EQ(exec::code[i].data1, before[i].data1);
-    EXPECT_EQ(exec::code[i].data2, before[i].data2);
+    EXPECT_EQ(engine::code[i].handler, before[i].handler);
+    EXPECT_EQ(engine::code[i].data1, before[i].data1);
+    EXPECT_EQ(engine::code[i].data2, before[i].data2);
   }
-  for (int32_t i = 0; i < 100000; i += 997) EXPECT_EQ(exec::code[compiled + i].data1, i);
-  EXPECT_EQ(exec::code[compiled + 99999].data2, -99999);
+  for (int32_t i = 0; i < 100000; i += 997) EXPECT_EQ(engine::code[compiled + i].data1, i);
+  EXPECT_EQ(engine::code[compiled + 99999].data2, -99999);
   p.run();
   EXPECT_EQ(p.number("x"), 41.5);
 }
 
 TEST(CompileRule, FailingRuleLeavesTheCodeArrayUnchanged) {
   Program p;
-  p.function("main", {}, {}, {Program::var(ids::kReal, "x")});
+  p.function("main", {}, {}, {Program::var(engine::kRealId, "x")});
   // + without operands cannot be compiled; the assignment then fails and
   // the sequence contains nothing.
   p.body("main", {p.set("x", I(fixture::kAdd))});
   p.compile();
-  EXPECT_EQ(exec::code[0].handler, exec::any(exec::no_operation));
-  EXPECT_EQ(compiler::main_call_index, 1);
+  EXPECT_EQ(engine::code[0].handler, engine::any(engine::no_operation));
+  EXPECT_EQ(engine::main_call_index, 1);
 }
 
 }  // namespace

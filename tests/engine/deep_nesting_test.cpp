@@ -16,6 +16,9 @@
 #include "core/stack_limit.h"
 #include "program_fixture.h"
 
+using namespace values;
+using namespace engine;
+
 namespace {
 
 using fixture::I;
@@ -59,12 +62,12 @@ void compile_on_big_stack(Program& p) {
 
 // Every jump of the code stays inside the code array.
 void expect_code_in_bounds() {
-  ASSERT_LE(compiler::main_call_index, exec::code_count);
-  for (int32_t i = 0; i < exec::code_count; ++i) {
-    const ExecItem& e = exec::code[i];
+  ASSERT_LE(engine::main_call_index, engine::code_count);
+  for (int32_t i = 0; i < engine::code_count; ++i) {
+    const ExecItem& e = engine::code[i];
     ASSERT_NE(e.handler, nullptr) << i;
     ASSERT_GE(e.skip, 0) << i;
-    ASSERT_LE(i + e.skip, exec::code_count) << i;
+    ASSERT_LE(i + e.skip, engine::code_count) << i;
   }
 }
 
@@ -92,9 +95,9 @@ Item nested_ifs(Program& p, int depth) {
   for (int d = 0; d < depth; ++d) {
     std::vector<Item> then;
     then.push_back(std::move(inner));
-    Item cond = I(ids::kIf);
-    cond.children.push_back(slot(ids::kIfCond, {I(ids::kTrue)}));
-    cond.children.push_back(slot(ids::kThen, std::move(then)));
+    Item cond = I(engine::kIfId);
+    cond.children.push_back(slot(engine::kIfCondId, {I(engine::kTrueId)}));
+    cond.children.push_back(slot(engine::kThenId, std::move(then)));
     inner = std::move(cond);
   }
   return inner;
@@ -130,10 +133,10 @@ struct Outcome {
 // own flattening of the tree stays outside the measurement).
 Outcome compile_and_run(const Nesting& nesting, int depth) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
-  p.global(Program::var(ids::kReal, "after"));
+  p.global(Program::var(engine::kRealId, "x"));
+  p.global(Program::var(engine::kRealId, "after"));
   p.function("main", {}, {});
-  p.function("inc", {Program::var(ids::kReal, "n")}, {Program::var(ids::kReal, "r")});
+  p.function("inc", {Program::var(engine::kRealId, "n")}, {Program::var(engine::kRealId, "r")});
   p.body("inc", {p.set("r", I(fixture::kAdd, {p.ref("n"), num("1")}))});
   std::vector<Item> main;
   main.push_back(nesting.command(p, depth));
@@ -143,7 +146,7 @@ Outcome compile_and_run(const Nesting& nesting, int depth) {
   int32_t numbers = 0;
   compile_on_big_stack(p);
   out.stack = stack_used(kMainStack, [&] {
-    compiler::compile_program(p.global_section(), p.local_section(), p.program_section());
+    engine::compile_program(p.global_section(), p.local_section(), p.program_section());
     numbers = g_numbers.count;
     p.run();
   });
@@ -187,11 +190,11 @@ TEST(DeepNesting, ItemsBeyondTheBoundAreDroppedAndTheStackSuffices) {
 // is compiled and runs.
 TEST(DeepNesting, NestedGroupsAreNotBounded) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
   Item g = p.set("x", num("5"));
   for (int d = 0; d < 5000; ++d) {
-    Item outer = I(ids::kGroup);
+    Item outer = I(engine::kGroupId);
     outer.children.push_back(std::move(g));
     g = std::move(outer);
   }
@@ -211,19 +214,19 @@ TEST(DeepNesting, NestedGroupsAreNotBounded) {
 // (null: no check, as before start-up).
 double deep_recursion(int depth, const char* floor, bool& balanced) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
-  p.function("f", {}, {Program::var(ids::kReal, "r")});
+  p.function("f", {}, {Program::var(engine::kRealId, "r")});
   Item sum = p.call("f");
   for (int d = 0; d < depth; ++d) sum = I(fixture::kAdd, {num("1"), std::move(sum)});
   p.body("f", {p.set("r", std::move(sum))});
   p.body("main", {p.set("x", p.call("f"))});
   compile_on_big_stack(p);
   int32_t numbers = g_numbers.count;
-  const char* saved = stack_limit::g_floor;
-  stack_limit::g_floor = floor;
+  const char* saved = core::g_stack_floor;
+  core::g_stack_floor = floor;
   p.run();
-  stack_limit::g_floor = saved;
+  core::g_stack_floor = saved;
   balanced = g_numbers.count == numbers;
   return p.number("x");
 }

@@ -10,6 +10,8 @@
 #include "engine/compiler.h"
 #include "engine/params.h"
 
+using namespace engine;
+
 namespace {
 
 TEST(ParamConversions, IntParamRoundsToNearestEvenAndFlagsOverflow) {
@@ -32,11 +34,11 @@ TEST(ParamConversions, IntParamRoundsToNearestEvenAndFlagsOverflow) {
 
 // One number_constant item followed by a reader.
 int32_t ticks_of(double seconds) {
-  exec::code_count = 0;
-  compiler::append_number(seconds);
-  exec::ep = exec::code;
+  engine::code_count = 0;
+  engine::code_append_number(seconds);
+  engine::ep = engine::code;
   int32_t ticks = tick_param();
-  EXPECT_EQ(exec::ep, exec::code + 1);
+  EXPECT_EQ(engine::ep, engine::code + 1);
   return ticks;
 }
 
@@ -50,10 +52,10 @@ TEST(ParamConversions, TickParamCountsNominalTicks) {
 
 TEST(NumberConstant, ReturnsExactlyTheStoredDouble) {
   for (double v : {1.0 / 3.0, -0.0, 1e308, 5e-324, 0.1 + 0.2}) {
-    exec::code_count = 0;
-    compiler::append_number(v);
-    exec::ep = exec::code;
-    double back = static_cast<double>(exec::run_number());
+    engine::code_count = 0;
+    engine::code_append_number(v);
+    engine::ep = engine::code;
+    double back = static_cast<double>(engine::run_number());
     EXPECT_EQ(std::signbit(back), std::signbit(v));
     EXPECT_EQ(back, v);
   }
@@ -66,50 +68,50 @@ void mark() {
 }
 void mark_break() {
   ++g_ran[2];
-  exec::run_flags |= exec::stop_break;
+  engine::run_flags |= engine::stop_break;
 }
 
 // A run_sequence of five commands whose third sets stop_break: the fourth
 // and fifth do not run and the pointer ends after the sequence.
 TEST(RunSequence, FlagSkipsRemainingCommandsToTheEnd) {
-  exec::code_count = 0;
-  int32_t header = compiler::append(exec::run_sequence, 4);
-  compiler::append(mark<0>);
-  compiler::append(mark<1>);
-  compiler::append(mark_break);
-  compiler::append(mark<3>);
-  compiler::append(mark<4>);
-  for (int32_t i = 1; i <= 5; ++i) compiler::code_at(header + i).skip = 6 - i;
-  compiler::append(exec::no_operation);  // the item after the sequence
+  engine::code_count = 0;
+  int32_t header = engine::code_append(engine::run_sequence, 4);
+  engine::code_append(mark<0>);
+  engine::code_append(mark<1>);
+  engine::code_append(mark_break);
+  engine::code_append(mark<3>);
+  engine::code_append(mark<4>);
+  for (int32_t i = 1; i <= 5; ++i) engine::code_at(header + i).skip = 6 - i;
+  engine::code_append(engine::no_operation);  // the item after the sequence
   for (int& r : g_ran) r = 0;
-  exec::reset_run_state();
-  exec::run_command_at(exec::code + header);
+  engine::reset_run_state();
+  engine::run_command_at(engine::code + header);
   EXPECT_EQ(g_ran[0] + g_ran[1] + g_ran[2], 3);
   EXPECT_EQ(g_ran[3] + g_ran[4], 0);
-  EXPECT_EQ(exec::ep, exec::code + header + 6);
-  exec::reset_run_state();
+  EXPECT_EQ(engine::ep, engine::code + header + 6);
+  engine::reset_run_state();
 }
 
 TEST(RunSingle, JumpsOverItsCommandWhenAFlagIsSet) {
-  exec::code_count = 0;
-  int32_t header = compiler::append(exec::run_single);
-  compiler::append(mark<0>);
-  compiler::code_at(header + 1).skip = 1;
+  engine::code_count = 0;
+  int32_t header = engine::code_append(engine::run_single);
+  engine::code_append(mark<0>);
+  engine::code_at(header + 1).skip = 1;
   g_ran[0] = 0;
-  exec::reset_run_state();
-  exec::run_flags = exec::stop_return;
-  exec::run_command_at(exec::code + header);
+  engine::reset_run_state();
+  engine::run_flags = engine::stop_return;
+  engine::run_command_at(engine::code + header);
   EXPECT_EQ(g_ran[0], 0);
-  EXPECT_EQ(exec::ep, exec::code + 2);
-  exec::reset_run_state();
+  EXPECT_EQ(engine::ep, engine::code + 2);
+  engine::reset_run_state();
 }
 
 TEST(SplitDouble, LowWordInData1) {
   int32_t d1, d2;
-  exec::split_double(1.0, d1, d2);  // 0x3FF0000000000000
+  engine::split_double(1.0, d1, d2);  // 0x3FF0000000000000
   EXPECT_EQ(d1, 0);
   EXPECT_EQ(static_cast<uint32_t>(d2), 0x3FF00000u);
-  EXPECT_EQ(exec::join_double(d1, d2), 1.0);
+  EXPECT_EQ(engine::join_double(d1, d2), 1.0);
 }
 
 }  // namespace

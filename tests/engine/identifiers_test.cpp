@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace engine;
+
 namespace {
 
 constexpr uint16_t kCmd = kind_bit(ResultKind::kCommand);

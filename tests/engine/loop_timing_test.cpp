@@ -8,6 +8,9 @@
 #include "platform/event_loop.h"
 #include "program_fixture.h"
 
+using namespace engine;
+using namespace app;
+
 namespace {
 
 using fixture::I;
@@ -18,23 +21,23 @@ using fixture::slot;
 int g_redraws = 0;
 void count_redraw() {
   ++g_redraws;
-  run_loop::redraw_countdown = 4;
+  engine::run_loop_redraw_countdown = 4;
 }
 
 class VirtualTime : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::timer_set_virtual(true);
-    platform::timer_start(run_loop::kTimerPeriodMs);
+    platform::timer_start(engine::kTimerPeriodMs);
     // The modules install their run steps with their translations; the
     // counting redraw goes in after them.
     register_builtin_translations();
-    run_loop::set_hook(run_loop::Hook::kRedraw, count_redraw);
-    run_loop::redraw_countdown = 4;
+    engine::run_loop_set_hook(engine::RunLoopHook::kRedraw, count_redraw);
+    engine::run_loop_redraw_countdown = 4;
     g_redraws = 0;
   }
   void TearDown() override {
-    run_loop::set_hook(run_loop::Hook::kRedraw, nullptr);
+    engine::run_loop_set_hook(engine::RunLoopHook::kRedraw, nullptr);
     platform::timer_stop();
     platform::timer_set_virtual(false);
   }
@@ -42,9 +45,9 @@ class VirtualTime : public ::testing::Test {
   // Ticks that running the program's main function lets pass.
   int64_t ticks_of_run(Program& p) {
     p.compile();
-    int64_t before = run_loop::tick_count;
+    int64_t before = engine::run_loop_tick_count;
     p.run();
-    return run_loop::tick_count - before;
+    return engine::run_loop_tick_count - before;
   }
 };
 
@@ -52,10 +55,10 @@ class VirtualTime : public ::testing::Test {
 // from the second tick on a redraw at every tick instead of every fourth.
 TEST_F(VirtualTime, BusyLoopTicksEvery50RoundsAndRedrawsEachTick) {
   Program p;
-  p.global(Program::var(ids::kReal, "n"));
+  p.global(Program::var(engine::kRealId, "n"));
   p.function("main", {}, {});
-  p.body("main", {I(ids::kRepeat, {slot(ids::kRepeatNum, {num("500")}),
-                                   slot(ids::kWhileBody, {p.set("n", num("1"))})})});
+  p.body("main", {I(engine::kRepeatId, {slot(engine::kRepeatNumId, {num("500")}),
+                                        slot(engine::kWhileBodyId, {p.set("n", num("1"))})})});
   EXPECT_EQ(ticks_of_run(p), 10);
   EXPECT_EQ(g_redraws, 9);
 }
@@ -69,7 +72,7 @@ TEST_F(VirtualTime, WaitLetsItsTicksPass) {
   for (const Case& c : cases) {
     Program p;
     p.function("main", {}, {});
-    p.body("main", {c.seconds ? I(ids::kWait, {num(c.seconds)}) : I(ids::kWait)});
+    p.body("main", {c.seconds ? I(engine::kWaitId, {num(c.seconds)}) : I(engine::kWaitId)});
     EXPECT_EQ(ticks_of_run(p), c.ticks) << (c.seconds ? c.seconds : "no number");
   }
 }
@@ -77,7 +80,7 @@ TEST_F(VirtualTime, WaitLetsItsTicksPass) {
 TEST_F(VirtualTime, WaitOfNoTicksRedrawsAtOnce) {
   Program p;
   p.function("main", {}, {});
-  p.body("main", {I(ids::kWait, {num("0.02")})});
+  p.body("main", {I(engine::kWaitId, {num("0.02")})});
   p.compile();
   p.run();
   EXPECT_GE(g_redraws, 1);
@@ -85,13 +88,13 @@ TEST_F(VirtualTime, WaitOfNoTicksRedrawsAtOnce) {
 
 TEST_F(VirtualTime, UnwindingSkipsALaterWait) {
   Program p;
-  p.global(Program::var(ids::kReal, "n"));
+  p.global(Program::var(engine::kRealId, "n"));
   p.function("main", {}, {});
   p.function("f", {}, {});
   // break outside a loop leaves f: the 100-second wait after it never runs
   // and the caller goes on.
   p.body("main", {p.call("f"), p.set("n", num("1"))});
-  p.body("f", {I(ids::kBreak), I(ids::kWait, {num("100")})});
+  p.body("f", {I(engine::kBreakId), I(engine::kWaitId, {num("100")})});
   EXPECT_EQ(ticks_of_run(p), 0);
   EXPECT_EQ(p.number("n"), 1.0);
 }

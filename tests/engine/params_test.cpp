@@ -13,6 +13,11 @@
 #include "engine/compiler.h"
 #include "engine/exec.h"
 
+using namespace core;
+using namespace values;
+using namespace engine;
+using namespace board;
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -140,29 +145,29 @@ long double just_above_half_a_pixel() { return 0.015625L + 0x1p-66L; }
 // Runs a parameter conversion on one item and checks it consumed the item.
 template <typename Convert>
 auto convert_item(AnyHandler item, Convert convert) {
-  exec::code_count = 0;
-  compiler::append(item);
-  exec::ep = exec::code;
+  engine::code_count = 0;
+  engine::code_append(item);
+  engine::ep = engine::code;
   auto result = convert();
-  EXPECT_EQ(exec::ep, exec::code + 1);
+  EXPECT_EQ(engine::ep, engine::code + 1);
   return result;
 }
 
 TEST_F(ParamsTest, ParametersAreRoundedToADoubleBeforeTheyAreConverted) {
-  AnyHandler above = exec::any(just_above_two_and_a_half);
+  AnyHandler above = engine::any(just_above_two_and_a_half);
   EXPECT_EQ(convert_item(above, int_param), 2);
   EXPECT_EQ(convert_item(above, bits_param), 2u);
-  EXPECT_EQ(convert_item(exec::any(just_above_half_a_pixel), coord_param), 0);
+  EXPECT_EQ(convert_item(engine::any(just_above_half_a_pixel), coord_param), 0);
 }
 
 TEST_F(ParamsTest, EachParameterFormConvertsTheNextItem) {
   auto number = [](double v) {
-    exec::code_count = 0;
-    compiler::append_number(v);
-    compiler::append_number(-999);  // must stay unread
-    exec::ep = exec::code;
+    engine::code_count = 0;
+    engine::code_append_number(v);
+    engine::code_append_number(-999);  // must stay unread
+    engine::ep = engine::code;
   };
-  auto consumed_one = [] { EXPECT_EQ(exec::ep, exec::code + 1); };
+  auto consumed_one = [] { EXPECT_EQ(engine::ep, engine::code + 1); };
   number(3.5);
   EXPECT_EQ(int_param(), 4);
   consumed_one();
@@ -192,9 +197,9 @@ TEST_F(ParamsTest, EachParameterFormConvertsTheNextItem) {
 TEST_F(ParamsTest, ColourParamLooksUpTheRoundedColourNumber) {
   ASSERT_TRUE(palette_start());
   auto index_of = [](double colour) {
-    exec::code_count = 0;
-    compiler::append_number(colour);
-    exec::ep = exec::code;
+    engine::code_count = 0;
+    engine::code_append_number(colour);
+    engine::ep = engine::code;
     return colour_param();
   };
   EXPECT_EQ(index_of(16777215), kPaletteWhite);

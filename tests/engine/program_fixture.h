@@ -37,7 +37,7 @@ struct Item {
     return std::move(*this);
   }
   Item&& disabled() && {
-    extra_flags |= image::kDisabled;
+    extra_flags |= core::kItemDisabled;
     return std::move(*this);
   }
 };
@@ -51,11 +51,11 @@ inline Item I(int32_t id, std::vector<Item> children = {}) {
 
 // A numeric literal written with digit items ("-12.5E3").
 inline Item num(const std::string& digits) {
-  Item n = I(ids::kNum);
+  Item n = I(engine::kNumId);
   for (char c : digits) {
-    int32_t id = c == '-'   ? ids::kNumSign
-                 : c == '.' ? ids::kNumPoint
-                 : c == 'E' ? ids::kNumExp
+    int32_t id = c == '-'   ? engine::kNumSignId
+                 : c == '.' ? engine::kNumPointId
+                 : c == 'E' ? engine::kNumExpId
                             : -1;
     if (c >= '0' && c <= '9') id = 17 + (c - '0');
     n.children.push_back(I(id));
@@ -87,26 +87,27 @@ class Program {
   static Item var(int32_t id, const std::string& label, double initial = 0) {
     Item v = I(id);
     v.label = label;
-    v.data_index = id == ids::kLogic ? g_logic.add(initial != 0) : g_numbers.add(initial);  // real
-    v.data_section = id == ids::kLogic ? image::kBool : image::kReal;
+    v.data_index = id == engine::kLogicId ? values::g_logic.add(initial != 0)
+                                          : values::g_numbers.add(initial);  // real
+    v.data_section = id == engine::kLogicId ? core::kSectionBool : core::kSectionReal;
     return v;
   }
   static Item text_var(const std::string& label, const std::string& initial) {
-    Item v = I(ids::kText);
+    Item v = I(engine::kTextId);
     v.label = label;
-    Text t = text_from_chars(initial.c_str());
-    v.data_index = g_texts.add(t);
-    text_release(t);
-    v.data_section = image::kText;
+    values::Text t = values::text_from_chars(initial.c_str());
+    v.data_index = values::g_texts.add(t);
+    values::text_release(t);
+    v.data_section = core::kSectionText;
     return v;
   }
   // A list of size (a list_size literal, labelled size_label) around its
   // members.
   static Item list(int32_t size, std::vector<Item> members, std::vector<Item> settings = {},
                    const std::string& size_label = "") {
-    Item size_item = I(ids::kListSize, {num(std::to_string(size))});
+    Item size_item = I(engine::kListSizeId, {num(std::to_string(size))});
     size_item.label = size_label;
-    Item l = I(ids::kList, {std::move(size_item)});
+    Item l = I(engine::kListId, {std::move(size_item)});
     for (Item& s : settings) l.children.push_back(std::move(s));
     for (Item& m : members) l.children.push_back(std::move(m));
     return l;
@@ -115,8 +116,8 @@ class Program {
   static Item setting(int32_t id, const std::string& label, double initial) {
     Item s = I(id);
     s.label = label;
-    s.data_index = g_numbers.add(initial);
-    s.data_section = image::kReal;
+    s.data_index = values::g_numbers.add(initial);
+    s.data_section = core::kSectionReal;
     return s;
   }
 
@@ -127,16 +128,16 @@ class Program {
   // function defined is the main function.
   void function(const std::string& name, std::vector<Item> iparams, std::vector<Item> oparams,
                 std::vector<Item> locals = {}) {
-    Item root = I(ids::kFunction);
+    Item root = I(engine::kFunctionId);
     root.label = name;
-    root.data_section = image::kProgram;
-    if (!iparams.empty()) root.children.push_back(I(ids::kIparam, std::move(iparams)));
-    if (!oparams.empty()) root.children.push_back(I(ids::kOparam, std::move(oparams)));
+    root.data_section = core::kSectionProgram;
+    if (!iparams.empty()) root.children.push_back(I(engine::kIparamId, std::move(iparams)));
+    if (!oparams.empty()) root.children.push_back(I(engine::kOparamId, std::move(oparams)));
     for (Item& l : locals) root.children.push_back(std::move(l));
     int32_t def = add(kLocalSection, std::move(root), 0);
     functions_[name] = def;
-    Item decl = I(ids::kFunction);
-    decl.data_section = image::kLocal;
+    Item decl = I(engine::kFunctionId);
+    decl.data_section = core::kSectionLocal;
     decl.data_index = def;
     decl.label = "function " + name;
     add(kGlobalSection, std::move(decl), 0);
@@ -151,9 +152,10 @@ class Program {
   Item ref(const std::string& label, int32_t id = -1) const {
     auto it = labels_.find(label);
     EXPECT_NE(it, labels_.end()) << label;
-    if (it == labels_.end()) return I(ids::kComment);
+    if (it == labels_.end()) return I(engine::kCommentId);
     Item r = I(id >= 0 ? id : it->second.id);
-    r.ref_section = it->second.section == kGlobalSection ? image::kGlobal : image::kLocal;
+    r.ref_section =
+        it->second.section == kGlobalSection ? core::kSectionGlobal : core::kSectionLocal;
     r.ref_index = it->second.index;
     return r;
   }
@@ -171,8 +173,8 @@ class Program {
   }
   // A self-call of a function's own definition.
   Item self_call(const std::string& name) const {
-    Item c = I(ids::kFunction);
-    c.ref_section = image::kLocal;
+    Item c = I(engine::kFunctionId);
+    c.ref_section = core::kSectionLocal;
     c.ref_index = functions_.at(name);
     return c;
   }
@@ -180,47 +182,47 @@ class Program {
   // Flattens the sections, runs the passes and compiles.
   void compile() {
     for (auto& [name, commands] : bodies_) {
-      Item root = I(ids::kFunction, std::move(commands));
+      Item root = I(engine::kFunctionId, std::move(commands));
       int32_t index = add(kProgramSection, std::move(root), 0);
       local_items_[functions_.at(name)].second.data_index = index;
     }
     bodies_.clear();
     global_ = finish(global_items_, global_info_);
     local_ = finish(local_items_, local_info_);
-    compiler::tree_pass(global_);
-    compiler::list_pass(global_, true);
-    compiler::sprite_property_pass(global_);
-    compiler::tree_pass(local_);
-    compiler::list_pass(local_, false);
-    compiler::local_offset_pass(local_);
-    compiler::sprite_property_pass(local_);
+    engine::tree_pass(global_);
+    engine::list_pass(global_, true);
+    engine::sprite_property_pass(global_);
+    engine::tree_pass(local_);
+    engine::list_pass(local_, false);
+    engine::local_offset_pass(local_);
+    engine::sprite_property_pass(local_);
     program_ = finish(program_items_, program_info_);
-    compiler::tree_pass(program_);
-    register_builtin_translations();
-    compiler::compile_program(global_, local_, program_);
+    engine::tree_pass(program_);
+    app::register_builtin_translations();
+    engine::compile_program(global_, local_, program_);
   }
 
   // Runs the main call as the run loop does.
   void run() {
-    exec::reset_run_state();
-    ASSERT_GT(exec::code_count, 0);
-    exec::run_command_at(exec::code + compiler::main_call_index);
+    engine::reset_run_state();
+    ASSERT_GT(engine::code_count, 0);
+    engine::run_command_at(engine::code + engine::main_call_index);
   }
 
-  const compiler::ItemSection& global_section() const { return global_; }
-  const compiler::ItemSection& local_section() const { return local_; }
-  const compiler::ItemSection& program_section() const { return program_; }
+  const engine::ItemSection& global_section() const { return global_; }
+  const engine::ItemSection& local_section() const { return local_; }
+  const engine::ItemSection& program_section() const { return program_; }
 
   // The value of a global number or logic variable, by label.
   double number(const std::string& label) const {
-    return g_numbers.get(global_.info[labels_.at(label).index].data_index);
+    return values::g_numbers.get(global_.info[labels_.at(label).index].data_index);
   }
   double number_at(const std::string& label, int32_t element) const {
-    return g_numbers.get(global_.info[labels_.at(label).index].data_index + element);
+    return values::g_numbers.get(global_.info[labels_.at(label).index].data_index + element);
   }
   int32_t index_of(const std::string& label) const { return labels_.at(label).index; }
 
-  static void reset_buffers() { globals_destroy(); }
+  static void reset_buffers() { values::globals_destroy(); }
 
  private:
   // First member: its entries are in place before anything compiles and
@@ -233,56 +235,56 @@ class Program {
     int32_t index;
     int32_t id;
   };
-  using Flat = std::vector<std::pair<int, image::ProgramItem>>;
+  using Flat = std::vector<std::pair<int, core::ProgramItem>>;
 
   int32_t add(SectionId section, Item item, int depth) {
     Flat& flat = section == kGlobalSection  ? global_items_
                  : section == kLocalSection ? local_items_
                                             : program_items_;
     int32_t index = static_cast<int32_t>(flat.size());
-    image::ProgramItem p{item.extra_flags,  item.ref_section, item.ref_index,
-                         item.data_section, item.data_index,  -1,
-                         item.name_index,   item.id};
+    core::ProgramItem p{item.extra_flags,  item.ref_section, item.ref_index,
+                        item.data_section, item.data_index,  -1,
+                        item.name_index,   item.id};
     flat.push_back({depth, p});
     if (!item.label.empty()) labels_[item.label] = {section, index, item.id};
     for (Item& c : item.children) add(section, std::move(c), depth + 1);
     return index;
   }
 
-  static compiler::ItemSection finish(Flat& flat, std::vector<image::ProgramItem>& items) {
+  static engine::ItemSection finish(Flat& flat, std::vector<core::ProgramItem>& items) {
     items.clear();
     int32_t n = static_cast<int32_t>(flat.size());
     for (int32_t i = 0; i < n; ++i) {
-      image::ProgramItem p = flat[i].second;
+      core::ProgramItem p = flat[i].second;
       int d = flat[i].first;
-      if (i + 1 < n && flat[i + 1].first == d + 1) p.flags |= image::kHasChildren;
+      if (i + 1 < n && flat[i + 1].first == d + 1) p.flags |= core::kItemHasChildren;
       for (int32_t j = i + 1; j < n && flat[j].first >= d; ++j) {
         if (flat[j].first == d) {
-          p.flags |= image::kHasNext;
+          p.flags |= core::kItemHasNext;
           break;
         }
       }
       items.push_back(p);
     }
-    compiler::ItemSection s;
+    engine::ItemSection s;
     s.items = items.data();
     s.count = n;
     return s;
   }
 
-  compiler::ItemSection finish(
+  engine::ItemSection finish(
       Flat& flat,
-      std::pair<std::vector<image::ProgramItem>, std::vector<compiler::ItemInfo>>& storage) {
-    compiler::ItemSection s = finish(flat, storage.first);
-    storage.second.assign(s.count + 1, compiler::ItemInfo{});
+      std::pair<std::vector<core::ProgramItem>, std::vector<engine::ItemInfo>>& storage) {
+    engine::ItemSection s = finish(flat, storage.first);
+    storage.second.assign(s.count + 1, engine::ItemInfo{});
     s.info = storage.second.data();
     return s;
   }
 
   Flat global_items_, local_items_, program_items_;
-  std::pair<std::vector<image::ProgramItem>, std::vector<compiler::ItemInfo>> global_info_,
+  std::pair<std::vector<core::ProgramItem>, std::vector<engine::ItemInfo>> global_info_,
       local_info_, program_info_;
-  compiler::ItemSection global_, local_, program_;
+  engine::ItemSection global_, local_, program_;
   std::map<std::string, Label> labels_;
   std::map<std::string, int32_t> functions_;
   std::vector<std::pair<std::string, std::vector<Item>>> bodies_;

@@ -5,6 +5,10 @@
 #include "board/map.h"
 #include "program_fixture.h"
 
+using namespace values;
+using namespace engine;
+using namespace board;
+
 namespace {
 
 using fixture::I;
@@ -26,32 +30,34 @@ fixture::Item less(fixture::Item a, fixture::Item b) {
 }
 fixture::Item if_(fixture::Item cond, std::vector<fixture::Item> then,
                   std::vector<fixture::Item> otherwise = {}) {
-  return I(ids::kIf, {slot(ids::kIfCond, {std::move(cond)}), slot(ids::kThen, std::move(then)),
-                      slot(ids::kElse, std::move(otherwise))});
+  return I(engine::kIfId,
+           {slot(engine::kIfCondId, {std::move(cond)}), slot(engine::kThenId, std::move(then)),
+            slot(engine::kElseId, std::move(otherwise))});
 }
 fixture::Item while_(fixture::Item cond, std::vector<fixture::Item> body) {
-  return I(ids::kWhile,
-           {slot(ids::kWhileCond, {std::move(cond)}), slot(ids::kWhileBody, std::move(body))});
+  return I(engine::kWhileId, {slot(engine::kWhileCondId, {std::move(cond)}),
+                              slot(engine::kWhileBodyId, std::move(body))});
 }
 fixture::Item repeat(fixture::Item count, std::vector<fixture::Item> body) {
-  return I(ids::kRepeat,
-           {slot(ids::kRepeatNum, {std::move(count)}), slot(ids::kWhileBody, std::move(body))});
+  return I(engine::kRepeatId, {slot(engine::kRepeatNumId, {std::move(count)}),
+                               slot(engine::kWhileBodyId, std::move(body))});
 }
 
 // ---- Control flow ----------------------------------------------------------
 
 TEST(If, EmptySlotsAndDefaults) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
-  p.global(Program::var(ids::kReal, "y"));
+  p.global(Program::var(engine::kRealId, "x"));
+  p.global(Program::var(engine::kRealId, "y"));
   p.function("main", {}, {});
-  p.body("main", {
-                     // An empty condition slot counts as true.
-                     I(ids::kIf, {I(ids::kIfCond), slot(ids::kThen, {p.set("x", num("1"))}),
-                                  slot(ids::kElse, {p.set("x", num("2"))})}),
-                     if_(I(ids::kFalse), {p.set("y", num("5"))}),
-                     p.set("y", plus(p.ref("y"), num("10"))),
-                 });
+  p.body("main",
+         {
+             // An empty condition slot counts as true.
+             I(engine::kIfId, {I(engine::kIfCondId), slot(engine::kThenId, {p.set("x", num("1"))}),
+                               slot(engine::kElseId, {p.set("x", num("2"))})}),
+             if_(I(engine::kFalseId), {p.set("y", num("5"))}),
+             p.set("y", plus(p.ref("y"), num("10"))),
+         });
   p.compile();
   p.run();
   EXPECT_EQ(p.number("x"), 1.0);
@@ -66,7 +72,7 @@ TEST(Repeat, CountIsRoundedToNearestEvenAndTakenAbsolute) {
   const Case cases[] = {{"2.5", 2}, {"3.5", 4}, {"-2", 2}, {"0", 0}, {"1", 1}};
   for (const Case& c : cases) {
     Program p;
-    p.global(Program::var(ids::kReal, "n"));
+    p.global(Program::var(engine::kRealId, "n"));
     p.function("main", {}, {});
     p.body("main", {repeat(num(c.count), {p.set("n", plus(p.ref("n"), num("1")))})});
     p.compile();
@@ -77,9 +83,9 @@ TEST(Repeat, CountIsRoundedToNearestEvenAndTakenAbsolute) {
 
 TEST(Repeat, MissingCountRunsNothing) {
   Program p;
-  p.global(Program::var(ids::kReal, "n"));
+  p.global(Program::var(engine::kRealId, "n"));
   p.function("main", {}, {});
-  p.body("main", {I(ids::kRepeat, {slot(ids::kWhileBody, {p.set("n", num("1"))})}),
+  p.body("main", {I(engine::kRepeatId, {slot(engine::kWhileBodyId, {p.set("n", num("1"))})}),
                   p.set("n", plus(p.ref("n"), num("2")))});
   p.compile();
   p.run();
@@ -88,27 +94,28 @@ TEST(Repeat, MissingCountRunsNothing) {
 
 TEST(While, BreakEndsTheLoopAndIsCleared) {
   Program p;
-  p.global(Program::var(ids::kReal, "n"));
-  p.global(Program::var(ids::kReal, "after"));
+  p.global(Program::var(engine::kRealId, "n"));
+  p.global(Program::var(engine::kRealId, "after"));
   p.function("main", {}, {});
-  p.body("main", {
-                     while_(I(ids::kTrue), {p.set("n", plus(p.ref("n"), num("1"))),
-                                            if_(less(num("2"), p.ref("n")), {I(ids::kBreak)}),
-                                            p.set("after", num("99"))}),
-                     p.set("after", plus(p.ref("after"), num("1"))),
-                 });
+  p.body("main",
+         {
+             while_(I(engine::kTrueId), {p.set("n", plus(p.ref("n"), num("1"))),
+                                         if_(less(num("2"), p.ref("n")), {I(engine::kBreakId)}),
+                                         p.set("after", num("99"))}),
+             p.set("after", plus(p.ref("after"), num("1"))),
+         });
   p.compile();
   p.run();
   EXPECT_EQ(p.number("n"), 3.0);
   // The third iteration skipped its last command; the command after the
   // loop ran, so no flag was left set.
   EXPECT_EQ(p.number("after"), 100.0);
-  EXPECT_EQ(exec::run_flags, 0u);
+  EXPECT_EQ(engine::run_flags, 0u);
 }
 
 TEST(While, LongLoopYieldsAndCountsCorrectly) {
   Program p;
-  p.global(Program::var(ids::kReal, "n"));
+  p.global(Program::var(engine::kRealId, "n"));
   p.function("main", {}, {});
   p.body("main", {while_(less(p.ref("n"), num("1000")), {p.set("n", plus(p.ref("n"), num("1")))})});
   p.compile();
@@ -118,50 +125,50 @@ TEST(While, LongLoopYieldsAndCountsCorrectly) {
 
 TEST(Break, OutsideALoopLeavesTheFunction) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
   p.function("f", {}, {});
   p.body("main", {p.call("f"), p.set("x", plus(p.ref("x"), num("1")))});
-  p.body("f", {p.set("x", num("10")), I(ids::kBreak), p.set("x", num("20"))});
+  p.body("f", {p.set("x", num("10")), I(engine::kBreakId), p.set("x", num("20"))});
   p.compile();
   p.run();
   EXPECT_EQ(p.number("x"), 11.0);
-  EXPECT_EQ(exec::run_flags, 0u);
+  EXPECT_EQ(engine::run_flags, 0u);
 }
 
 TEST(Return, InsideALoopEndsLoopAndFunction) {
   Program p;
-  p.global(Program::var(ids::kReal, "n"));
-  p.global(Program::var(ids::kReal, "after"));
+  p.global(Program::var(engine::kRealId, "n"));
+  p.global(Program::var(engine::kRealId, "after"));
   p.function("main", {}, {});
   p.function("f", {}, {});
   p.body("main", {p.call("f"), p.set("after", num("1"))});
   p.body("f", {repeat(num("10"), {p.set("n", plus(p.ref("n"), num("1"))),
-                                  if_(less(num("2"), p.ref("n")), {I(ids::kReturn)})}),
+                                  if_(less(num("2"), p.ref("n")), {I(engine::kReturnId)})}),
                p.set("n", num("100"))});
   p.compile();
   p.run();
   EXPECT_EQ(p.number("n"), 3.0);
   EXPECT_EQ(p.number("after"), 1.0);
-  EXPECT_EQ(exec::run_flags, 0u);
+  EXPECT_EQ(engine::run_flags, 0u);
 }
 
 // ---- case ----------------------------------------------------------------
 
 fixture::Item case_on(std::vector<fixture::Item> values, std::vector<fixture::Item> commands) {
-  fixture::Item on = I(ids::kCaseOn);
-  for (fixture::Item& v : values) on.children.push_back(I(ids::kCaseEqu, {std::move(v)}));
+  fixture::Item on = I(engine::kCaseOnId);
+  for (fixture::Item& v : values) on.children.push_back(I(engine::kCaseEquId, {std::move(v)}));
   for (fixture::Item& c : commands) on.children.push_back(std::move(c));
   return on;
 }
 
 TEST(Case, NumberSelectorComparesTheStoredDouble) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
-  p.body("main", {I(ids::kCase, {slot(ids::kCaseExpr, {plus(num("0.1"), num("0.2"))}),
-                                 case_on({num("0.3")}, {p.set("x", num("1"))}),
-                                 slot(ids::kDefault, {p.set("x", num("2"))})})});
+  p.body("main", {I(engine::kCaseId, {slot(engine::kCaseExprId, {plus(num("0.1"), num("0.2"))}),
+                                      case_on({num("0.3")}, {p.set("x", num("1"))}),
+                                      slot(engine::kDefaultId, {p.set("x", num("2"))})})});
   p.compile();
   p.run();
   EXPECT_EQ(p.number("x"), 2.0);
@@ -182,13 +189,13 @@ TEST(Case, ConstantValuesPickTheBranchTheGeneralCompareWould) {
     auto value = [&](const char* v) { return general ? I(fixture::kAdd, {num(v)}) : num(v); };
     for (const Selector& s : selectors) {
       Program p;
-      p.global(Program::var(ids::kReal, "x"));
+      p.global(Program::var(engine::kRealId, "x"));
       p.function("main", {}, {});
-      p.body("main", {I(ids::kCase, {slot(ids::kCaseExpr, {num(s.value)}),
-                                     case_on({value("0"), value("1")}, {p.set("x", num("1"))}),
-                                     case_on({value("2"), value("1E300"), value("0.3")},
-                                             {p.set("x", num("2"))}),
-                                     slot(ids::kDefault, {p.set("x", num("3"))})}),
+      p.body("main", {I(engine::kCaseId, {slot(engine::kCaseExprId, {num(s.value)}),
+                                          case_on({value("0"), value("1")}, {p.set("x", num("1"))}),
+                                          case_on({value("2"), value("1E300"), value("0.3")},
+                                                  {p.set("x", num("2"))}),
+                                          slot(engine::kDefaultId, {p.set("x", num("3"))})}),
                       p.set("x", plus(p.ref("x"), num("10")))});
       p.compile();
       p.run();
@@ -199,15 +206,15 @@ TEST(Case, ConstantValuesPickTheBranchTheGeneralCompareWould) {
 
 TEST(Case, StopsRunningValuesAtTheFirstMatch) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
   auto probe = [](const char* v) { return I(fixture::kProbe, {num(v)}); };
-  p.body("main",
-         {I(ids::kCase, {slot(ids::kCaseExpr, {num("2")}),
-                         case_on({probe("1"), probe("2"), probe("3")}, {p.set("x", num("10"))}),
-                         case_on({probe("2")}, {p.set("x", num("20"))}),
-                         slot(ids::kDefault, {p.set("x", num("30"))})}),
-          p.set("x", plus(p.ref("x"), num("1")))});
+  p.body("main", {I(engine::kCaseId,
+                    {slot(engine::kCaseExprId, {num("2")}),
+                     case_on({probe("1"), probe("2"), probe("3")}, {p.set("x", num("10"))}),
+                     case_on({probe("2")}, {p.set("x", num("20"))}),
+                     slot(engine::kDefaultId, {p.set("x", num("30"))})}),
+                  p.set("x", plus(p.ref("x"), num("1")))});
   p.compile();
   fixture::g_probe_runs = 0;
   p.run();
@@ -217,20 +224,20 @@ TEST(Case, StopsRunningValuesAtTheFirstMatch) {
 
 TEST(Case, TextIsCaseSensitiveAndBranchesReachTheEnd) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.global(Program::text_var("t", "A"));
   p.function("main", {}, {});
   auto text = [](const char* chars) {
-    fixture::Item t = I(ids::kTextConst);
+    fixture::Item t = I(engine::kTextConstId);
     Text block = text_from_chars(chars);
     t.name_index = g_texts.add(block);
     text_release(block);
     return t;
   };
-  p.body("main", {I(ids::kCase, {slot(ids::kCaseExpr, {p.ref("t")}),
-                                 case_on({text("a")}, {p.set("x", num("1"))}),
-                                 case_on({text("B"), text("A")}, {p.set("x", num("2"))}),
-                                 slot(ids::kDefault, {p.set("x", num("3"))})}),
+  p.body("main", {I(engine::kCaseId, {slot(engine::kCaseExprId, {p.ref("t")}),
+                                      case_on({text("a")}, {p.set("x", num("1"))}),
+                                      case_on({text("B"), text("A")}, {p.set("x", num("2"))}),
+                                      slot(engine::kDefaultId, {p.set("x", num("3"))})}),
                   p.set("x", plus(p.ref("x"), num("100")))});
   p.compile();
   p.run();
@@ -239,10 +246,10 @@ TEST(Case, TextIsCaseSensitiveAndBranchesReachTheEnd) {
 
 TEST(Case, WithoutACompilableSelectorIsDropped) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
-  p.body("main", {I(ids::kCase, {slot(ids::kCaseExpr, {I(ids::kComment)}),
-                                 slot(ids::kDefault, {p.set("x", num("3"))})}),
+  p.body("main", {I(engine::kCaseId, {slot(engine::kCaseExprId, {I(engine::kCommentId)}),
+                                      slot(engine::kDefaultId, {p.set("x", num("3"))})}),
                   p.set("x", plus(p.ref("x"), num("1")))});
   p.compile();
   p.run();
@@ -251,12 +258,12 @@ TEST(Case, WithoutACompilableSelectorIsDropped) {
 
 TEST(Case, LogicSelectorAndDefault) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
-  p.body("main", {I(ids::kCase, {slot(ids::kCaseExpr, {I(ids::kFalse)}),
-                                 case_on({I(ids::kTrue)}, {p.set("x", num("1"))}),
-                                 case_on({I(ids::kFalse)}, {p.set("x", num("2"))}),
-                                 slot(ids::kDefault, {p.set("x", num("3"))})})});
+  p.body("main", {I(engine::kCaseId, {slot(engine::kCaseExprId, {I(engine::kFalseId)}),
+                                      case_on({I(engine::kTrueId)}, {p.set("x", num("1"))}),
+                                      case_on({I(engine::kFalseId)}, {p.set("x", num("2"))}),
+                                      slot(engine::kDefaultId, {p.set("x", num("3"))})})});
   p.compile();
   p.run();
   EXPECT_EQ(p.number("x"), 2.0);
@@ -266,7 +273,7 @@ TEST(Case, LogicSelectorAndDefault) {
 
 // fact(n) = n < 2 ? 1 : n * fact(n - 1), each level with its own n.
 void define_factorial(Program& p) {
-  p.function("fact", {Program::var(ids::kReal, "n")}, {Program::var(ids::kReal, "r", 1)});
+  p.function("fact", {Program::var(engine::kRealId, "n")}, {Program::var(engine::kRealId, "r", 1)});
   p.body(
       "fact",
       {if_(less(num("1"), p.ref("n")),
@@ -275,7 +282,7 @@ void define_factorial(Program& p) {
 
 TEST(Calls, RecursiveFactorialKeepsEachLevelsParameter) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
   define_factorial(p);
   p.body("main", {p.set("x", p.call("fact", {{"n", num("10")}}))});
@@ -286,8 +293,8 @@ TEST(Calls, RecursiveFactorialKeepsEachLevelsParameter) {
 
 TEST(Calls, StacksReturnToTheGlobalsAfterTheRun) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
-  p.function("main", {}, {Program::var(ids::kReal, "m")});
+  p.global(Program::var(engine::kRealId, "x"));
+  p.function("main", {}, {Program::var(engine::kRealId, "m")});
   define_factorial(p);
   p.body("main", {p.set("x", p.call("fact", {{"n", num("6")}}))});
   p.compile();
@@ -301,9 +308,9 @@ TEST(Calls, StacksReturnToTheGlobalsAfterTheRun) {
 
 TEST(Calls, UnassignedResultIsTheInitialValue) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
-  p.function("f", {}, {Program::var(ids::kReal, "r", 42)});
+  p.function("f", {}, {Program::var(engine::kRealId, "r", 42)});
   p.body("main", {p.set("x", p.call("f"))});
   p.body("f", {});
   p.compile();
@@ -316,10 +323,10 @@ TEST(Calls, UnassignedResultIsTheInitialValue) {
 // g's first parameter has already been pushed when it is evaluated.
 TEST(Calls, ArgumentsReadTheCallersLocals) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
-  p.function("main", {}, {}, {Program::var(ids::kReal, "m", 3)});
-  p.function("g", {Program::var(ids::kReal, "a"), Program::var(ids::kReal, "b")},
-             {Program::var(ids::kReal, "gr")});
+  p.global(Program::var(engine::kRealId, "x"));
+  p.function("main", {}, {}, {Program::var(engine::kRealId, "m", 3)});
+  p.function("g", {Program::var(engine::kRealId, "a"), Program::var(engine::kRealId, "b")},
+             {Program::var(engine::kRealId, "gr")});
   p.body("main", {p.set("x", p.call("g", {{"a", num("7")}, {"b", p.ref("m")}}))});
   p.body("g", {p.set("gr", plus(times(p.ref("a"), num("10")), p.ref("b")))});
   p.compile();
@@ -329,10 +336,11 @@ TEST(Calls, ArgumentsReadTheCallersLocals) {
 
 TEST(Calls, AssignmentStoresIntoTheRightLocalAfterACallInItsValue) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
-  p.function("main", {}, {}, {Program::var(ids::kReal, "m", 0), Program::var(ids::kReal, "k", 5)});
-  p.function("f", {Program::var(ids::kReal, "q")}, {Program::var(ids::kReal, "fr")},
-             {Program::var(ids::kReal, "extra")});
+  p.global(Program::var(engine::kRealId, "x"));
+  p.function("main", {}, {},
+             {Program::var(engine::kRealId, "m", 0), Program::var(engine::kRealId, "k", 5)});
+  p.function("f", {Program::var(engine::kRealId, "q")}, {Program::var(engine::kRealId, "fr")},
+             {Program::var(engine::kRealId, "extra")});
   p.body("main",
          {p.set("m", p.call("f", {{"q", num("4")}})), p.set("x", plus(p.ref("m"), p.ref("k")))});
   p.body("f", {p.set("fr", times(p.ref("q"), num("2")))});
@@ -343,11 +351,11 @@ TEST(Calls, AssignmentStoresIntoTheRightLocalAfterACallInItsValue) {
 
 TEST(Calls, LocalListGetsFreshElementsAndDescriptorPerCall) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
-  p.function("f", {}, {Program::var(ids::kReal, "sum")},
-             {Program::list(5, {Program::var(ids::kReal, "e", 2)},
-                            {Program::setting(ids::kListAuto, "auto", 1)})});
+  p.function("f", {}, {Program::var(engine::kRealId, "sum")},
+             {Program::list(5, {Program::var(engine::kRealId, "e", 2)},
+                            {Program::setting(engine::kListAutoId, "auto", 1)})});
   // Each call: add every element, overwrite them, so a second call would
   // see 9s if the elements or the index were shared.
   p.body("main", {p.set("x", p.call("f")), p.set("x", plus(p.ref("x"), p.call("f")))});
@@ -363,10 +371,10 @@ TEST(Calls, DepthBudgetStopsBodiesBeyondLevel199) {
   // nesting level 199 below main, where the call of level 200 yields its
   // result's initial value (-1).
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
-  p.global(Program::var(ids::kReal, "after"));
+  p.global(Program::var(engine::kRealId, "x"));
+  p.global(Program::var(engine::kRealId, "after"));
   p.function("main", {}, {});
-  p.function("d", {Program::var(ids::kReal, "n")}, {Program::var(ids::kReal, "r", -1)});
+  p.function("d", {Program::var(engine::kRealId, "n")}, {Program::var(engine::kRealId, "r", -1)});
   p.body("main", {p.set("x", p.call("d", {{"n", num("1")}})), p.set("after", num("1"))});
   p.body("d", {p.set("r", p.ref("n")),
                if_(less(p.ref("n"), num("250")),
@@ -377,16 +385,16 @@ TEST(Calls, DepthBudgetStopsBodiesBeyondLevel199) {
   EXPECT_EQ(p.number("x"), -1.0);
   EXPECT_EQ(p.number("after"), 1.0);
   EXPECT_EQ(g_numbers.count, numbers);
-  EXPECT_EQ(exec::call_budget, exec::kCallBudget);
+  EXPECT_EQ(engine::call_budget, engine::kCallBudget);
 }
 
 TEST(Calls, DepthBudgetCountsLevels) {
   // The same recursion, but each level records its n in x when it runs:
   // the last body to run is at n = 199.
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
-  p.function("d", {Program::var(ids::kReal, "n")}, {});
+  p.function("d", {Program::var(engine::kRealId, "n")}, {});
   p.body("main", {p.call("d", {{"n", num("1")}})});
   p.body("d", {p.set("x", p.ref("n")), p.call("d", {{"n", plus(p.ref("n"), num("1"))}})});
   p.compile();
@@ -396,9 +404,9 @@ TEST(Calls, DepthBudgetCountsLevels) {
 
 TEST(Calls, SelfCallReusesTheCurrentFrame) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
-  p.function("f", {Program::var(ids::kReal, "n", 0)}, {});
+  p.function("f", {Program::var(engine::kRealId, "n", 0)}, {});
   p.body("main", {p.call("f")});
   p.body("f", {p.set("n", plus(p.ref("n"), num("1"))), p.set("x", p.ref("n")),
                if_(less(p.ref("n"), num("5")), {p.self_call("f")})});
@@ -415,10 +423,10 @@ TEST(Calls, TextAndLogicResults) {
   p.global(Program::text_var("a", "abc"));
   p.global(Program::text_var("b", ""));
   p.global(Program::text_var("c", "x"));
-  p.global(Program::var(ids::kLogic, "flag"));
+  p.global(Program::var(engine::kLogicId, "flag"));
   p.function("main", {}, {});
   p.function("echo", {Program::text_var("t", "")}, {Program::text_var("r", "unset")});
-  p.function("yes", {}, {Program::var(ids::kLogic, "y", 1)});
+  p.function("yes", {}, {Program::var(engine::kLogicId, "y", 1)});
   p.body("main",
          {p.set("b", p.call("echo", {{"t", p.ref("a")}})),
           p.set("c", p.call("echo", {{"t", p.call("echo")}})), p.set("flag", p.call("yes"))});
@@ -443,9 +451,9 @@ TEST(Calls, TextAndLogicResults) {
 
 TEST(Lists, AutomaticIndexWrapsAround) {
   Program p;
-  p.global(Program::list(3, {Program::var(ids::kReal, "e")},
-                         {Program::setting(ids::kListAuto, "a", 1)}));
-  p.global(Program::var(ids::kReal, "s"));
+  p.global(Program::list(3, {Program::var(engine::kRealId, "e")},
+                         {Program::setting(engine::kListAutoId, "a", 1)}));
+  p.global(Program::var(engine::kRealId, "s"));
   p.function("main", {}, {});
   // Fill 1, 2, 3, then read four times: 1, 2, 3, 1 -> s = 1*1000 + ...
   p.body("main", {p.set("e", num("1")), p.set("e", num("2")), p.set("e", num("3")),
@@ -457,11 +465,11 @@ TEST(Lists, AutomaticIndexWrapsAround) {
 
 TEST(Lists, StepMinusOneWrapsFromTheFirstToTheLast) {
   Program p;
-  p.global(Program::list(4, {Program::var(ids::kReal, "e")},
-                         {Program::setting(ids::kListAuto, "a", -1)}));
-  p.global(Program::var(ids::kReal, "i"));
+  p.global(Program::list(4, {Program::var(engine::kRealId, "e")},
+                         {Program::setting(engine::kListAutoId, "a", -1)}));
+  p.global(Program::var(engine::kRealId, "i"));
   p.function("main", {}, {});
-  p.body("main", {p.set("i", p.ref("e")), p.set("i", p.ref("a", ids::kListIndex))});
+  p.body("main", {p.set("i", p.ref("e")), p.set("i", p.ref("a", engine::kListIndexId))});
   p.compile();
   p.run();
   EXPECT_EQ(p.number("i"), 3.0);
@@ -473,19 +481,19 @@ TEST(Lists, SettingCommandsReduceIntoRange) {
     const char* value;
     double expected;
   };
-  const Case cases[] = {{ids::kListIndex, "-1", 4},
-                        {ids::kListIndex, "12", 2},
-                        {ids::kListAuto, "-7", -2},
-                        {ids::kListAuto, "5", 0},
-                        {ids::kListAuto, "-1", -1}};
+  const Case cases[] = {{engine::kListIndexId, "-1", 4},
+                        {engine::kListIndexId, "12", 2},
+                        {engine::kListAutoId, "-7", -2},
+                        {engine::kListAutoId, "5", 0},
+                        {engine::kListAutoId, "-1", -1}};
   for (const Case& c : cases) {
     Program p;
-    p.global(Program::list(
-        5, {Program::var(ids::kReal, "e")},
-        {Program::setting(ids::kListIndex, "li", 0), Program::setting(ids::kListAuto, "la", 0)}));
-    p.global(Program::var(ids::kReal, "out"));
+    p.global(Program::list(5, {Program::var(engine::kRealId, "e")},
+                           {Program::setting(engine::kListIndexId, "li", 0),
+                            Program::setting(engine::kListAutoId, "la", 0)}));
+    p.global(Program::var(engine::kRealId, "out"));
     p.function("main", {}, {});
-    const char* label = c.setting == ids::kListIndex ? "li" : "la";
+    const char* label = c.setting == engine::kListIndexId ? "li" : "la";
     p.body("main", {p.ref(label).with({num(c.value)}), p.set("out", p.ref(label))});
     p.compile();
     p.run();
@@ -495,8 +503,8 @@ TEST(Lists, SettingCommandsReduceIntoRange) {
 
 TEST(Lists, ListSizeIsAConstant) {
   Program p;
-  p.global(Program::list(6, {Program::var(ids::kReal, "e")}, {}, "size"));
-  p.global(Program::var(ids::kReal, "out"));
+  p.global(Program::list(6, {Program::var(engine::kRealId, "e")}, {}, "size"));
+  p.global(Program::var(engine::kRealId, "out"));
   p.function("main", {}, {});
   p.body("main", {p.set("out", p.ref("size"))});
   p.compile();
@@ -508,12 +516,12 @@ TEST(Lists, ListSizeIsAConstant) {
 // element i and advances again to i + 2.
 TEST(Lists, AssignmentTakesTheIndexBeforeItsValueAndAdvancesAfter) {
   Program p;
-  p.global(Program::list(4, {Program::var(ids::kReal, "e", 1)},
-                         {Program::setting(ids::kListAuto, "a", 1)}));
-  p.global(Program::var(ids::kReal, "i"));
+  p.global(Program::list(4, {Program::var(engine::kRealId, "e", 1)},
+                         {Program::setting(engine::kListAutoId, "a", 1)}));
+  p.global(Program::var(engine::kRealId, "i"));
   p.function("main", {}, {});
   p.body("main",
-         {p.set("e", plus(p.ref("e"), num("100"))), p.set("i", p.ref("a", ids::kListIndex))});
+         {p.set("e", plus(p.ref("e"), num("100"))), p.set("i", p.ref("a", engine::kListIndexId))});
   p.compile();
   p.run();
   EXPECT_EQ(p.number("i"), 2.0);
@@ -523,7 +531,7 @@ TEST(Lists, AssignmentTakesTheIndexBeforeItsValueAndAdvancesAfter) {
 
 TEST(Variables, NumberAssignmentRoundsToDouble) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
   p.body("main", {p.set("x", num("0.333333333333333333333333"))});
   p.compile();
@@ -551,9 +559,9 @@ TEST(Variables, BoardMapAssignmentMakesTheBoardUnique) {
   g_maps.destroy();
   auto map_var = [](const std::string& label, int32_t width) {
     Map m = map_create(width, 1);
-    fixture::Item v = I(ids::kMap);
+    fixture::Item v = I(engine::kMapId);
     v.label = label;
-    v.data_section = image::kMap;
+    v.data_section = core::kSectionMap;
     v.data_index = g_maps.add(m);
     ValueTraits<Map>::release(m);
     return v;
@@ -574,10 +582,10 @@ TEST(Variables, BoardMapAssignmentMakesTheBoardUnique) {
 
 TEST(Variables, BadReferenceIsNotCompiled) {
   Program p;
-  p.global(Program::var(ids::kReal, "x"));
+  p.global(Program::var(engine::kRealId, "x"));
   p.function("main", {}, {});
-  fixture::Item bad = I(ids::kReal, {num("5")});
-  bad.ref_section = image::kGlobal;
+  fixture::Item bad = I(engine::kRealId, {num("5")});
+  bad.ref_section = core::kSectionGlobal;
   bad.ref_index = 1000;
   p.body("main", {std::move(bad), p.set("x", num("1"))});
   p.compile();

@@ -16,21 +16,21 @@ namespace fixture {
 // absence) back. Nested scopes undo in reverse order.
 class ScopedTranslations {
  public:
-  explicit ScopedTranslations(std::span<const exec::Translation> table) : table_(table) {
-    register_builtin_translations();
-    for (const exec::Translation& t : table_)
-      replaced_.push_back(exec::replace_translation(t.id, t.kind, &t));
+  explicit ScopedTranslations(std::span<const engine::Translation> table) : table_(table) {
+    app::register_builtin_translations();
+    for (const engine::Translation& t : table_)
+      replaced_.push_back(engine::replace_translation(t.id, t.kind, &t));
   }
   ~ScopedTranslations() {
     for (size_t i = table_.size(); i-- > 0;)
-      exec::replace_translation(table_[i].id, table_[i].kind, replaced_[i]);
+      engine::replace_translation(table_[i].id, table_[i].kind, replaced_[i]);
   }
   ScopedTranslations(const ScopedTranslations&) = delete;
   ScopedTranslations& operator=(const ScopedTranslations&) = delete;
 
  private:
-  std::span<const exec::Translation> table_;
-  std::vector<const exec::Translation*> replaced_;
+  std::span<const engine::Translation> table_;
+  std::vector<const engine::Translation*> replaced_;
 };
 
 }  // namespace fixture

@@ -22,54 +22,58 @@ constexpr int32_t kTextProbe = 1002;  // text: counts its runs, returns its chil
 inline int g_probe_runs = 0;
 
 inline long double add_numbers() {
-  int32_t n = exec::self().data1;
-  double sum = exec::double_param();
-  for (int32_t i = 0; i < n; ++i) sum = static_cast<double>(sum + exec::run_number());
+  int32_t n = engine::self().data1;
+  double sum = engine::double_param();
+  for (int32_t i = 0; i < n; ++i) sum = static_cast<double>(sum + engine::run_number());
   return sum;
 }
 inline long double subtract_numbers() {
-  int32_t n = exec::self().data1;
-  double r = exec::double_param();
-  for (int32_t i = 0; i < n; ++i) r = static_cast<double>(r - exec::run_number());
+  int32_t n = engine::self().data1;
+  double r = engine::double_param();
+  for (int32_t i = 0; i < n; ++i) r = static_cast<double>(r - engine::run_number());
   return r;
 }
-inline long double negate_number() { return -exec::run_number(); }
+inline long double negate_number() { return -engine::run_number(); }
 inline long double multiply_numbers() {
-  int32_t n = exec::self().data1;
-  double r = exec::double_param();
-  for (int32_t i = 0; i < n; ++i) r = static_cast<double>(r * exec::run_number());
+  int32_t n = engine::self().data1;
+  double r = engine::double_param();
+  for (int32_t i = 0; i < n; ++i) r = static_cast<double>(r * engine::run_number());
   return r;
 }
 inline uint8_t less_than() {
-  long double a = exec::run_number();
-  long double b = exec::run_number();
+  long double a = engine::run_number();
+  long double b = engine::run_number();
   return a < b;
 }
 inline uint8_t equal_numbers() {
-  long double a = exec::run_number();
-  long double b = exec::run_number();
+  long double a = engine::run_number();
+  long double b = engine::run_number();
   return a == b;
 }
 inline long double probe() {
   ++g_probe_runs;
-  return exec::run_number();
+  return engine::run_number();
 }
-inline void text_probe(Text& result) {
+inline void text_probe(values::Text& result) {
   ++g_probe_runs;
-  exec::run_value(result);
+  engine::run_value(result);
 }
 
-inline constexpr exec::Param kTwoNumbers[] = {exec::child(ResultKind::kNumber),
-                                              exec::child(ResultKind::kNumber)};
-inline const exec::Translation kTestHandlers[] = {
-    exec::nary(kAdd, ResultKind::kNumber, add_numbers, exec::forward_number, ResultKind::kNumber),
-    exec::nary(kSub, ResultKind::kNumber, subtract_numbers, negate_number, ResultKind::kNumber),
-    exec::nary(kMul, ResultKind::kNumber, multiply_numbers, exec::forward_number,
-               ResultKind::kNumber),
-    exec::params(kLess, ResultKind::kLogic, less_than, kTwoNumbers),
-    exec::params(kEqual, ResultKind::kLogic, equal_numbers, kTwoNumbers),
-    exec::params(kProbe, ResultKind::kNumber, probe, exec::one_child<ResultKind::kNumber>()),
-    exec::params(kTextProbe, ResultKind::kText, text_probe, exec::one_child<ResultKind::kText>()),
+inline constexpr engine::Param kTwoNumbers[] = {engine::child(engine::ResultKind::kNumber),
+                                                engine::child(engine::ResultKind::kNumber)};
+inline const engine::Translation kTestHandlers[] = {
+    engine::nary(kAdd, engine::ResultKind::kNumber, add_numbers, engine::forward_number,
+                 engine::ResultKind::kNumber),
+    engine::nary(kSub, engine::ResultKind::kNumber, subtract_numbers, negate_number,
+                 engine::ResultKind::kNumber),
+    engine::nary(kMul, engine::ResultKind::kNumber, multiply_numbers, engine::forward_number,
+                 engine::ResultKind::kNumber),
+    engine::params(kLess, engine::ResultKind::kLogic, less_than, kTwoNumbers),
+    engine::params(kEqual, engine::ResultKind::kLogic, equal_numbers, kTwoNumbers),
+    engine::params(kProbe, engine::ResultKind::kNumber, probe,
+                   engine::one_child<engine::ResultKind::kNumber>()),
+    engine::params(kTextProbe, engine::ResultKind::kText, text_probe,
+                   engine::one_child<engine::ResultKind::kText>()),
 };
 
 // The handlers above in place of the families' entries while it lives.

@@ -18,6 +18,11 @@
 #include "values/language.h"
 #include "values/text.h"
 
+using namespace core;
+using namespace values;
+using namespace engine;
+using namespace app;
+
 namespace {
 
 using namespace fixture;
@@ -55,7 +60,7 @@ std::string text(Node expression) {
   if (c.compiled()) {
     c.run([&] {
       Text t = TextBlock::empty_block();
-      exec::run_value(t);
+      engine::run_value(t);
       result.assign(text_chars(t), static_cast<size_t>(text_length(t)));
       text_release(t);
     });
@@ -282,9 +287,9 @@ TEST_F(DateTimeTest, ClockCommandSetsTheUniversalTimeOfTheLocalValue) {
     ZoneScope scope("Europe/Prague");
     Compiled c(ResultKind::kCommand, F(484, {make(2024, 3, 5, 9, 7, 5, 250)}));
     ASSERT_TRUE(c.compiled());
-    c.run(exec::run_command);
+    c.run(engine::run_command);
     Compiled negative(ResultKind::kCommand, F(484, {N(-100)}));
-    negative.run(exec::run_command);
+    negative.run(engine::run_command);
     // Without a date there is nothing to set.
     EXPECT_FALSE(Compiled(ResultKind::kCommand, F(484)).compiled());
   }

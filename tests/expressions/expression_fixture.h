@@ -30,15 +30,15 @@ inline int g_probe_runs = 0;
 
 inline long double number_probe() {
   ++g_probe_runs;
-  return exec::run_number();
+  return engine::run_number();
 }
 inline uint8_t logic_probe() {
   ++g_probe_runs;
-  return exec::run_logic();
+  return engine::run_logic();
 }
-inline void text_probe(Text& result) {
+inline void text_probe(values::Text& result) {
   ++g_probe_runs;
-  exec::run_value(result);
+  engine::run_value(result);
 }
 
 class Evaluation {
@@ -46,42 +46,42 @@ class Evaluation {
   Evaluation() {
     // The engine's test handlers stand in for some operators; the families'
     // own entries take their places again.
-    register_logic_translations();
-    register_text_translations();
-    static const exec::Translation kProbes[] = {
-        exec::params(kNumberProbe, ResultKind::kNumber, number_probe,
-                     exec::one_child<ResultKind::kNumber>()),
-        exec::params(kLogicProbe, ResultKind::kLogic, logic_probe,
-                     exec::one_child<ResultKind::kLogic>()),
-        exec::params(kTextProbe, ResultKind::kText, text_probe,
-                     exec::one_child<ResultKind::kText>()),
+    expressions::register_logic_translations();
+    expressions::register_text_translations();
+    static const engine::Translation kProbes[] = {
+        engine::params(kNumberProbe, engine::ResultKind::kNumber, number_probe,
+                       engine::one_child<engine::ResultKind::kNumber>()),
+        engine::params(kLogicProbe, engine::ResultKind::kLogic, logic_probe,
+                       engine::one_child<engine::ResultKind::kLogic>()),
+        engine::params(kTextProbe, engine::ResultKind::kText, text_probe,
+                       engine::one_child<engine::ResultKind::kText>()),
     };
-    exec::add_translations(kProbes);
+    engine::add_translations(kProbes);
     g_probe_runs = 0;
   }
   ~Evaluation() {
-    g_icons.destroy();
-    g_maps.destroy();
-    g_sprites.destroy();
+    values::g_icons.destroy();
+    values::g_maps.destroy();
+    values::g_sprites.destroy();
   }
 
   fixture::Program& program() { return p_; }
 
   // A program text literal; its text number is its index in the text buffer.
   Item literal(std::string_view chars) {
-    Text t = text_from_chars(chars.data(), static_cast<int32_t>(chars.size()));
-    int32_t index = g_texts.add(t);
-    text_release(t);
+    values::Text t = values::text_from_chars(chars.data(), static_cast<int32_t>(chars.size()));
+    int32_t index = values::g_texts.add(t);
+    values::text_release(t);
     // The shared empty text carries no number.
-    if (!chars.empty()) g_texts.data[index]->number = index;
-    Item literal = I(ids::kTextConst);
+    if (!chars.empty()) values::g_texts.data[index]->number = index;
+    Item literal = I(engine::kTextConstId);
     literal.name_index = index;
     return literal;
   }
 
   // A global variable of a handle kind holding value (one new reference).
   template <typename T>
-  Item handle_var(const std::string& label, int32_t id, ValueBuffer<T>& buffer, T value) {
+  Item handle_var(const std::string& label, int32_t id, values::ValueBuffer<T>& buffer, T value) {
     Item v = I(id);
     v.label = label;
     v.data_index = buffer.add(value);
@@ -90,21 +90,21 @@ class Evaluation {
   }
 
   bool logic(Item expression) {
-    p_.global(fixture::Program::var(ids::kLogic, "result"));
+    p_.global(fixture::Program::var(engine::kLogicId, "result"));
     run(std::move(expression));
-    return g_logic.get(result_index()) != 0;
+    return values::g_logic.get(result_index()) != 0;
   }
 
   // The result's block, valid until the evaluation ends.
-  Text text_block(Item expression) {
+  values::Text text_block(Item expression) {
     p_.global(fixture::Program::text_var("result", "unchanged"));
     run(std::move(expression));
-    return g_texts.get(result_index());
+    return values::g_texts.get(result_index());
   }
 
   std::string text(Item expression) {
-    Text t = text_block(std::move(expression));
-    return std::string(text_chars(t), static_cast<size_t>(text_length(t)));
+    values::Text t = text_block(std::move(expression));
+    return std::string(values::text_chars(t), static_cast<size_t>(values::text_length(t)));
   }
 
  private:

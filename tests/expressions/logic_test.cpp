@@ -15,6 +15,11 @@
 #include "expressions/domain_fixture.h"
 #include "values/language.h"
 
+using namespace values;
+using namespace engine;
+using namespace expressions;
+using namespace board;
+
 namespace {
 
 using expression::Evaluation;
@@ -26,8 +31,8 @@ constexpr int32_t kEqual = 29, kNotEqual = 30, kAtLeast = 31, kAtMost = 32, kGre
                   kLess = 34, kAnd = 35, kOr = 36, kXor = 37, kNot = 38, kTextEq = 239,
                   kTextGt = 288, kIconEq = 240, kMapEq = 643, kSpriteEq = 645;
 
-Item t() { return I(ids::kTrue); }
-Item f() { return I(ids::kFalse); }
+Item t() { return I(engine::kTrueId); }
+Item f() { return I(engine::kFalseId); }
 
 // A logic operand that counts its runs.
 Item probed(Item logic) { return I(expression::kLogicProbe, {std::move(logic)}); }
@@ -125,7 +130,7 @@ std::string describe(const NumberCase& c) {
 
 bool compare(const NumberCase& c) {
   Evaluation e;
-  e.program().global(fixture::Program::var(ids::kReal, "nan", std::nan("")));
+  e.program().global(fixture::Program::var(engine::kRealId, "nan", std::nan("")));
   std::vector<Item> operands;
   for (const char* o : c.operands)
     operands.push_back(std::string(o) == "nan" ? e.program().ref("nan") : num(o));
@@ -211,8 +216,8 @@ long double extended_third() { return 1.0L / 3; }
 // The kept value is a stored double; the later operand is compared as it
 // was evaluated, in extended precision.
 TEST(NumberComparisons, KeptValueIsADoubleLaterValueExtended) {
-  static const exec::Translation kThird[] = {
-      exec::leaf(kExtendedThird, ResultKind::kNumber, extended_third)};
+  static const engine::Translation kThird[] = {
+      engine::leaf(kExtendedThird, ResultKind::kNumber, extended_third)};
   auto third = [] { return I(kExtendedThird); };
   struct Case {
     const char* what;
@@ -228,8 +233,8 @@ TEST(NumberComparisons, KeptValueIsADoubleLaterValueExtended) {
   };
   for (const Case& c : cases) {
     Evaluation e;
-    exec::add_translations(kThird);
-    e.program().global(fixture::Program::var(ids::kReal, "stored", 1.0 / 3));
+    engine::add_translations(kThird);
+    e.program().global(fixture::Program::var(engine::kRealId, "stored", 1.0 / 3));
     Item operands[2] = {third(), third()};
     if (c.stored_first) operands[c.op == kEqual ? 1 : 0] = e.program().ref("stored");
     EXPECT_EQ(e.logic(I(c.op, {std::move(operands[0]), std::move(operands[1])})), c.expected)
@@ -363,17 +368,17 @@ TEST(IdentityComparisons, SameBlockNotSameContent) {
   fixture::Program& p = e.program();
   Icon first = icon_new();
   Icon second = icon_new();  // alike in every pixel, but another block
-  e.handle_var("a", ids::kPicture, g_icons, first);
-  e.handle_var("a too", ids::kPicture, g_icons, first);
-  e.handle_var("b", ids::kPicture, g_icons, second);
-  e.handle_var("none", ids::kPicture, g_icons, IconBlock::empty_block());
+  e.handle_var("a", engine::kIconVariableId, g_icons, first);
+  e.handle_var("a too", engine::kIconVariableId, g_icons, first);
+  e.handle_var("b", engine::kIconVariableId, g_icons, second);
+  e.handle_var("none", engine::kIconVariableId, g_icons, IconBlock::empty_block());
   ValueTraits<Icon>::release(first);
   ValueTraits<Icon>::release(second);
-  p.global(fixture::Program::var(ids::kLogic, "same"));
-  p.global(fixture::Program::var(ids::kLogic, "different"));
-  p.global(fixture::Program::var(ids::kLogic, "three"));
-  p.global(fixture::Program::var(ids::kLogic, "empty"));
-  p.global(fixture::Program::var(ids::kLogic, "not empty"));
+  p.global(fixture::Program::var(engine::kLogicId, "same"));
+  p.global(fixture::Program::var(engine::kLogicId, "different"));
+  p.global(fixture::Program::var(engine::kLogicId, "three"));
+  p.global(fixture::Program::var(engine::kLogicId, "empty"));
+  p.global(fixture::Program::var(engine::kLogicId, "not empty"));
   p.function("main", {}, {});
   p.body("main", {
                      p.set("same", I(kIconEq, {p.ref("a"), p.ref("a too")})),
@@ -415,7 +420,7 @@ TEST(IdentityComparisons, SpritesCompareByTheirData) {
     std::vector<Item> operands;
     int n = 0;
     for (const Sprite& s : c.operands)
-      operands.push_back(e.handle_var("s" + std::to_string(n++), ids::kSprite, g_sprites, s));
+      operands.push_back(e.handle_var("s" + std::to_string(n++), engine::kSpriteId, g_sprites, s));
     EXPECT_EQ(e.logic(I(kSpriteEq, std::move(operands))), c.expected) << c.what;
   }
   ValueTraits<Sprite>::release(one);  // the creation reference of shared
@@ -425,8 +430,8 @@ TEST(IdentityComparisons, SpritesCompareByTheirData) {
 TEST(IdentityComparisons, MapsCompareByBlock) {
   Map map = map_new(2, 2, IconBlock::empty_block());
   Evaluation e;
-  Item a = e.handle_var("a", ids::kMap, g_maps, map);
-  Item b = e.handle_var("b", ids::kMap, g_maps, map);
+  Item a = e.handle_var("a", engine::kMapId, g_maps, map);
+  Item b = e.handle_var("b", engine::kMapId, g_maps, map);
   ValueTraits<Map>::release(map);
   EXPECT_TRUE(e.logic(I(kMapEq, {std::move(a), std::move(b)})));
 }
@@ -437,9 +442,8 @@ TEST(IdentityComparisons, MapsCompareByBlock) {
 // parameters in the vocabulary's slot order, and stays unregistered (so that
 // it compiles to nothing) until its domain supplies the handler.
 TEST(LogicDomain, EntriesMatchTheVocabularyAndWaitForTheirHandlers) {
-  domain::expect_entries_match_vocabulary(logic_domain_entries(), ResultKind::kLogic,
-                                          logic_domain_entry);
-  EXPECT_EQ(logic_domain_entry(35), nullptr);  // and is generic
+  domain::expect_declared_entries_match_vocabulary(ResultKind::kLogic);
+  EXPECT_EQ(declared_entry(35, ResultKind::kLogic), nullptr);  // and is generic
 }
 
 }  // namespace

@@ -17,9 +17,15 @@
 #include "engine/identifiers.h"
 #include "engine/scoped_translations.h"
 #include "expressions/domain_fixture.h"
-#include "expressions/numeric_handlers.h"
+#include "expressions/numeric_functions.h"
 #include "expressions/tree_fixture.h"
 #include "values/text.h"
+
+using namespace core;
+using namespace values;
+using namespace engine;
+using namespace expressions;
+using namespace app;
 
 namespace {
 
@@ -39,13 +45,13 @@ using tree::Node;
 std::vector<std::string> g_text_constants;
 
 void text_constant(Text& result) {
-  Text t = text_from_chars(g_text_constants[exec::self().data1].c_str());
+  Text t = text_from_chars(g_text_constants[engine::self().data1].c_str());
   text_assign(result, t);
   text_release(t);
 }
 
 bool text_constant_rule(int32_t item) {
-  compiler::append(text_constant, compiler::item(item).data_index);
+  engine::code_append(text_constant, engine::tree_item(item).data_index);
   return true;
 }
 
@@ -56,21 +62,21 @@ constexpr int32_t kGlobalNumber = 1002;
 constexpr int32_t kLocalNumber = 1003;
 
 bool global_number_rule(int32_t item) {
-  int32_t element = g_numbers.add(g_number_constants[compiler::item(item).data_index]);
-  compiler::append(exec::global_number, element);
+  int32_t element = g_numbers.add(g_number_constants[engine::tree_item(item).data_index]);
+  engine::code_append(engine::global_number, element);
   return true;
 }
 
 bool local_number_rule(int32_t item) {
-  int32_t element = g_numbers.add(g_number_constants[compiler::item(item).data_index]);
-  compiler::append(exec::local_number, g_numbers.count - element);
+  int32_t element = g_numbers.add(g_number_constants[engine::tree_item(item).data_index]);
+  engine::code_append(engine::local_number, g_numbers.count - element);
   return true;
 }
 
-const exec::Translation kTestConstants[] = {
-    exec::custom(kTextConstant, ResultKind::kText, text_constant_rule),
-    exec::custom(kGlobalNumber, ResultKind::kNumber, global_number_rule),
-    exec::custom(kLocalNumber, ResultKind::kNumber, local_number_rule),
+const engine::Translation kTestConstants[] = {
+    engine::custom(kTextConstant, ResultKind::kText, text_constant_rule),
+    engine::custom(kGlobalNumber, ResultKind::kNumber, global_number_rule),
+    engine::custom(kLocalNumber, ResultKind::kNumber, local_number_rule),
 };
 
 Node T(const std::string& text) {
@@ -170,8 +176,9 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
     NumberHandler group;
   };
   const Operator operators[] = {
-      {39, numeric::add},    {40, numeric::subtract},  {41, numeric::multiply},
-      {42, numeric::divide}, {89, numeric::remainder}, {111, numeric::power},
+      {39, expressions::numeric_add},       {40, expressions::numeric_subtract},
+      {41, expressions::numeric_multiply},  {42, expressions::numeric_divide},
+      {89, expressions::numeric_remainder}, {111, expressions::numeric_power},
   };
   const double values[] = {0.0, -0.0, 1.0, -1.5, 3.0, 1e16, 0.1, 1e308, -1e308, 5e-324,
                            0x1.fffffffffffffp-1, 1.0 + 0x1p-52,
@@ -202,15 +209,15 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
           Compiled c(F(op.id, {operand(shape / kShapes, a), operand(shape % kShapes, b)}));
           ASSERT_TRUE(c.compiled());
           ExecItem& header = c.item(0);
-          EXPECT_NE(header.handler, exec::any(op.group));
+          EXPECT_NE(header.handler, engine::any(op.group));
           AnyHandler special_handler = header.handler;
           double special = c.run_number();
           // The unrounded twin, rounded by the caller as an assignment does.
-          AnyHandler twin = exec::unrounded_form(special_handler);
+          AnyHandler twin = engine::unrounded_form(special_handler);
           ASSERT_NE(twin, nullptr);
           header.handler = twin;
           double unrounded = c.run_number();
-          header.handler = exec::any(op.group);
+          header.handler = engine::any(op.group);
           double general = c.run_number();
           EXPECT_TRUE(same(special, general) && same(unrounded, general))
               << "id " << op.id << " of " << show(a) << " and " << show(b) << " in shape " << shape
@@ -226,7 +233,7 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
 TEST_F(NumericTest, OperatorsOfMoreThanTwoOperandsKeepTheGeneralHandler) {
   Compiled c(Fn(39, {1, 2, 3}));
   ASSERT_TRUE(c.compiled());
-  EXPECT_EQ(c.item(0).handler, exec::any(numeric::add));
+  EXPECT_EQ(c.item(0).handler, engine::any(expressions::numeric_add));
 }
 
 TEST_F(NumericTest, DivisionOfEqualValuesGivesOneAndOfZeroAnInfinity) {
@@ -471,20 +478,20 @@ TEST_F(NumericTest, AFunctionWhoseParameterIsMissingDoesNotCompile) {
 // that supplies a number, and its named parameters are the function's slots
 // in order.
 TEST_F(NumericTest, DomainEntriesMatchTheVocabulary) {
-  domain::expect_entries_match_vocabulary(numeric_domain_entries(), ResultKind::kNumber,
-                                          numeric_domain_entry);
-  EXPECT_EQ(numeric_domain_entry(39), nullptr);
+  domain::expect_declared_entries_match_vocabulary(ResultKind::kNumber);
+  EXPECT_EQ(declared_entry(39, ResultKind::kNumber), nullptr);
 }
 
 // Domain entries wait for their handlers: they are never registered, and an
 // item of such a function compiles to nothing rather than to a made-up
 // value.
 TEST_F(NumericTest, DomainEntriesWithoutAHandlerCompileToNothing) {
-  for (const exec::Translation& entry : numeric_domain_entries()) {
+  for (const engine::Translation* declared : domain::declared_entries(ResultKind::kNumber)) {
+    const engine::Translation& entry = *declared;
     if (entry.handler != nullptr) continue;
     SCOPED_TRACE(entry.id);
-    EXPECT_NE(exec::find_translation(entry.id, ResultKind::kNumber), &entry);
-    if (exec::find_translation(entry.id, ResultKind::kNumber) != nullptr) continue;
+    EXPECT_NE(engine::find_translation(entry.id, ResultKind::kNumber), &entry);
+    if (engine::find_translation(entry.id, ResultKind::kNumber) != nullptr) continue;
     Compiled c(F(entry.id, {N(1)}));
     EXPECT_FALSE(c.compiled());
     EXPECT_EQ(c.items(), 0);
@@ -514,15 +521,15 @@ TEST_F(NumericTest, KeyCodeConstantsByName) {
   }
 }
 
-long double joystick_probe() { return exec::run_number() * 2 + 1; }
+long double joystick_probe() { return engine::run_number() * 2 + 1; }
 
 // Once a domain supplies a handler, an entry with an optional parameter
 // passes the first child when there is one and the default otherwise.
 TEST_F(NumericTest, OptionalDomainParameterFallsBackToItsDefault) {
   constexpr int32_t kJoystickX = 585;
-  ASSERT_NE(numeric_domain_entry(kJoystickX), nullptr);
-  exec::Translation supplied = *numeric_domain_entry(kJoystickX);
-  supplied.handler = exec::any(joystick_probe);
+  ASSERT_NE(declared_entry(kJoystickX, ResultKind::kNumber), nullptr);
+  engine::Translation supplied = *declared_entry(kJoystickX, ResultKind::kNumber);
+  supplied.handler = engine::any(joystick_probe);
   fixture::ScopedTranslations scope({&supplied, 1});
   EXPECT_EQ(evaluate(F(kJoystickX)), 1);
   EXPECT_EQ(evaluate(F(kJoystickX, {N(5)})), 11);

@@ -11,6 +11,10 @@
 #include "expressions/domain_fixture.h"
 #include "values/language.h"
 
+using namespace values;
+using namespace engine;
+using namespace expressions;
+
 namespace {
 
 using expression::Evaluation;
@@ -177,11 +181,12 @@ TEST_F(TextFunctions, AddStartsFromTheEmptyText) {
   Evaluation e;
   fixture::Program& p = e.program();
   p.global(fixture::Program::text_var("r", ""));
-  p.global(fixture::Program::var(ids::kReal, "n"));
+  p.global(fixture::Program::var(engine::kRealId, "n"));
   p.function("main", {}, {});
   Item add = I(kTextAdd, {e.literal("x"), e.literal("y")});
-  p.body("main", {I(ids::kRepeat, {slot(ids::kRepeatNum, {num("2")}),
-                                   slot(ids::kWhileBody, {p.set("r", std::move(add))})})});
+  p.body("main",
+         {I(engine::kRepeatId, {slot(engine::kRepeatNumId, {num("2")}),
+                                slot(engine::kWhileBodyId, {p.set("r", std::move(add))})})});
   p.compile();
   p.run();
   Text r = g_texts.get(p.global_section().info[p.index_of("r")].data_index);
@@ -245,15 +250,14 @@ TEST_F(TextFunctions, CaseConversionCopiesASharedText) {
 // ---- Domain members and their entries ----------------------------------------------
 
 TEST(TextDomain, EntriesMatchTheVocabularyAndWaitForTheirHandlers) {
-  domain::expect_entries_match_vocabulary(text_domain_entries(), ResultKind::kText,
-                                          text_domain_entry);
-  EXPECT_EQ(text_domain_entry(kTextAdd), nullptr);
+  domain::expect_declared_entries_match_vocabulary(ResultKind::kText);
+  EXPECT_EQ(declared_entry(kTextAdd, ResultKind::kText), nullptr);
 }
 
 // The rules of optional parameters, on free identifiers.
 constexpr int32_t kOptional = 62, kOptionalOwnDefault = 67, kWithOrWithout = 75;
 
-void echo(Text& result) { exec::run_value(result); }
+void echo(Text& result) { engine::run_value(result); }
 void own_default(Text& result) {
   Text t = text_from_chars("default");
   text_assign(result, t);
@@ -266,18 +270,18 @@ void nothing_given(Text& result) {
 }
 
 TEST(TextDomain, OptionalParametersAndHandlersForEachForm) {
-  static constexpr exec::Param kTextParam = exec::child(ResultKind::kText);
-  static const exec::Translation kEntries[] = {
-      domain_entries::optional(kOptional, ResultKind::kText, kTextParam, exec::any(echo)),
-      domain_entries::optional(kOptionalOwnDefault, ResultKind::kText, kTextParam, exec::any(echo),
-                               exec::any(own_default)),
-      domain_entries::with_or_without(kWithOrWithout, ResultKind::kText, kTextParam,
-                                      exec::any(echo), exec::any(nothing_given)),
+  static constexpr engine::Param kTextParam = engine::child(ResultKind::kText);
+  static const engine::Translation kEntries[] = {
+      expressions::entry_optional(kOptional, ResultKind::kText, kTextParam, engine::any(echo)),
+      expressions::entry_optional(kOptionalOwnDefault, ResultKind::kText, kTextParam,
+                                  engine::any(echo), engine::any(own_default)),
+      expressions::entry_with_or_without(kWithOrWithout, ResultKind::kText, kTextParam,
+                                         engine::any(echo), engine::any(nothing_given)),
       // Pending: one handler of the two is still missing.
-      domain_entries::with_or_without(kWithOrWithout, ResultKind::kLogic, kTextParam,
-                                      exec::any(echo), nullptr),
+      expressions::entry_with_or_without(kWithOrWithout, ResultKind::kLogic, kTextParam,
+                                         engine::any(echo), nullptr),
   };
-  EXPECT_FALSE(domain_entries::ready(kEntries[3]));
+  EXPECT_FALSE(expressions::entry_ready(kEntries[3]));
   struct Case {
     int32_t id;
     bool given;
@@ -289,14 +293,14 @@ TEST(TextDomain, OptionalParametersAndHandlersForEachForm) {
   };
   for (const Case& c : cases) {
     Evaluation e;
-    domain_entries::add_ready(kEntries);
+    expressions::entries_add_ready(kEntries);
     std::vector<Item> children;
     if (c.given) children.push_back(e.literal("x"));
     // A disabled first child counts as no child.
     if (!c.given) children.push_back(std::move(I(kEmpty)).disabled());
     EXPECT_EQ(e.text(I(c.id, std::move(children))), c.expected) << c.id << " " << c.given;
   }
-  EXPECT_EQ(exec::find_translation(kWithOrWithout, ResultKind::kLogic), nullptr);
+  EXPECT_EQ(engine::find_translation(kWithOrWithout, ResultKind::kLogic), nullptr);
 }
 
 }  // namespace

@@ -40,49 +40,50 @@ class Compiled {
  public:
   // Compiles expression under kind; extra translates the test's own
   // identifiers outside the vocabulary.
-  Compiled(ResultKind kind, Node expression, std::span<const exec::Translation> extra = {}) {
+  Compiled(engine::ResultKind kind, Node expression,
+           std::span<const engine::Translation> extra = {}) {
     flatten(F(kFunctionId, {std::move(expression)}), 0);
     for (size_t i = 0; i < items_.size(); ++i) {
       for (size_t j = i + 1; j < items_.size() && depth_[j] >= depth_[i]; ++j) {
         if (depth_[j] == depth_[i]) {
-          items_[i].flags |= image::kHasNext;
+          items_[i].flags |= core::kItemHasNext;
           break;
         }
       }
       if (i + 1 < items_.size() && depth_[i + 1] == depth_[i] + 1)
-        items_[i].flags |= image::kHasChildren;
+        items_[i].flags |= core::kItemHasChildren;
     }
     info_.resize(items_.size() + 1);
-    compiler::ItemSection program{items_.data(), info_.data(), static_cast<int32_t>(items_.size())};
-    compiler::ItemSection empty;
-    compiler::tree_pass(program);
-    register_builtin_translations();
-    compiler::compile_program(empty, empty, program);
-    static const exec::Translation kConstants[] = {
-        exec::custom(kNumberConstant, ResultKind::kNumber, number_constant_rule),
+    engine::ItemSection program{items_.data(), info_.data(), static_cast<int32_t>(items_.size())};
+    engine::ItemSection empty;
+    engine::tree_pass(program);
+    app::register_builtin_translations();
+    engine::compile_program(empty, empty, program);
+    static const engine::Translation kConstants[] = {
+        engine::custom(kNumberConstant, engine::ResultKind::kNumber, number_constant_rule),
     };
-    exec::add_translations(kConstants);
-    exec::add_translations(extra);
-    start_ = compiler::code_size();
-    compiled_ = compiler::compile(kind, 1);
+    engine::add_translations(kConstants);
+    engine::add_translations(extra);
+    start_ = engine::code_size();
+    compiled_ = engine::compile(kind, 1);
   }
 
   bool compiled() const { return compiled_; }
-  int32_t items() const { return compiler::code_size() - start_; }
-  ExecItem& item(int32_t n) const { return exec::code[start_ + n]; }
+  int32_t items() const { return engine::code_size() - start_; }
+  engine::ExecItem& item(int32_t n) const { return engine::code[start_ + n]; }
 
   // Runs the compiled items through run_item, which must consume them all.
   template <typename Run>
   void run(Run run_item) const {
-    exec::ep = exec::code + start_;
+    engine::ep = engine::code + start_;
     run_item();
-    EXPECT_EQ(exec::ep, exec::code + compiler::code_size());
+    EXPECT_EQ(engine::ep, engine::code + engine::code_size());
   }
 
   // The number result as a program stores it.
   double run_number() const {
     double result = 0;
-    run([&] { result = static_cast<double>(exec::run_number()); });
+    run([&] { result = static_cast<double>(engine::run_number()); });
     return result;
   }
 
@@ -90,19 +91,19 @@ class Compiled {
   static constexpr int32_t kFunctionId = 47;
 
   static bool number_constant_rule(int32_t item) {
-    compiler::append_number(g_number_constants[compiler::item(item).data_index]);
+    engine::code_append_number(g_number_constants[engine::tree_item(item).data_index]);
     return true;
   }
 
   void flatten(const Node& node, int depth) {
-    items_.push_back(image::ProgramItem{0, 0, -1, -1, node.data_index, -1, -1, node.id});
+    items_.push_back(core::ProgramItem{0, 0, -1, -1, node.data_index, -1, -1, node.id});
     depth_.push_back(depth);
     for (const Node& c : node.children) flatten(c, depth + 1);
   }
 
-  std::vector<image::ProgramItem> items_;
+  std::vector<core::ProgramItem> items_;
   std::vector<int> depth_;
-  std::vector<compiler::ItemInfo> info_;
+  std::vector<engine::ItemInfo> info_;
   int32_t start_ = 0;
   bool compiled_ = false;
 };

@@ -12,6 +12,8 @@
 #include "platform/application.h"
 #include "values/language.h"
 
+using namespace values;
+
 namespace {
 
 class Fonts : public ::testing::Test {

@@ -19,6 +19,12 @@
 #include "ui/window_table.h"
 #include "values/text.h"
 
+using namespace values;
+using namespace engine;
+using namespace ui;
+using namespace sys;
+using namespace app;
+
 namespace {
 
 using namespace input;
@@ -34,20 +40,20 @@ class InputFunctionsTest : public ::testing::Test {
     register_builtin_translations();
     input_reset();
     g_main_window = MainWindowState{};
-    exec::run_flags = 0;
+    engine::run_flags = 0;
   }
   void TearDown() override {
     input_reset();
     g_main_window = MainWindowState{};
     g_console = ConsoleState{};
-    exec::run_flags = 0;
+    engine::run_flags = 0;
     tree::g_number_constants.clear();
   }
 
   static double number(tree::Node node) { return Compiled(ResultKind::kNumber, node).run_number(); }
   static bool logic(tree::Node node) {
     uint8_t result = 0;
-    Compiled(ResultKind::kLogic, node).run([&] { result = exec::run_logic(); });
+    Compiled(ResultKind::kLogic, node).run([&] { result = engine::run_logic(); });
     return result != 0;
   }
   static std::string text(tree::Node node) {
@@ -55,7 +61,7 @@ class InputFunctionsTest : public ::testing::Test {
     Compiled(ResultKind::kText, node).run([&] {
       Text t;
       text_init(t);
-      exec::run_value(t);
+      engine::run_value(t);
       result.assign(text_chars(t), text_length(t));
       text_release(t);
     });
@@ -64,7 +70,7 @@ class InputFunctionsTest : public ::testing::Test {
   static void command(tree::Node node) {
     Compiled compiled(ResultKind::kCommand, node);
     ASSERT_TRUE(compiled.compiled());
-    compiled.run([] { exec::run_command(); });
+    compiled.run([] { engine::run_command(); });
   }
 };
 
@@ -80,7 +86,7 @@ TEST_F(InputFunctionsTest, KeyDown) {
   EXPECT_FALSE(logic(F(124, {N(1e30)})));
   keyboard_focus_changed();
   EXPECT_TRUE(logic(F(124, {N(0)})));
-  run_loop::paused = true;
+  engine::run_loop_paused = true;
   EXPECT_TRUE(logic(F(124, {N(19)})));
   EXPECT_FALSE(logic(F(124, {N(0)})));  // paused: not "no key"
 }
@@ -105,12 +111,12 @@ TEST_F(InputFunctionsTest, KeysAndCharactersAreTakenInOrder) {
 // With nothing buffered, the waits return at once when quit was requested
 // or console mode is on.
 TEST_F(InputFunctionsTest, WaitsEndWithoutAKeyAfterQuitOrInConsoleMode) {
-  exec::run_flags = exec::stop_quit;
+  engine::run_flags = engine::stop_quit;
   EXPECT_EQ(number(F(347)), 0);
   EXPECT_EQ(text(F(348)), "");
   command(F(347));
   command(F(348));
-  exec::run_flags = 0;
+  engine::run_flags = 0;
   g_console.mode = true;
   EXPECT_EQ(number(F(347)), 0);
   EXPECT_EQ(text(F(348)), "");

@@ -17,6 +17,9 @@
 #include "ui/main_window.h"
 #include "values/language.h"
 
+using namespace values;
+using namespace ui;
+
 namespace {
 
 using namespace input;
@@ -29,7 +32,7 @@ class InputScriptTest : public ::testing::Test {
     g_main_window = MainWindowState{};
     g_main_window.board_width = 480;
     g_main_window.board_height = 320;
-    run_loop::tick_count = 0;
+    engine::run_loop_tick_count = 0;
   }
   void TearDown() override {
     script_unload();
@@ -37,7 +40,7 @@ class InputScriptTest : public ::testing::Test {
     keyboard_set_full_screen_switch(nullptr);
     g_main_window = MainWindowState{};
     g_language.code_page = 1252;
-    run_loop::tick_count = 0;
+    engine::run_loop_tick_count = 0;
   }
 
   // Parses the script; the message when it fails, "" when it does not.
@@ -51,7 +54,7 @@ class InputScriptTest : public ::testing::Test {
 
   // Lets the ticks up to `tick` pass and hands over what is due.
   static void run_to(int64_t tick) {
-    run_loop::tick_count = tick;
+    engine::run_loop_tick_count = tick;
     script_deliver_due();
     mouse_refresh();
   }

@@ -10,6 +10,8 @@
 #include "engine/identifiers.h"
 #include "input/qt_keys.h"
 
+using namespace engine;
+
 namespace {
 
 using namespace input;

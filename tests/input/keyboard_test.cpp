@@ -13,6 +13,10 @@
 #include "ui/main_window.h"
 #include "values/language.h"
 
+using namespace values;
+using namespace engine;
+using namespace ui;
+
 namespace {
 
 using namespace input;
@@ -76,13 +80,13 @@ TEST_F(KeyboardTest, RingsKeepTheNewestNineteen) {
 
 TEST_F(KeyboardTest, PauseStopsUntilTheNextKeyWhichIsNotRecorded) {
   press(vk::kPause);
-  EXPECT_TRUE(run_loop::paused);
+  EXPECT_TRUE(engine::run_loop_paused);
   EXPECT_TRUE(g_keyboard.keys.empty());
   // The pause key does not repeat itself out of the pause.
   keyboard_key_down(vk::kPause, false, true);
-  EXPECT_TRUE(run_loop::paused);
+  EXPECT_TRUE(engine::run_loop_paused);
   press(kA);
-  EXPECT_FALSE(run_loop::paused);
+  EXPECT_FALSE(engine::run_loop_paused);
   EXPECT_TRUE(g_keyboard.keys.empty());
   EXPECT_FALSE(g_keyboard.down[kA]);
   press(kA);
@@ -90,7 +94,7 @@ TEST_F(KeyboardTest, PauseStopsUntilTheNextKeyWhichIsNotRecorded) {
   // Pause again while paused ends the pause.
   press(vk::kPause);
   press(vk::kPause);
-  EXPECT_FALSE(run_loop::paused);
+  EXPECT_FALSE(engine::run_loop_paused);
 }
 
 // AltGr arrives as Ctrl followed by right Alt: the Ctrl is not the user's.

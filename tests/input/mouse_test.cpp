@@ -10,6 +10,10 @@
 #include "ui/main_window.h"
 #include "ui/window_table.h"
 
+using namespace values;
+using namespace board;
+using namespace ui;
+
 namespace {
 
 using namespace input;

@@ -28,7 +28,7 @@
 #include "input/mouse.h"
 #include "input/window_input.h"
 #include "platform/window_qt.h"
-#include "ui/control_functions.h"
+#include "ui/window_functions.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/main_window_fixture.h"

@@ -22,6 +22,8 @@
 #include "input/window_input.h"
 #include "ui/main_window_fixture.h"
 
+using namespace ui;
+
 namespace {
 
 // The plain key table is written in Qt's values.

@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+using namespace platform;
+
 namespace {
 
 using platform::joystick_read;

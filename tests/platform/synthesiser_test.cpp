@@ -88,7 +88,7 @@ TEST(Synthesiser, PlaysTheCleanCopyOfAFileItWouldRefuse) {
   ASSERT_TRUE(
       audio::midi_playable_copy(file.data(), static_cast<int64_t>(file.size()), copy, size));
   synth.load(copy, size);
-  mem::free(copy);
+  core::mem_free(copy);
   synth.play();
   EXPECT_GT(peak(synth, 0.3), 500);
   synth.unload();

@@ -9,6 +9,9 @@
 #include "system/temp_dir.h"
 #include "values/language.h"
 
+using namespace values;
+using namespace sys;
+
 namespace {
 
 using test_support::TempDir;
@@ -27,13 +30,13 @@ class Aliases : public ::testing::Test {
     saved_ = g_language;
     select_language(kCzechRow);
     g_language.startup_row = kGermanRow;
-    paths::set_drive_root('Q', dir_.path().c_str());
+    sys::set_drive_root('Q', dir_.path().c_str());
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
     dir_.make("Levels");
     g_files.error = false;
   }
   void TearDown() override {
-    paths::set_drive_root('Q', nullptr);
+    sys::set_drive_root('Q', nullptr);
     g_language = saved_;
     g_files.error = false;
   }

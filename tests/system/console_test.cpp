@@ -8,6 +8,9 @@
 
 #include "values/language.h"
 
+using namespace values;
+using namespace sys;
+
 namespace {
 
 std::string str(Text t) { return std::string(text_chars(t), text_length(t)); }

@@ -19,6 +19,9 @@
 #include "system/temp_dir.h"
 #include "values/language.h"
 
+using namespace values;
+using namespace sys;
+
 namespace {
 
 using test_support::TempDir;
@@ -64,12 +67,12 @@ class ExternalPrograms : public ::testing::Test {
   void SetUp() override {
     saved_code_page_ = g_language.code_page;
     g_language.code_page = 1252;
-    paths::set_drive_root('Q', dir_.path().c_str());
+    sys::set_drive_root('Q', dir_.path().c_str());
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
     g_files.error = false;
   }
   void TearDown() override {
-    paths::set_drive_root('Q', nullptr);
+    sys::set_drive_root('Q', nullptr);
     g_language.code_page = saved_code_page_;
     g_files.error = false;
   }
@@ -206,12 +209,12 @@ TEST_F(ExternalPrograms, DirectoryAndDriveForms) {
 
 TEST_F(ExternalPrograms, DriveLettersChangeTheCurrentDrive) {
   TempDir other;
-  paths::set_drive_root('P', other.path().c_str());
+  sys::set_drive_root('P', other.path().c_str());
   EXPECT_EQ(run("P:"), 0);
   EXPECT_EQ(cwd(), other.path());
   EXPECT_EQ(run("q:", false), 0);
   EXPECT_EQ(cwd(), dir_.path());
-  paths::set_drive_root('P', nullptr);
+  sys::set_drive_root('P', nullptr);
   EXPECT_EQ(run("P:"), 1);
   EXPECT_TRUE(g_files.error);
   EXPECT_EQ(cwd(), dir_.path());

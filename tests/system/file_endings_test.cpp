@@ -20,6 +20,10 @@
 #include "system/paths.h"
 #include "temp_dir.h"
 
+using namespace values;
+using namespace sys;
+using namespace app;
+
 namespace {
 
 TEST(FileEndings, TheSignalHandlerWritesPendingBytesBeforeTheSignalEndsTheProcess) {

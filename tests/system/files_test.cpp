@@ -14,6 +14,9 @@
 #include "temp_dir.h"
 #include "values/language.h"
 
+using namespace values;
+using namespace sys;
+
 namespace {
 
 std::string pattern(size_t n) {
@@ -26,7 +29,7 @@ class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = dir_.make("c");
-    paths::set_drive_root('C', root_.c_str());
+    sys::set_drive_root('C', root_.c_str());
     ASSERT_EQ(chdir(root_.c_str()), 0);
     files_reset();
   }

@@ -18,28 +18,29 @@ namespace {
 using test_support::TempDir;
 
 // A document holding a copy of the given bytes.
-ini::Document document_of(const std::string& bytes) {
-  ini::Document d;
+sys::IniDocument document_of(const std::string& bytes) {
+  sys::IniDocument d;
   d.size = static_cast<int32_t>(bytes.size());
-  d.bytes = static_cast<char*>(mem::allocate(d.size + 1));
+  d.bytes = static_cast<char*>(core::mem_allocate(d.size + 1));
   std::memcpy(d.bytes, bytes.data(), bytes.size());
   return d;
 }
 
-std::optional<std::string> find(const ini::Document& d, const std::string& section,
+std::optional<std::string> find(const sys::IniDocument& d, const std::string& section,
                                 const std::string& key) {
   const char* value;
   int32_t length;
-  if (!ini::find(d, section.data(), static_cast<int32_t>(section.size()), key.data(),
-                 static_cast<int32_t>(key.size()), value, length))
+  if (!sys::ini_find(d, section.data(), static_cast<int32_t>(section.size()), key.data(),
+                     static_cast<int32_t>(key.size()), value, length))
     return std::nullopt;
   return std::string(value, length);
 }
 
-bool edit(ini::Document& d, const std::string& section, const std::string& key, const char* value) {
-  return ini::edit(d, section.data(), static_cast<int32_t>(section.size()), key.data(),
-                   static_cast<int32_t>(key.size()), value,
-                   value ? static_cast<int32_t>(std::strlen(value)) : 0);
+bool edit(sys::IniDocument& d, const std::string& section, const std::string& key,
+          const char* value) {
+  return sys::ini_edit(d, section.data(), static_cast<int32_t>(section.size()), key.data(),
+                       static_cast<int32_t>(key.size()), value,
+                       value ? static_cast<int32_t>(std::strlen(value)) : 0);
 }
 
 std::vector<std::string> entries(const std::string& dir) {
@@ -52,15 +53,17 @@ std::vector<std::string> entries(const std::string& dir) {
   return names;
 }
 
-std::string bytes_of(const ini::Document& d) { return std::string(d.bytes ? d.bytes : "", d.size); }
+std::string bytes_of(const sys::IniDocument& d) {
+  return std::string(d.bytes ? d.bytes : "", d.size);
+}
 
 // Edits a document made of before and gives its bytes afterwards.
 std::string edited(const std::string& before, const std::string& section, const std::string& key,
                    const char* value) {
-  ini::Document d = document_of(before);
+  sys::IniDocument d = document_of(before);
   EXPECT_TRUE(edit(d, section, key, value));
   std::string after = bytes_of(d);
-  ini::release(d);
+  sys::ini_release(d);
   return after;
 }
 
@@ -82,7 +85,7 @@ TEST(IniFile, FindsValuesThroughOddSpacingCommentsAndCase) {
       "level1.dat=Erste Ebene\r\n"
       "[LANGID 9]\r\n"
       "late=in a second section of the same name\r\n";
-  ini::Document d = document_of(file);
+  sys::IniDocument d = document_of(file);
   struct Case {
     const char* section;
     const char* key;
@@ -105,45 +108,46 @@ TEST(IniFile, FindsValuesThroughOddSpacingCommentsAndCase) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(find(d, c.section, c.key), c.value) << c.section << " / " << c.key;
-  ini::release(d);
+  sys::ini_release(d);
 }
 
 TEST(IniFile, KeysBeforeTheFirstSectionHaveNoSectionName) {
   for (const char* start : {"", "\xEF\xBB\xBF"}) {
-    ini::Document d = document_of(std::string(start) +
-                                  "  Language = 5 \n"
-                                  "; comment\n"
-                                  "quoted='a b'\n"
-                                  "[drives]\n"
-                                  "C: = /srv\n"
-                                  "Language=7\n");
+    sys::IniDocument d = document_of(std::string(start) +
+                                     "  Language = 5 \n"
+                                     "; comment\n"
+                                     "quoted='a b'\n"
+                                     "[drives]\n"
+                                     "C: = /srv\n"
+                                     "Language=7\n");
     EXPECT_EQ(find(d, "", "language"), "5");
     EXPECT_EQ(find(d, "", "quoted"), "a b");
     EXPECT_EQ(find(d, "", "C:"), std::nullopt);  // inside a section
     EXPECT_EQ(find(d, "drives", "language"), "7");
     EXPECT_FALSE(edit(d, "", "Language", "9"));
-    ini::release(d);
+    sys::ini_release(d);
   }
-  ini::Document sections_only = document_of("[s]\na=1\n");
+  sys::IniDocument sections_only = document_of("[s]\na=1\n");
   EXPECT_EQ(find(sections_only, "", "a"), std::nullopt);
-  ini::release(sections_only);
+  sys::ini_release(sections_only);
 }
 
 // The entries that next_entry gives, one "key=value" each.
-std::vector<std::string> walk(const ini::Document& d, const std::string& section) {
+std::vector<std::string> walk(const sys::IniDocument& d, const std::string& section) {
   std::vector<std::string> seen;
   int32_t position = 0;
-  ini::Entry entry;
-  while (ini::next_entry(d, section.data(), static_cast<int32_t>(section.size()), position, entry))
+  sys::IniEntry entry;
+  while (
+      sys::ini_next_entry(d, section.data(), static_cast<int32_t>(section.size()), position, entry))
     seen.push_back(std::string(entry.key, entry.key_n) + "=" +
                    std::string(entry.value, entry.value_n));
-  EXPECT_FALSE(
-      ini::next_entry(d, section.data(), static_cast<int32_t>(section.size()), position, entry));
+  EXPECT_FALSE(sys::ini_next_entry(d, section.data(), static_cast<int32_t>(section.size()),
+                                   position, entry));
   return seen;
 }
 
 TEST(IniFile, WalksTheEntriesOfASectionInFileOrder) {
-  ini::Document d = document_of(
+  sys::IniDocument d = document_of(
       "top=1\r\n"
       "[Drives]\r\n"
       "; comment\r\n"
@@ -160,8 +164,8 @@ TEST(IniFile, WalksTheEntriesOfASectionInFileOrder) {
   EXPECT_EQ(walk(d, ""), (List{"top=1"}));
   EXPECT_EQ(walk(d, "other"), (List{"x=y"}));
   EXPECT_EQ(walk(d, "missing"), List{});
-  ini::release(d);
-  ini::Document empty;
+  sys::ini_release(d);
+  sys::IniDocument empty;
   EXPECT_EQ(walk(empty, "drives"), List{});
   EXPECT_EQ(walk(empty, ""), List{});
 }
@@ -170,11 +174,11 @@ TEST(IniFile, ReadsEveryKindOfLineEndAndAByteOrderMark) {
   for (const char* eol : {"\r\n", "\n", "\r"}) {
     std::string file = std::string("\xEF\xBB\xBF[s]") + eol + "a=1" + eol + eol + "b=2" + eol +
                        "[t]" + eol + "a=3";
-    ini::Document d = document_of(file);
+    sys::IniDocument d = document_of(file);
     EXPECT_EQ(find(d, "s", "a"), "1") << static_cast<int>(eol[0]);
     EXPECT_EQ(find(d, "s", "b"), "2");
     EXPECT_EQ(find(d, "t", "a"), "3");
-    ini::release(d);
+    sys::ini_release(d);
   }
 }
 
@@ -227,10 +231,10 @@ TEST(IniFile, EditsKeepTheLineEndsOfTheFile) {
 
 TEST(IniFile, ValuesComeBackAsTheyWereWritten) {
   for (const char* value : {"plain", "  blanks around  ", "\"quoted\"", "'single'", "\"", "a\"b"}) {
-    ini::Document d = document_of("[s]\r\n");
+    sys::IniDocument d = document_of("[s]\r\n");
     ASSERT_TRUE(edit(d, "s", "k", value));
     EXPECT_EQ(find(d, "s", "k"), value) << bytes_of(d);
-    ini::release(d);
+    sys::ini_release(d);
   }
 }
 
@@ -246,10 +250,10 @@ TEST(IniFile, RefusesNamesAndValuesThatWouldNotReadBack) {
       {"s\n", "k", "v"},          {"s", "k\r", nullptr},
   };
   for (const Case& c : cases) {
-    ini::Document d = document_of("[s]\r\nk=old\r\n");
+    sys::IniDocument d = document_of("[s]\r\nk=old\r\n");
     EXPECT_FALSE(edit(d, c.section, c.key, c.value)) << c.section << " / " << c.key;
     EXPECT_EQ(bytes_of(d), "[s]\r\nk=old\r\n");
-    ini::release(d);
+    sys::ini_release(d);
   }
 }
 
@@ -257,25 +261,25 @@ TEST(IniFile, WritesAndReadsRealFiles) {
   TempDir dir;
   std::string path = dir.at("ALIASES.INI");
   char out[16];
-  EXPECT_EQ(ini::read(path.c_str(), "s", 1, "k", 1, out, sizeof out), -1);
+  EXPECT_EQ(sys::ini_read(path.c_str(), "s", 1, "k", 1, out, sizeof out), -1);
   // Removing from a missing file succeeds and makes no file.
-  EXPECT_TRUE(ini::write(path.c_str(), "s", 1, "k", 1, nullptr, 0));
+  EXPECT_TRUE(sys::ini_write(path.c_str(), "s", 1, "k", 1, nullptr, 0));
   EXPECT_NE(access(path.c_str(), F_OK), 0);
 
-  ASSERT_TRUE(ini::write(path.c_str(), "s", 1, "k", 1, "value", 5));
-  ASSERT_TRUE(ini::write(path.c_str(), "s", 1, "long", 4, "0123456789abcdefXYZ", 19));
+  ASSERT_TRUE(sys::ini_write(path.c_str(), "s", 1, "k", 1, "value", 5));
+  ASSERT_TRUE(sys::ini_write(path.c_str(), "s", 1, "long", 4, "0123456789abcdefXYZ", 19));
   EXPECT_EQ(TempDir::read(path), "[s]\r\nk=value\r\nlong=0123456789abcdefXYZ\r\n");
-  EXPECT_EQ(ini::read(path.c_str(), "S", 1, "K", 1, out, sizeof out), 5);
+  EXPECT_EQ(sys::ini_read(path.c_str(), "S", 1, "K", 1, out, sizeof out), 5);
   EXPECT_STREQ(out, "value");
   // A value longer than the room is cut to fit with its terminator.
-  EXPECT_EQ(ini::read(path.c_str(), "s", 1, "long", 4, out, sizeof out), 15);
+  EXPECT_EQ(sys::ini_read(path.c_str(), "s", 1, "long", 4, out, sizeof out), 15);
   EXPECT_STREQ(out, "0123456789abcde");
-  EXPECT_EQ(ini::read(path.c_str(), "s", 1, "none", 4, out, sizeof out), -1);
+  EXPECT_EQ(sys::ini_read(path.c_str(), "s", 1, "none", 4, out, sizeof out), -1);
   EXPECT_STREQ(out, "");
 
-  ASSERT_TRUE(ini::write(path.c_str(), "s", 1, "k", 1, nullptr, 0));
+  ASSERT_TRUE(sys::ini_write(path.c_str(), "s", 1, "k", 1, nullptr, 0));
   EXPECT_EQ(TempDir::read(path), "[s]\r\nlong=0123456789abcdefXYZ\r\n");
-  EXPECT_EQ(ini::read(path.c_str(), "s", 1, "k", 1, out, sizeof out), -1);
+  EXPECT_EQ(sys::ini_read(path.c_str(), "s", 1, "k", 1, out, sizeof out), -1);
   // The file was replaced each time; no temporary is left beside it.
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"ALIASES.INI"});
 }
@@ -286,7 +290,7 @@ TEST(IniFile, WritingKeepsTheFileModeAndFollowsLinks) {
   ASSERT_EQ(chmod(real.c_str(), 0640), 0);
   std::string link = dir.at("link.ini");
   ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
-  ASSERT_TRUE(ini::write(link.c_str(), "s", 1, "k", 1, "2", 1));
+  ASSERT_TRUE(sys::ini_write(link.c_str(), "s", 1, "k", 1, "2", 1));
   struct stat info;
   ASSERT_EQ(lstat(link.c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -298,15 +302,15 @@ TEST(IniFile, WritingKeepsTheFileModeAndFollowsLinks) {
 TEST(IniFile, FailsWhereTheFileCannotBeWrittenOrRead) {
   TempDir dir;
   std::string missing = dir.at("no such dir/ALIASES.INI");
-  EXPECT_FALSE(ini::write(missing.c_str(), "s", 1, "k", 1, "v", 1));
+  EXPECT_FALSE(sys::ini_write(missing.c_str(), "s", 1, "k", 1, "v", 1));
   // A directory in place of the file can be neither read nor replaced.
   std::string directory = dir.make("ALIASES.INI");
   char out[8];
-  EXPECT_EQ(ini::read(directory.c_str(), "s", 1, "k", 1, out, sizeof out), -1);
-  EXPECT_FALSE(ini::write(directory.c_str(), "s", 1, "k", 1, "v", 1));
+  EXPECT_EQ(sys::ini_read(directory.c_str(), "s", 1, "k", 1, out, sizeof out), -1);
+  EXPECT_FALSE(sys::ini_write(directory.c_str(), "s", 1, "k", 1, "v", 1));
   // A refused value leaves an existing file as it was.
   std::string path = dir.file("a.ini", "[s]\r\nk=old\r\n");
-  EXPECT_FALSE(ini::write(path.c_str(), "s", 1, "k", 1, "a\nb", 3));
+  EXPECT_FALSE(sys::ini_write(path.c_str(), "s", 1, "k", 1, "a\nb", 3));
   EXPECT_EQ(TempDir::read(path), "[s]\r\nk=old\r\n");
 }
 

@@ -8,6 +8,8 @@
 
 #include "system/temp_dir.h"
 
+using namespace sys;
+
 namespace {
 
 // Sets (or with null unsets) an environment variable for one scope.

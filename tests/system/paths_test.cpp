@@ -12,6 +12,8 @@
 #include "temp_dir.h"
 #include "values/language.h"
 
+using namespace values;
+
 namespace {
 
 std::string str(Text t) {
@@ -29,18 +31,19 @@ class PathsTest : public ::testing::Test {
     g_language.code_page = 1252;
     c_ = dir_.make("c");
     d_ = dir_.make("d");
-    paths::set_drive_root('C', c_.c_str());
-    paths::set_drive_root('D', d_.c_str());
+    sys::set_drive_root('C', c_.c_str());
+    sys::set_drive_root('D', d_.c_str());
     ASSERT_EQ(chdir(c_.c_str()), 0);
   }
   void TearDown() override {
-    paths::set_drive_root('D', nullptr);
+    sys::set_drive_root('D', nullptr);
     g_language.code_page = saved_code_page_;
   }
 
   std::string linux_of(const std::string& windows) {
-    char out[paths::kRoom];
-    if (!paths::to_linux(windows.data(), static_cast<int32_t>(windows.size()), out, paths::kRoom))
+    char out[sys::kPathRoom];
+    if (!sys::path_to_linux(windows.data(), static_cast<int32_t>(windows.size()), out,
+                            sys::kPathRoom))
       return "(none)";
     return out;
   }
@@ -97,9 +100,9 @@ TEST_F(PathsTest, LettersOfTheCodePageMatchInEitherCase) {
 TEST_F(PathsTest, RelativePathsStartAtTheCurrentDirectory) {
   dir_.make("c/Games");
   dir_.make("c/Games/Saves");
-  ASSERT_TRUE(paths::set_current_directory(std::string("c:\\games").data(), 8));
-  EXPECT_EQ(str(paths::current_directory()), "C:\\Games");
-  EXPECT_EQ(paths::current_drive(), 'C');
+  ASSERT_TRUE(sys::set_current_directory(std::string("c:\\games").data(), 8));
+  EXPECT_EQ(str(sys::current_directory()), "C:\\Games");
+  EXPECT_EQ(sys::current_drive(), 'C');
   EXPECT_EQ(linux_of("saves"), c_ + "/Games/Saves");
   EXPECT_EQ(linux_of(".\\SAVES\\a.dat"), c_ + "/Games/Saves/a.dat");
   EXPECT_EQ(linux_of(".."), c_);
@@ -107,8 +110,8 @@ TEST_F(PathsTest, RelativePathsStartAtTheCurrentDirectory) {
   EXPECT_EQ(linux_of("\\top.txt"), c_ + "/top.txt");      // the current drive's root
   EXPECT_EQ(linux_of("C:saves"), c_ + "/Games/Saves");    // the current drive: from here
   EXPECT_EQ(linux_of("D:notes.txt"), d_ + "/notes.txt");  // another drive: from its root
-  EXPECT_FALSE(paths::set_current_directory(std::string("C:\\missing").data(), 10));
-  EXPECT_EQ(str(paths::current_directory()), "C:\\Games");
+  EXPECT_FALSE(sys::set_current_directory(std::string("C:\\missing").data(), 10));
+  EXPECT_EQ(str(sys::current_directory()), "C:\\Games");
 }
 
 TEST_F(PathsTest, LinuxPathsInWindowsFormUnderTheLongestRoot) {
@@ -124,9 +127,9 @@ TEST_F(PathsTest, LinuxPathsInWindowsFormUnderTheLongestRoot) {
       {"/", "Z:\\"},
       {"a.txt", "C:\\a.txt"},  // relative: from the current directory
   };
-  for (const Case& c : cases) EXPECT_EQ(str(paths::to_windows(c.linux_path.c_str())), c.windows);
+  for (const Case& c : cases) EXPECT_EQ(str(sys::path_to_windows(c.linux_path.c_str())), c.windows);
   // A root inside another root's tree still wins: C: lies below Z:.
-  EXPECT_EQ(str(paths::to_windows((c_ + "/q").c_str())), "C:\\q");
+  EXPECT_EQ(str(sys::path_to_windows((c_ + "/q").c_str())), "C:\\q");
 }
 
 TEST_F(PathsTest, DrivesFromTheSettingsFile) {
@@ -143,8 +146,8 @@ TEST_F(PathsTest, DrivesFromTheSettingsFile) {
                 "G=/srv\n"
                 "H: = relative\n"
                 "D: =\n");
-  paths::read_drive_settings((dir_.path() + "/vorlin.conf").c_str());
-  uint32_t drives = paths::logical_drives();
+  sys::read_drive_settings((dir_.path() + "/vorlin.conf").c_str());
+  uint32_t drives = sys::logical_drives();
   EXPECT_TRUE(drives >> ('E' - 'A') & 1);
   EXPECT_TRUE(drives >> ('G' - 'A') & 1);
   EXPECT_FALSE(drives >> ('F' - 'A') & 1);  // not in [drives]
@@ -152,8 +155,8 @@ TEST_F(PathsTest, DrivesFromTheSettingsFile) {
   EXPECT_FALSE(drives >> ('D' - 'A') & 1);  // removed
   EXPECT_EQ(linux_of("E:\\x"), e + "/x");
   EXPECT_EQ(linux_of("g:\\"), "/srv");
-  paths::set_drive_root('E', nullptr);
-  paths::set_drive_root('G', nullptr);
+  sys::set_drive_root('E', nullptr);
+  sys::set_drive_root('G', nullptr);
 }
 
 TEST(PathMasks, WindowsMaskRules) {
@@ -180,8 +183,8 @@ TEST(PathMasks, WindowsMaskRules) {
       {"*.doc", "x.txt", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(paths::mask_match(c.mask, static_cast<int32_t>(std::strlen(c.mask)), c.name,
-                                static_cast<int32_t>(std::strlen(c.name))),
+    EXPECT_EQ(sys::path_mask_match(c.mask, static_cast<int32_t>(std::strlen(c.mask)), c.name,
+                                   static_cast<int32_t>(std::strlen(c.name))),
               c.match)
         << c.mask << " " << c.name;
 }

@@ -103,10 +103,10 @@ class DeepImages : public ::testing::Test {
   // writer may store it: far deeper than the source format takes.
   static ImageModel deep_model(int depth) {
     ImageModel m = build_model("languages en\nfunction main\n  body\n");
-    auto& program = m.items[item_slot(image::kProgram)];
-    program[0].flags |= image::kHasChildren;
-    image::ProgramItem group = program[0];
-    group.flags = image::kHasChildren;
+    auto& program = m.items[item_slot(core::kSectionProgram)];
+    program[0].flags |= core::kItemHasChildren;
+    core::ProgramItem group = program[0];
+    group.flags = core::kItemHasChildren;
     group.function_id = id::kGroup;
     group.ref_index = 0;
     for (int d = 0; d < depth; ++d) program.push_back(group);
@@ -127,7 +127,7 @@ TEST_F(DeepImages, AreRefusedByTheDumperWithOneLine) {
     std::vector<std::string> notes;
     SourceProgram p = decompile(m, notes);
     EXPECT_EQ(notes, std::vector<std::string>{error});
-    EXPECT_TRUE(p.sections[item_slot(image::kProgram)].empty());
+    EXPECT_TRUE(p.sections[item_slot(core::kSectionProgram)].empty());
 
     const std::string path = dir_ + "/deep.vor";
     ASSERT_TRUE(write_file(path, write_image(m), false, error)) << error;

@@ -69,7 +69,7 @@ TEST(Malformed, CorruptedBytesNeverCrashTheDumper) {
   std::mt19937 random(3);
   // Every byte of the header and section table set to extremes, then random
   // damage anywhere.
-  for (size_t at = 4; at < image::kStandardDataOffset; ++at)
+  for (size_t at = 4; at < core::kStandardDataOffset; ++at)
     for (uint8_t v : {uint8_t{0}, uint8_t{0x7F}, uint8_t{0xFF}}) {
       Bytes bad = image;
       bad[at] = v;
@@ -94,14 +94,14 @@ TEST(Malformed, MessagesNameWhatIsWrong) {
   bad_magic[3] = 2;
   EXPECT_NE(error_of(bad_magic).find("\"VOR\" or \"REL\""), std::string::npos);
   Bytes huge_section = image;
-  const int kText = image::kText;
+  const int kText = core::kSectionText;
   huge_section[16 + kText * 32 + 3] = 0x7F;
   EXPECT_NE(error_of(huge_section).find("section TEXT"), std::string::npos);
   Bytes many_blocks = image;
   many_blocks[16 + kText * 32 + 20] = 0xFF;  // extra word 1: language blocks
   EXPECT_NE(error_of(many_blocks).find("language blocks"), std::string::npos);
   Bytes many_sounds = image;
-  many_sounds[16 + image::kSound * 32 + 4] = 2;  // two records, one present
+  many_sounds[16 + core::kSectionSound * 32 + 4] = 2;  // two records, one present
   EXPECT_NE(error_of(many_sounds).find("section SOUND: record 1"), std::string::npos);
   EXPECT_NE(error_of(Bytes(100, 0)).find("too short"), std::string::npos);
 }
@@ -123,7 +123,7 @@ TEST(Carrier, ExecutablesCarryTheImageAfterTheRunTime) {
   Bytes again = carrier_executable(exe, build_bytes("languages en\n"));
   ASSERT_TRUE(image_in_file(again, found, error)) << error;
   EXPECT_EQ(found, build_bytes("languages en\n"));
-  EXPECT_EQ(again.size(), 3000 + found.size() + sizeof(image::CarrierTrailer));
+  EXPECT_EQ(again.size(), 3000 + found.size() + sizeof(core::CarrierTrailer));
   // An executable without an image is refused.
   EXPECT_FALSE(image_in_file(runtime, found, error));
   EXPECT_FALSE(error.empty());

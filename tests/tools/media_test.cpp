@@ -180,14 +180,14 @@ global
   EXPECT_EQ(m.sounds[1].data, (Bytes{128, 200, 56}));
   EXPECT_EQ(m.sounds[1].rate, 11025);
   EXPECT_EQ(m.sounds[1].bits, 8);
-  EXPECT_EQ(item(m, image::kGlobal, 0).data_index, 0);
-  EXPECT_EQ(item(m, image::kGlobal, 1).data_index, 1);
+  EXPECT_EQ(item(m, core::kSectionGlobal, 0).data_index, 0);
+  EXPECT_EQ(item(m, core::kSectionGlobal, 1).data_index, 1);
   ASSERT_EQ(m.music.size(), 1u);
   EXPECT_EQ(m.music[0], mid);
   // Files give the top row first; the image stores the bottom row first.
   Bytes pixels;
   ASSERT_EQ(m.icons.size(), 1u);
-  ASSERT_TRUE(image_codec::decode_exactly(m.icons[0], 32, 1024, pixels));
+  ASSERT_TRUE(board::image_codec_decode_exactly(m.icons[0], 32, 1024, pixels));
   EXPECT_EQ(pixels[0], 31);
   EXPECT_EQ(pixels[1023], 0);
   // The dump writes the media in place and builds back the same image.

@@ -18,6 +18,8 @@
 #include "common/png_import.h"
 #include "tools_fixture.h"
 
+using namespace board;
+
 namespace tools::testing {
 namespace {
 
@@ -144,17 +146,17 @@ sprites
                              dir_ + "/prog.vsrc");
   Bytes pixels;
   ASSERT_EQ(m.icons.size(), 1u);
-  ASSERT_TRUE(image_codec::decode_exactly(m.icons[0], 32, 1024, pixels));
+  ASSERT_TRUE(board::image_codec_decode_exactly(m.icons[0], 32, 1024, pixels));
   EXPECT_EQ(pixels, flipped(face, 32, 32));
   ASSERT_EQ(m.pictures.size(), 2u);
   EXPECT_EQ(m.pictures[0].width, 3);
   EXPECT_EQ(m.pictures[0].height, 2);
-  ASSERT_TRUE(image_codec::decode_exactly(m.pictures[0].data, 3, 6, pixels));
+  ASSERT_TRUE(board::image_codec_decode_exactly(m.pictures[0].data, 3, 6, pixels));
   EXPECT_EQ(pixels, flipped(sky, 3, 2));
-  ASSERT_TRUE(image_codec::decode_exactly(m.pictures[1].data, 1, 2, pixels));
+  ASSERT_TRUE(board::image_codec_decode_exactly(m.pictures[1].data, 1, 2, pixels));
   EXPECT_EQ(pixels, (Bytes{217, 219}));
   ASSERT_EQ(m.sprites.size(), 1u);
-  ASSERT_TRUE(image_codec::decode_exactly(m.sprites[0].pictures[0], 3, 6, pixels));
+  ASSERT_TRUE(board::image_codec_decode_exactly(m.sprites[0].pictures[0], 3, 6, pixels));
   EXPECT_EQ(pixels, flipped(sky, 3, 2));
 }
 

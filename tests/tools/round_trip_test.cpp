@@ -320,9 +320,8 @@ TEST(RoundTrip, ForeignImageComesBackExactly) {
   m.klass = {1, {1, 2, 3}};
   m.palette = {1, {0, 0, 255, 0}};
   auto item = [](uint32_t flags, int32_t rs, int32_t ri, int32_t ds, int32_t di, int32_t icon,
-                 int32_t name, int32_t fid) {
-    return image::ProgramItem{flags, rs, ri, ds, di, icon, name, fid};
-  };
+                 int32_t name,
+                 int32_t fid) { return core::ProgramItem{flags, rs, ri, ds, di, icon, name, fid}; };
   // GLOBAL: a function declared twice with odd flags, two variables of one
   // name, one whose value lies in the wrong section.
   m.items[0] = {item(0x06, 0, 7, 3, 0, -1, 0, 47), item(0x02, 0, 0, 3, 0, 5, 0, 47),
@@ -335,10 +334,10 @@ TEST(RoundTrip, ForeignImageComesBackExactly) {
                 item(0x80, 3, 1, 7, 2, -1, -1, 43)};
   m.sprites.push_back(default_sprite_record());
   m.sprites[0].pictures[0] = {0xFF, 0xFF};  // a stream the codec would not write
-  m.slack[image::kMusic] = {9, 9};
+  m.slack[core::kSectionMusic] = {9, 9};
   m.trailing = {1, 2, 3};
   m.set_default_extras();
-  m.extras[image::kSound][3] = 77;
+  m.extras[core::kSectionSound][3] = 77;
   Bytes image = write_image(m);
   std::string text;
   EXPECT_EQ(rebuild(image, &text), image) << text;
@@ -359,7 +358,7 @@ TEST(RoundTrip, SectionNamesComeBackAsStored) {
     const Bytes built = build_bytes(languages);
     for (const std::string& name : names) {
       Bytes image = built;
-      for (int s = 0; s < image::kSectionCount; ++s)
+      for (int s = 0; s < core::kSectionCount; ++s)
         std::copy(name.begin(), name.end(), image.begin() + 16 + s * 32 + 8);
       ImageModel m;
       std::string error;
@@ -385,7 +384,7 @@ function main
   for (auto& section : m.items)
     for (auto& it : section)
       if (it.ref_section == 0) it.ref_index = 0;
-  m.items[0][0].flags |= image::kHasNext;  // GLOBAL holds two top-level items
+  m.items[0][0].flags |= core::kItemHasNext;  // GLOBAL holds two top-level items
 
   m.import = import_section({});
   Bytes image = write_image(m);

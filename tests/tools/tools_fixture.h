@@ -42,7 +42,7 @@ inline Bytes rebuild(const Bytes& image, std::string* text = nullptr) {
   return build_bytes(dumped, "dump.vsrc");
 }
 
-inline const image::ProgramItem& item(const ImageModel& m, int section, int index) {
+inline const core::ProgramItem& item(const ImageModel& m, int section, int index) {
   return m.items[item_slot(section)].at(index);
 }
 

@@ -17,6 +17,10 @@
 #include "platform/event_loop.h"
 #include "values/globals.h"
 
+using namespace values;
+using namespace board;
+using namespace ui;
+
 namespace {
 
 constexpr uint8_t kGrass = 80;
@@ -77,9 +81,9 @@ TEST_F(BoardWindowTest, TheFirstRedrawShowsTheWindowWithTheBoard) {
   EXPECT_FALSE(g_main_window.shown);
   ui::board_window_redraw();
   EXPECT_TRUE(g_main_window.shown);
-  run_loop::redraw_countdown = 0;
+  engine::run_loop_redraw_countdown = 0;
   ui::board_window_redraw();
-  EXPECT_EQ(run_loop::redraw_countdown, 4);
+  EXPECT_EQ(engine::run_loop_redraw_countdown, 4);
   EXPECT_TRUE(platform::window_visible(main_window()));
   EXPECT_EQ(board::g_board.zoom, 1.0);
   platform::RgbaImage image = shot();

@@ -21,6 +21,12 @@
 #include "ui/board_window.h"
 #include "values/globals.h"
 
+using namespace core;
+using namespace values;
+using namespace board;
+using namespace ui;
+using namespace app;
+
 namespace {
 
 class FullScreenTest : public MainWindowTest {

@@ -20,17 +20,17 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override { create(); }
 
   void create() {
-    g_run_options = RunOptions{};
-    g_run_options.headless = true;
-    ASSERT_TRUE(main_window_create());
+    core::g_run_options = core::RunOptions{};
+    core::g_run_options.headless = true;
+    ASSERT_TRUE(ui::main_window_create());
   }
 
   void TearDown() override {
-    main_window_destroy();
-    g_run_options = RunOptions{};
+    ui::main_window_destroy();
+    core::g_run_options = core::RunOptions{};
   }
 
-  platform::Window* main_window() { return window_item(0)->window; }
+  platform::Window* main_window() { return ui::window_item(0)->window; }
 };
 
 // The main function of the test program.
@@ -40,21 +40,21 @@ inline void call_main_function() { g_main_function(); }
 
 // Runs body as the program's main function.
 inline void run_program(std::function<void()> body) {
-  static ExecItem program[1];
-  program[0] = {exec::any(call_main_function), 0, 0, 0};
-  exec::code = program;
-  exec::code_count = 1;
-  compiler::main_call_index = 0;
+  static engine::ExecItem program[1];
+  program[0] = {engine::any(call_main_function), 0, 0, 0};
+  engine::code = program;
+  engine::code_count = 1;
+  engine::main_call_index = 0;
   g_main_function = std::move(body);
-  run_loop::run();
-  exec::code = nullptr;
-  exec::code_count = 0;
+  engine::run_loop();
+  engine::code = nullptr;
+  engine::code_count = 0;
 }
 
 // What a loop does after each iteration: every 50 iterations it lets the
 // pump handle a due timer message.
 inline void loop_yield() {
-  if (--exec::loop_counter > 0) return;
-  exec::loop_counter = exec::kLoopIterations;
-  if (run_loop::timer_due()) run_loop::pump(false);
+  if (--engine::loop_counter > 0) return;
+  engine::loop_counter = engine::kLoopIterations;
+  if (engine::run_loop_timer_due()) engine::run_loop_pump(false);
 }

@@ -12,6 +12,11 @@
 #include "system/console.h"
 #include "values/globals.h"
 
+using namespace values;
+using namespace board;
+using namespace ui;
+using namespace sys;
+
 namespace {
 
 std::string str(Text t) { return std::string(text_chars(t), text_length(t)); }
@@ -130,7 +135,7 @@ class InitialCaptionTest : public MainWindowTest {
  protected:
   void SetUp() override {
     auto item = [](int32_t data_section, int32_t data_index, int32_t name) {
-      image::ProgramItem it{};
+      core::ProgramItem it{};
       it.ref_section = 0;
       it.data_section = data_section;
       it.data_index = data_index;
@@ -139,16 +144,16 @@ class InitialCaptionTest : public MainWindowTest {
       it.function_id = 47;
       return it;
     };
-    items_[0] = item(image::kLocal, 0, 0);
-    items_[1] = item(image::kLocal, 1, 1);
-    items_[2] = item(image::kLocal, 0, 2);
-    items_[3] = item(image::kReal, 0, 1);
+    items_[0] = item(core::kSectionLocal, 0, 0);
+    items_[1] = item(core::kSectionLocal, 1, 1);
+    items_[2] = item(core::kSectionLocal, 0, 2);
+    items_[3] = item(core::kSectionReal, 0, 1);
     std::memcpy(bytes_, items_, sizeof items_);
-    image::g_image = image::ProgramImage{};
-    image::g_image.data = bytes_;
-    image::g_image.offsets[image::kGlobal] = 0;
-    image::g_image.entries[image::kGlobal].count = 4;
-    image::g_image.entries[image::kGlobal].size = sizeof items_;
+    core::g_image = core::ProgramImage{};
+    core::g_image.data = bytes_;
+    core::g_image.offsets[core::kSectionGlobal] = 0;
+    core::g_image.entries[core::kSectionGlobal].count = 4;
+    core::g_image.entries[core::kSectionGlobal].size = sizeof items_;
     for (const char* name : {"first", "helper", "Maze Runner"}) {
       Text t = text_from_chars(name);
       g_texts.add(t);
@@ -160,11 +165,11 @@ class InitialCaptionTest : public MainWindowTest {
   void TearDown() override {
     MainWindowTest::TearDown();
     g_texts.destroy();
-    image::g_image = image::ProgramImage{};
+    core::g_image = core::ProgramImage{};
   }
 
-  image::ProgramItem items_[4];
-  alignas(8) uint8_t bytes_[sizeof(image::ProgramItem) * 4];
+  core::ProgramItem items_[4];
+  alignas(8) uint8_t bytes_[sizeof(core::ProgramItem) * 4];
 };
 
 TEST_F(InitialCaptionTest, IsTheNameOfTheMainFunction) {

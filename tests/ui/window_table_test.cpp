@@ -4,6 +4,9 @@
 
 #include <vector>
 
+using namespace values;
+using namespace ui;
+
 namespace {
 
 class WindowTableTest : public ::testing::Test {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+using namespace values;
+
 namespace {
 
 std::u16string to_wide(int32_t code_page, const std::string& bytes) {

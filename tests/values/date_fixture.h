@@ -45,12 +45,12 @@ class ZoneScope {
   bool had_ = false;
 };
 
-inline DateParts parts_of(int32_t year, int32_t month, int32_t day, int32_t hour = 0,
-                          int32_t minute = 0, int32_t second = 0, int32_t millisecond = 0) {
+inline values::DateParts parts_of(int32_t year, int32_t month, int32_t day, int32_t hour = 0,
+                                  int32_t minute = 0, int32_t second = 0, int32_t millisecond = 0) {
   return {year, month, 0, day, hour, minute, second, millisecond};
 }
 
-inline std::string show(const DateParts& p) {
+inline std::string show(const values::DateParts& p) {
   char buffer[80];
   std::snprintf(buffer, sizeof buffer, "%d-%02d-%02d (%d) %02d:%02d:%02d.%03d", p.year, p.month,
                 p.day, p.weekday, p.hour, p.minute, p.second, p.millisecond);

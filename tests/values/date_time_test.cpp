@@ -10,6 +10,9 @@
 #include "values/date_fixture.h"
 #include "values/language.h"
 
+using namespace core;
+using namespace values;
+
 namespace {
 
 using namespace fixture;

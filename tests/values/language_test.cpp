@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace values;
+
 namespace {
 
 class LanguageTest : public ::testing::Test {

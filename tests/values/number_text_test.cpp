@@ -8,6 +8,8 @@
 
 #include "values/language.h"
 
+using namespace values;
+
 namespace {
 
 std::string written(double x) {

@@ -9,6 +9,8 @@
 
 #include "values/language.h"
 
+using namespace values;
+
 namespace {
 
 // Owns one reference for the duration of a test.

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace values;
+
 namespace {
 
 // A handle kind whose frees are recorded, to check ownership.

@@ -8,9 +8,11 @@
 #include "common/source_parser.h"
 #include "engine/identifiers.h"
 
+using namespace engine;
+
 namespace tools {
 
-Bytes empty_icon_record() { return image_codec::encode(Bytes(32 * 32, 0), 32); }
+Bytes empty_icon_record() { return board::image_codec_encode(Bytes(32 * 32, 0), 32); }
 
 SpriteRecord default_sprite_record() {
   SpriteRecord sp;
@@ -29,7 +31,7 @@ struct Flat {
   int size = 1;
   bool in_disabled = false;
   std::vector<int> children;
-  image::ProgramItem out{};
+  core::ProgramItem out{};
 };
 
 template <typename T>
@@ -160,17 +162,17 @@ class Builder {
 
   int32_t label_index(int32_t section, const std::string& label) const {
     switch (section) {
-      case image::kPicture:
+      case core::kSectionPicture:
         return find_label(p_.icons, label);
-      case image::kMap:
+      case core::kSectionMap:
         return find_label(p_.maps, label);
-      case image::kBackgrnd:
+      case core::kSectionBackgrnd:
         return find_label(p_.pictures, label);
-      case image::kSprite:
+      case core::kSectionSprite:
         return find_label(p_.sprites, label);
-      case image::kSound:
+      case core::kSectionSound:
         return find_label(p_.sounds, label);
-      case image::kMusic:
+      case core::kSectionMusic:
         return find_label(p_.music, label);
     }
     return -1;
@@ -179,18 +181,18 @@ class Builder {
   // A new entry holding the kind's empty value.
   int32_t add_default(int32_t section) {
     switch (section) {
-      case image::kReal:
+      case core::kSectionReal:
         m_.reals.push_back(0);
         break;
-      case image::kText:
+      case core::kSectionText:
         return add_text({});
-      case image::kBool:
+      case core::kSectionBool:
         m_.bools.push_back(0);
         break;
-      case image::kPicture:
+      case core::kSectionPicture:
         m_.icons.push_back(empty_icon_record());
         break;
-      case image::kMap: {
+      case core::kSectionMap: {
         MapRecord map;
         map.width = 15;
         map.height = 10;
@@ -198,20 +200,20 @@ class Builder {
         m_.maps.push_back(map);
         break;
       }
-      case image::kBackgrnd: {
+      case core::kSectionBackgrnd: {
         PictureRecord pic;
         pic.width = pic.height = 32;
         pic.data = empty_icon_record();
         m_.pictures.push_back(pic);
         break;
       }
-      case image::kSprite:
+      case core::kSectionSprite:
         m_.sprites.push_back(default_sprite_record());
         break;
-      case image::kSound:
+      case core::kSectionSound:
         m_.sounds.push_back({});
         break;
-      case image::kMusic:
+      case core::kSectionMusic:
         m_.music.push_back({});
         break;
     }
@@ -233,13 +235,13 @@ class Builder {
     int32_t index = ref.label.empty() ? ref.index : label_index(section, ref.label);
     if ((index < 0 || index >= m_.pool_size(section)) && !lenient_)
       error(s, "no entry " + (ref.label.empty() ? std::to_string(ref.index) : ref.label) +
-                   " in section " + image::kSectionNames[section]);
+                   " in section " + core::kSectionNames[section]);
     return index;
   }
 
   void allocate(int slot, Flat& f) {
     const SourceItem& s = *f.src;
-    image::ProgramItem& out = f.out;
+    core::ProgramItem& out = f.out;
     out.function_id = s.id;
     out.icon_index = s.overrides.icon.value_or(-1);
     if (!s.overrides.icon_label.empty()) {
@@ -263,9 +265,9 @@ class Builder {
     if (s.overrides.data) {
       data = *s.overrides.data;
     } else if (slot == 0 && s.id == id::kFunction) {
-      data = {image::kLocal, def_link_[self]};
+      data = {core::kSectionLocal, def_link_[self]};
     } else if (def_root && s.body >= 0) {
-      data = {image::kProgram, roots_[2][s.body]};
+      data = {core::kSectionProgram, roots_[2][s.body]};
     } else if (slot < 2 && value_section(s.id) >= 0) {
       int32_t section = value_section(s.id);
       data = {section, add_value(s, section)};
@@ -314,20 +316,20 @@ class Builder {
   // The definition in LOCAL whose body is the PROGRAM root r, -1 if none.
   int definition_of_body(int r) const {
     for (int d : roots_[1])
-      if (flat_[1][d].out.data_section == image::kProgram && flat_[1][d].out.data_index == r)
+      if (flat_[1][d].out.data_section == core::kSectionProgram && flat_[1][d].out.data_index == r)
         return d;
     return -1;
   }
 
   // The definition a resolved call item refers to, -1 if none.
-  int callee_definition(const image::ProgramItem& call) const {
+  int callee_definition(const core::ProgramItem& call) const {
     if (call.function_id != id::kFunction) return -1;
-    if (call.ref_section == image::kLocal) return call.ref_index;
-    if (call.ref_section != image::kGlobal || call.ref_index < 0 ||
+    if (call.ref_section == core::kSectionLocal) return call.ref_index;
+    if (call.ref_section != core::kSectionGlobal || call.ref_index < 0 ||
         call.ref_index >= static_cast<int32_t>(flat_[0].size()))
       return -1;
-    const image::ProgramItem& decl = flat_[0][call.ref_index].out;
-    if (decl.data_section != image::kLocal || decl.data_index < 0 ||
+    const core::ProgramItem& decl = flat_[0][call.ref_index].out;
+    if (decl.data_section != core::kSectionLocal || decl.data_index < 0 ||
         decl.data_index >= static_cast<int32_t>(flat_[1].size()))
       return -1;
     return decl.data_index;
@@ -395,20 +397,21 @@ class Builder {
         if (f.out.ref_section == 0 && !f.src->overrides.ref)
           f.out.ref_index = p_.builtin_ref.value_or(it->second);
       }
-    m_.import = p_.raw[image::kImport] ? *p_.raw[image::kImport] : import_section(names);
+    m_.import =
+        p_.raw[core::kSectionImport] ? *p_.raw[core::kSectionImport] : import_section(names);
   }
 
   void set_flags(int slot) {
     auto& list = flat_[slot];
     auto mark_siblings = [&](const std::vector<int>& siblings) {
       for (size_t i = 0; i + 1 < siblings.size(); ++i)
-        list[siblings[i]].out.flags |= image::kHasNext;
+        list[siblings[i]].out.flags |= core::kItemHasNext;
     };
     if (p_.chain_roots) mark_siblings(roots_[slot]);
     for (Flat& f : list) {
-      if (!f.children.empty()) f.out.flags |= image::kHasChildren;
-      if (f.src->disabled) f.out.flags |= image::kDisabled;
-      if (f.in_disabled) f.out.flags |= image::kInDisabled;
+      if (!f.children.empty()) f.out.flags |= core::kItemHasChildren;
+      if (f.src->disabled) f.out.flags |= core::kItemDisabled;
+      if (f.in_disabled) f.out.flags |= core::kItemInDisabled;
       mark_siblings(f.children);
     }
     for (Flat& f : list)
@@ -418,11 +421,11 @@ class Builder {
   void finish() {
     for (int slot = 0; slot < 3; ++slot)
       for (const Flat& f : flat_[slot]) m_.items[slot].push_back(f.out);
-    if (p_.raw[image::kClass]) m_.klass = *p_.raw[image::kClass];
-    if (p_.raw[image::kStruc]) m_.struc = *p_.raw[image::kStruc];
-    if (p_.raw[image::kPalette]) m_.palette = *p_.raw[image::kPalette];
+    if (p_.raw[core::kSectionClass]) m_.klass = *p_.raw[core::kSectionClass];
+    if (p_.raw[core::kSectionStruc]) m_.struc = *p_.raw[core::kSectionStruc];
+    if (p_.raw[core::kSectionPalette]) m_.palette = *p_.raw[core::kSectionPalette];
     m_.set_default_extras();
-    for (int s = 0; s < image::kSectionCount; ++s)
+    for (int s = 0; s < core::kSectionCount; ++s)
       if (p_.extras[s]) m_.extras[s] = *p_.extras[s];
   }
 

@@ -10,7 +10,7 @@
 
 namespace tools {
 
-ItemTree item_tree(const std::vector<image::ProgramItem>& items) {
+ItemTree item_tree(const std::vector<core::ProgramItem>& items) {
   const int n = static_cast<int>(items.size());
   ItemTree tree{std::vector<int>(n, -1), std::vector<int>(n, 1)};
   std::vector<int> parents;             // open parents, outermost first
@@ -18,9 +18,9 @@ ItemTree item_tree(const std::vector<image::ProgramItem>& items) {
   for (int k = 0; k < n; ++k) {
     size_t depth = parents.size();
     tree.parent[k] = depth > 0 ? parents.back() : -1;
-    bool has_next = items[k].flags & image::kHasNext;
+    bool has_next = items[k].flags & core::kItemHasNext;
     next_at[depth] = has_next;
-    if (items[k].flags & image::kHasChildren) {
+    if (items[k].flags & core::kItemHasChildren) {
       parents.push_back(k);
       next_at.push_back(false);
       continue;
@@ -92,9 +92,9 @@ class Decompiler {
     auto keep = [&](int s, const RawSection& r) {
       if (r.count != 0 || !r.data.empty()) p_.raw[s] = r;
     };
-    keep(image::kClass, m_.klass);
-    keep(image::kStruc, m_.struc);
-    keep(image::kPalette, m_.palette);
+    keep(core::kSectionClass, m_.klass);
+    keep(core::kSectionStruc, m_.struc);
+    keep(core::kSectionPalette, m_.palette);
     auto media = [](auto& out, const auto& records) {
       for (const auto& r : records) out.push_back({std::string(), r, std::string()});
     };
@@ -108,10 +108,10 @@ class Decompiler {
 
   // The item alone, without its children.
   SourceItem leaf(int slot, int k) const {
-    const image::ProgramItem& item = m_.items[slot][k];
+    const core::ProgramItem& item = m_.items[slot][k];
     SourceItem s;
     s.id = item.function_id;
-    s.disabled = item.flags & image::kDisabled;
+    s.disabled = item.flags & core::kItemDisabled;
     return s;
   }
 
@@ -176,8 +176,8 @@ class Decompiler {
     std::vector<int> defs = roots(1), bodies = roots(2);
     bool paired = defs.size() == bodies.size();
     for (size_t i = 0; paired && i < defs.size(); ++i) {
-      const image::ProgramItem& d = m_.items[1][defs[i]];
-      paired = d.function_id == id::kFunction && d.data_section == image::kProgram &&
+      const core::ProgramItem& d = m_.items[1][defs[i]];
+      paired = d.function_id == id::kFunction && d.data_section == core::kSectionProgram &&
                d.data_index == bodies[i];
     }
     if (!paired) return;
@@ -191,14 +191,14 @@ class Decompiler {
     for (int slot = 0; slot < 3; ++slot) {
       std::vector<int> r = roots(slot);
       for (size_t i = 0; i + 1 < r.size(); ++i)
-        (m_.items[slot][r[i]].flags & image::kHasNext ? chained : unchained) = true;
+        (m_.items[slot][r[i]].flags & core::kItemHasNext ? chained : unchained) = true;
     }
     p_.chain_roots = chained && !unchained;
     std::optional<int32_t> common;
     bool same = true;
     std::vector<int32_t> first_use;  // IMPORT positions as the builder gives them
     for (int slot = 0; slot < 3; ++slot)
-      for (const image::ProgramItem& item : m_.items[slot]) {
+      for (const core::ProgramItem& item : m_.items[slot]) {
         auto at = std::find(first_use.begin(), first_use.end(), item.function_id);
         int32_t position = static_cast<int32_t>(at - first_use.begin());
         if (at == first_use.end()) first_use.push_back(item.function_id);
@@ -228,7 +228,7 @@ class Decompiler {
 
   // Names, references and values written the way the builder derives them.
   void describe(Where& w) {
-    const image::ProgramItem& item = m_.items[w.slot][w.index];
+    const core::ProgramItem& item = m_.items[w.slot][w.index];
     SourceItem& s = *w.item;
     if (item.name_index >= 0) {
       if (text_in_range(item.name_index) && !explicit_texts_)
@@ -237,7 +237,7 @@ class Decompiler {
         s.overrides.name = item.name_index;
     }
     if (item.icon_index != -1) s.overrides.icon = item.icon_index;
-    if (item.ref_section == image::kGlobal || item.ref_section == image::kLocal)
+    if (item.ref_section == core::kSectionGlobal || item.ref_section == core::kSectionLocal)
       s.ref = reference_word(item);
     int32_t section = value_section(item.function_id);
     if (w.slot < 2 && section >= 0 && item.data_section == section && item.data_index >= 0 &&
@@ -250,11 +250,11 @@ class Decompiler {
   }
 
   // The word that names the declaration an item refers to.
-  std::string reference_word(const image::ProgramItem& item) const {
-    int slot = item.ref_section == image::kGlobal ? 0 : 1;
+  std::string reference_word(const core::ProgramItem& item) const {
+    int slot = item.ref_section == core::kSectionGlobal ? 0 : 1;
     const auto& items = m_.items[slot];
     if (item.ref_index < 0 || item.ref_index >= static_cast<int32_t>(items.size())) return {};
-    const image::ProgramItem& target = items[item.ref_index];
+    const core::ProgramItem& target = items[item.ref_index];
     int parent = trees_[slot].parent[item.ref_index];
     if (target.name_index < 0 && parent >= 0 && target.function_id == item.function_id &&
         items[parent].function_id != item.function_id) {
@@ -267,13 +267,13 @@ class Decompiler {
 
   Value value(int32_t section, int32_t index) const {
     switch (section) {
-      case image::kReal:
+      case core::kSectionReal:
         if (!explicit_reals_) return RealValue{m_.reals[index]};
         break;
-      case image::kBool:
+      case core::kSectionBool:
         if (!explicit_bools_) return LogicValue{m_.bools[index]};
         break;
-      case image::kText:
+      case core::kSectionText:
         if (!explicit_texts_) return text_value(index);
         break;
     }
@@ -283,15 +283,15 @@ class Decompiler {
   // Switches a data section to numbered entries with references by number.
   void make_explicit(int32_t section) {
     switch (section) {
-      case image::kReal:
+      case core::kSectionReal:
         explicit_reals_ = true;
         p_.reals = m_.reals;
         break;
-      case image::kBool:
+      case core::kSectionBool:
         explicit_bools_ = true;
         p_.bools = m_.bools;
         break;
-      case image::kText:
+      case core::kSectionText:
         explicit_texts_ = true;
         p_.texts.clear();
         for (size_t t = 0; t < m_.texts.size(); ++t) p_.texts.push_back(text_value(t));
@@ -304,7 +304,7 @@ class Decompiler {
         s.value = std::monostate{};
         s.overrides.name.reset();
         describe(w);
-        if (section == image::kText && s.overrides.name && text_in_range(*s.overrides.name))
+        if (section == core::kSectionText && s.overrides.name && text_in_range(*s.overrides.name))
           s.note = "name " + format_text(p_, text_value(*s.overrides.name));
       }
   }
@@ -317,26 +317,27 @@ class Decompiler {
         SourceItem& s = *w.item;
         auto* ref = std::get_if<PoolRef>(&s.value);
         int32_t section = value_section(s.id);
-        if (!ref || !s.name || s.name->per_block.empty() || section < image::kPicture) continue;
+        if (!ref || !s.name || s.name->per_block.empty() || section < core::kSectionPicture)
+          continue;
         const std::string& name = s.name->per_block[0];
         if (!is_label(name)) continue;
         switch (section) {
-          case image::kPicture:
+          case core::kSectionPicture:
             give_label(p_.icons, *ref, name);
             break;
-          case image::kMap:
+          case core::kSectionMap:
             give_label(p_.maps, *ref, name);
             break;
-          case image::kBackgrnd:
+          case core::kSectionBackgrnd:
             give_label(p_.pictures, *ref, name);
             break;
-          case image::kSprite:
+          case core::kSectionSprite:
             give_label(p_.sprites, *ref, name);
             break;
-          case image::kSound:
+          case core::kSectionSound:
             give_label(p_.sounds, *ref, name);
             break;
-          case image::kMusic:
+          case core::kSectionMusic:
             give_label(p_.music, *ref, name);
             break;
         }
@@ -376,25 +377,25 @@ class Decompiler {
       }
       bool changed = false;
       if (built.reals != m_.reals && !explicit_reals_) {
-        make_explicit(image::kReal);
+        make_explicit(core::kSectionReal);
         changed = true;
       }
       if (built.bools != m_.bools && !explicit_bools_) {
-        make_explicit(image::kBool);
+        make_explicit(core::kSectionBool);
         changed = true;
       }
       if (built.texts != m_.texts && !explicit_texts_) {
-        make_explicit(image::kText);
+        make_explicit(core::kSectionText);
         changed = true;
       }
       if (changed) continue;
       for (int slot = 0; slot < 3; ++slot)
         for (Where& w : where_[slot]) changed |= fix(w, built.items[slot][w.index]);
       if (built.import.count != m_.import.count || built.import.data != m_.import.data) {
-        if (!p_.raw[image::kImport]) changed = true;
-        p_.raw[image::kImport] = m_.import;
+        if (!p_.raw[core::kSectionImport]) changed = true;
+        p_.raw[core::kSectionImport] = m_.import;
       }
-      for (int s = 0; s < image::kSectionCount; ++s)
+      for (int s = 0; s < core::kSectionCount; ++s)
         if (built.extras[s] != m_.extras[s] && !p_.extras[s]) {
           p_.extras[s] = m_.extras[s];
           changed = true;
@@ -404,8 +405,8 @@ class Decompiler {
     notes_.push_back("the items could not be described exactly");
   }
 
-  bool fix(Where& w, const image::ProgramItem& got) {
-    const image::ProgramItem& want = m_.items[w.slot][w.index];
+  bool fix(Where& w, const core::ProgramItem& got) {
+    const core::ProgramItem& want = m_.items[w.slot][w.index];
     Overrides& o = w.item->overrides;
     bool changed = false;
     if (got.flags != want.flags) {

@@ -17,7 +17,7 @@ struct ItemTree {
   std::vector<int> parent;
   std::vector<int> size;
 };
-ItemTree item_tree(const std::vector<image::ProgramItem>& items);
+ItemTree item_tree(const std::vector<core::ProgramItem>& items);
 
 // Whether every item tree of the model nests at most kMaxNesting levels, so
 // that it can be described; if not, error says which section goes deeper.

@@ -32,16 +32,16 @@ bool write_file(const std::string& path, const Bytes& bytes, bool executable, st
 
 Bytes carrier_executable(const Bytes& runtime, const Bytes& image_bytes) {
   size_t own = runtime.size();
-  if (own >= sizeof(image::CarrierTrailer) &&
-      std::memcmp(runtime.data() + own - sizeof(image::CarrierTrailer), image::kTrailerMagic,
-                  sizeof image::kTrailerMagic) == 0) {
-    uint32_t offset = image::read_u32(runtime.data() + own - 8);
+  if (own >= sizeof(core::CarrierTrailer) &&
+      std::memcmp(runtime.data() + own - sizeof(core::CarrierTrailer), core::kTrailerMagic,
+                  sizeof core::kTrailerMagic) == 0) {
+    uint32_t offset = core::read_u32(runtime.data() + own - 8);
     if (offset <= own) own = offset;
   }
   Bytes out(runtime.begin(), runtime.begin() + static_cast<std::ptrdiff_t>(own));
   out.insert(out.end(), image_bytes.begin(), image_bytes.end());
-  image::CarrierTrailer trailer;
-  std::memcpy(trailer.magic, image::kTrailerMagic, sizeof trailer.magic);
+  core::CarrierTrailer trailer;
+  std::memcpy(trailer.magic, core::kTrailerMagic, sizeof trailer.magic);
   trailer.offset = static_cast<uint32_t>(own);
   trailer.size = static_cast<uint32_t>(image_bytes.size());
   const uint8_t* t = reinterpret_cast<const uint8_t*>(&trailer);
@@ -53,7 +53,7 @@ bool image_in_file(const Bytes& file, Bytes& out, std::string& error) {
   const uint8_t* start = nullptr;
   size_t size = 0;
   core::Problem problem;
-  if (!image::find_image(file.data(), file.size(), start, size, problem)) {
+  if (!core::find_image(file.data(), file.size(), start, size, problem)) {
     error = problem.text;
     return false;
   }

@@ -5,10 +5,12 @@
 
 #include "core/image.h"
 
+using namespace core;
+
 namespace tools {
 namespace {
 
-using image::ProgramItem;
+using core::ProgramItem;
 
 class Writer {
  public:
@@ -112,7 +114,7 @@ void write_texts(const ImageModel& m, SectionData& s) {
       w.u32(static_cast<uint32_t>(t.size()));
       for (char c : t) {
         uint8_t b = static_cast<uint8_t>(c);
-        w.u8(m.scrambled ? image::scramble_text_byte(b) : b);
+        w.u8(m.scrambled ? core::scramble_text_byte(b) : b);
       }
     }
   }
@@ -127,12 +129,12 @@ class Reader {
   uint32_t left() const { return size_ - pos_; }
   uint8_t u8() { return data_[pos_++]; }
   uint16_t u16() {
-    uint16_t v = image::read_u16(data_ + pos_);
+    uint16_t v = core::read_u16(data_ + pos_);
     pos_ += 2;
     return v;
   }
   uint32_t u32() {
-    uint32_t v = image::read_u32(data_ + pos_);
+    uint32_t v = core::read_u32(data_ + pos_);
     pos_ += 4;
     return v;
   }
@@ -179,7 +181,7 @@ bool read_sized(Reader& r, Bytes& out, const char* section, uint32_t index, std:
 constexpr uint32_t kMaxBlocklessTexts = 1u << 20;
 
 bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& error) {
-  const char* name = image::kSectionNames[s];
+  const char* name = core::kSectionNames[s];
   // Each record of a media section takes at least its fixed header.
   auto records_fit = [&](uint64_t header) {
     if (r.has(header * count)) return true;
@@ -190,21 +192,21 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
     return fail(error, name, "%llu elements do not fit into %llu bytes", count, r.left());
   };
   switch (s) {
-    case image::kImport:
-    case image::kClass:
-    case image::kStruc:
-    case image::kPalette: {
-      RawSection& raw = s == image::kImport  ? m.import
-                        : s == image::kClass ? m.klass
-                        : s == image::kStruc ? m.struc
-                                             : m.palette;
+    case core::kSectionImport:
+    case core::kSectionClass:
+    case core::kSectionStruc:
+    case core::kSectionPalette: {
+      RawSection& raw = s == core::kSectionImport  ? m.import
+                        : s == core::kSectionClass ? m.klass
+                        : s == core::kSectionStruc ? m.struc
+                                                   : m.palette;
       raw.count = count;
       raw.data = r.rest();
       return true;
     }
-    case image::kGlobal:
-    case image::kLocal:
-    case image::kProgram: {
+    case core::kSectionGlobal:
+    case core::kSectionLocal:
+    case core::kSectionProgram: {
       if (!need(sizeof(ProgramItem))) return false;
       auto& items = m.items[item_slot(s)];
       items.resize(count);
@@ -220,16 +222,16 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
       }
       return true;
     }
-    case image::kReal:
+    case core::kSectionReal:
       if (!need(8)) return false;
       m.reals.resize(count);
       for (uint64_t& v : m.reals) v = r.u64();
       return true;
-    case image::kBool:
+    case core::kSectionBool:
       if (!need(1)) return false;
       m.bools = r.bytes(count);
       return true;
-    case image::kText: {
+    case core::kSectionText: {
       uint32_t blocks = m.extras[s][1];
       if (blocks > r.left() / 8)
         return fail(error, name, "%llu language blocks do not fit into %llu bytes", blocks,
@@ -252,7 +254,7 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
           text.resize(n);
           for (uint32_t i = 0; i < n; ++i) {
             uint8_t c = r.u8();
-            text[i] = static_cast<char>(m.scrambled ? image::unscramble_text_byte(c) : c);
+            text[i] = static_cast<char>(m.scrambled ? core::unscramble_text_byte(c) : c);
           }
         }
       }
@@ -264,13 +266,13 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
       }
       return true;
     }
-    case image::kPicture:
+    case core::kSectionPicture:
       if (!records_fit(4)) return false;
       m.icons.resize(count);
       for (uint32_t i = 0; i < count; ++i)
         if (!read_sized(r, m.icons[i], name, i, error)) return false;
       return true;
-    case image::kMap:
+    case core::kSectionMap:
       if (!records_fit(8)) return false;
       m.maps.resize(count);
       for (uint32_t i = 0; i < count; ++i) {
@@ -291,7 +293,7 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
         }
       }
       return true;
-    case image::kBackgrnd:
+    case core::kSectionBackgrnd:
       if (!records_fit(12)) return false;
       m.pictures.resize(count);
       for (uint32_t i = 0; i < count; ++i) {
@@ -302,12 +304,12 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
         if (!read_sized(r, p.data, name, i, error)) return false;
       }
       return true;
-    case image::kSprite:
-      if (!records_fit(image::kSpriteHeaderSize)) return false;
+    case core::kSectionSprite:
+      if (!records_fit(core::kSpriteHeaderSize)) return false;
       m.sprites.resize(count);
       for (uint32_t i = 0; i < count; ++i) {
         SpriteRecord& sp = m.sprites[i];
-        if (!r.has(image::kSpriteHeaderSize))
+        if (!r.has(core::kSpriteHeaderSize))
           return fail(error, name, "record %llu has no header", i);
         sp.phases = r.i32();
         sp.directions = r.i32();
@@ -328,7 +330,7 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
           if (!read_sized(r, picture, name, i, error)) return false;
       }
       return true;
-    case image::kSound:
+    case core::kSectionSound:
       if (!records_fit(12)) return false;
       m.sounds.resize(count);
       for (uint32_t i = 0; i < count; ++i) {
@@ -345,7 +347,7 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
         snd.data = r.bytes(n);
       }
       return true;
-    case image::kMusic:
+    case core::kSectionMusic:
       if (!records_fit(4)) return false;
       m.music.resize(count);
       for (uint32_t i = 0; i < count; ++i)
@@ -359,23 +361,23 @@ bool read_section(int s, Reader& r, uint32_t count, ImageModel& m, std::string& 
 
 int32_t ImageModel::pool_size(int32_t section) const {
   switch (section) {
-    case image::kReal:
+    case core::kSectionReal:
       return static_cast<int32_t>(reals.size());
-    case image::kText:
+    case core::kSectionText:
       return static_cast<int32_t>(texts.size());
-    case image::kBool:
+    case core::kSectionBool:
       return static_cast<int32_t>(bools.size());
-    case image::kPicture:
+    case core::kSectionPicture:
       return static_cast<int32_t>(icons.size());
-    case image::kMap:
+    case core::kSectionMap:
       return static_cast<int32_t>(maps.size());
-    case image::kBackgrnd:
+    case core::kSectionBackgrnd:
       return static_cast<int32_t>(pictures.size());
-    case image::kSprite:
+    case core::kSectionSprite:
       return static_cast<int32_t>(sprites.size());
-    case image::kSound:
+    case core::kSectionSound:
       return static_cast<int32_t>(sounds.size());
-    case image::kMusic:
+    case core::kSectionMusic:
       return static_cast<int32_t>(music.size());
   }
   return 0;
@@ -383,9 +385,9 @@ int32_t ImageModel::pool_size(int32_t section) const {
 
 void ImageModel::set_default_extras() {
   extras = {};
-  extras[image::kText][1] = static_cast<uint32_t>(languages.size());
-  if (!icons.empty()) extras[image::kPicture][0] = 1;
-  if (!pictures.empty()) extras[image::kBackgrnd][0] = 1;
+  extras[core::kSectionText][1] = static_cast<uint32_t>(languages.size());
+  if (!icons.empty()) extras[core::kSectionPicture][0] = 1;
+  if (!pictures.empty()) extras[core::kSectionBackgrnd][0] = 1;
 }
 
 RawSection import_section(const std::vector<std::string>& names) {
@@ -401,24 +403,24 @@ RawSection import_section(const std::vector<std::string>& names) {
 }
 
 Bytes write_image(const ImageModel& m) {
-  std::array<SectionData, image::kSectionCount> sections;
+  std::array<SectionData, core::kSectionCount> sections;
   auto raw = [&](int s, const RawSection& r) { sections[s] = {r.count, r.data}; };
-  raw(image::kImport, m.import);
-  raw(image::kClass, m.klass);
-  raw(image::kStruc, m.struc);
-  raw(image::kPalette, m.palette);
+  raw(core::kSectionImport, m.import);
+  raw(core::kSectionClass, m.klass);
+  raw(core::kSectionStruc, m.struc);
+  raw(core::kSectionPalette, m.palette);
   for (int s : kItemSections) write_records(m.items[item_slot(s)], sections[s], write_item);
-  write_records(m.reals, sections[image::kReal], [](Writer& w, uint64_t v) { w.u64(v); });
-  write_texts(m, sections[image::kText]);
-  sections[image::kBool] = {static_cast<uint32_t>(m.bools.size()), m.bools};
+  write_records(m.reals, sections[core::kSectionReal], [](Writer& w, uint64_t v) { w.u64(v); });
+  write_texts(m, sections[core::kSectionText]);
+  sections[core::kSectionBool] = {static_cast<uint32_t>(m.bools.size()), m.bools};
   auto sized = [](Writer& w, const Bytes& b) { w.sized(b); };
-  write_records(m.icons, sections[image::kPicture], sized);
-  write_records(m.maps, sections[image::kMap], write_map);
-  write_records(m.pictures, sections[image::kBackgrnd], write_picture);
-  write_records(m.sprites, sections[image::kSprite], write_sprite);
-  write_records(m.sounds, sections[image::kSound], write_sound);
-  write_records(m.music, sections[image::kMusic], sized);
-  for (int s = 0; s < image::kSectionCount; ++s)
+  write_records(m.icons, sections[core::kSectionPicture], sized);
+  write_records(m.maps, sections[core::kSectionMap], write_map);
+  write_records(m.pictures, sections[core::kSectionBackgrnd], write_picture);
+  write_records(m.sprites, sections[core::kSectionSprite], write_sprite);
+  write_records(m.sounds, sections[core::kSectionSound], write_sound);
+  write_records(m.music, sections[core::kSectionMusic], sized);
+  for (int s = 0; s < core::kSectionCount; ++s)
     sections[s].data.insert(sections[s].data.end(), m.slack[s].begin(), m.slack[s].end());
 
   Bytes out;
@@ -427,12 +429,12 @@ Bytes write_image(const ImageModel& m) {
   w.u8(1);
   w.u16(m.editor_version);
   w.u16(m.reserved);
-  w.u32(image::kStandardDataOffset + static_cast<uint32_t>(m.gap.size()));
+  w.u32(core::kStandardDataOffset + static_cast<uint32_t>(m.gap.size()));
   w.u32(m.entry_count);
-  for (int s = 0; s < image::kSectionCount; ++s) {
+  for (int s = 0; s < core::kSectionCount; ++s) {
     w.u32(static_cast<uint32_t>(sections[s].data.size()));
     w.u32(sections[s].count);
-    std::string name = m.names[s].empty() ? image::kSectionNames[s] : m.names[s];
+    std::string name = m.names[s].empty() ? core::kSectionNames[s] : m.names[s];
     name.resize(8, ' ');
     w.bytes(name);
     for (uint32_t x : m.extras[s]) w.u32(x);
@@ -445,33 +447,33 @@ Bytes write_image(const ImageModel& m) {
 
 bool read_image(const uint8_t* data, size_t size, ImageModel& m, std::string& error) {
   m = ImageModel{};
-  if (size < image::kStandardDataOffset) {
+  if (size < core::kStandardDataOffset) {
     error = "the image is " + std::to_string(size) +
             " bytes long, too short for its header and section table";
     return false;
   }
-  uint32_t magic = image::read_u32(data);
-  if (magic != image::kMagicVor && magic != image::kMagicRel) {
+  uint32_t magic = core::read_u32(data);
+  if (magic != core::kMagicVor && magic != core::kMagicRel) {
     error = "the image does not start with \"VOR\" or \"REL\" and version 1";
     return false;
   }
-  m.scrambled = magic == image::kMagicRel;
-  m.editor_version = image::read_u16(data + 4);
-  m.reserved = image::read_u16(data + 6);
-  uint32_t data_offset = image::read_u32(data + 8);
-  m.entry_count = image::read_u32(data + 12);
-  if (data_offset < image::kStandardDataOffset || data_offset > size) {
+  m.scrambled = magic == core::kMagicRel;
+  m.editor_version = core::read_u16(data + 4);
+  m.reserved = core::read_u16(data + 6);
+  uint32_t data_offset = core::read_u32(data + 8);
+  m.entry_count = core::read_u32(data + 12);
+  if (data_offset < core::kStandardDataOffset || data_offset > size) {
     error = "the data offset " + std::to_string(data_offset) + " lies outside " +
-            std::to_string(image::kStandardDataOffset) + " .. " + std::to_string(size);
+            std::to_string(core::kStandardDataOffset) + " .. " + std::to_string(size);
     return false;
   }
-  m.gap.assign(data + image::kStandardDataOffset, data + data_offset);
+  m.gap.assign(data + core::kStandardDataOffset, data + data_offset);
   uint64_t offset = data_offset;
-  std::array<uint32_t, image::kSectionCount> starts{}, sizes{}, counts{};
-  for (int s = 0; s < image::kSectionCount; ++s) {
+  std::array<uint32_t, core::kSectionCount> starts{}, sizes{}, counts{};
+  for (int s = 0; s < core::kSectionCount; ++s) {
     const uint8_t* entry = data + 16 + s * 32;
-    sizes[s] = image::read_u32(entry);
-    counts[s] = image::read_u32(entry + 4);
+    sizes[s] = core::read_u32(entry);
+    counts[s] = core::read_u32(entry + 4);
     // A name keeps every byte but the spaces that writing pads it with
     // again (NUL bytes stay, so that a name padded with them comes back as
     // it was); a name of spaces only is kept whole, since no name stands for
@@ -479,10 +481,10 @@ bool read_image(const uint8_t* data, size_t size, ImageModel& m, std::string& er
     std::string name(reinterpret_cast<const char*>(entry + 8), 8);
     size_t last = name.find_last_not_of(' ');
     if (last != std::string::npos) name.resize(last + 1);
-    m.names[s] = name == image::kSectionNames[s] ? std::string() : name;
-    for (int x = 0; x < 4; ++x) m.extras[s][x] = image::read_u32(entry + 16 + 4 * x);
+    m.names[s] = name == core::kSectionNames[s] ? std::string() : name;
+    for (int x = 0; x < 4; ++x) m.extras[s][x] = core::read_u32(entry + 16 + 4 * x);
     if (offset + sizes[s] > size) {
-      error = std::string("section ") + image::kSectionNames[s] + ": its " +
+      error = std::string("section ") + core::kSectionNames[s] + ": its " +
               std::to_string(sizes[s]) + " bytes at offset " + std::to_string(offset) +
               " run past the end of the image (" + std::to_string(size) + " bytes)";
       return false;
@@ -491,7 +493,7 @@ bool read_image(const uint8_t* data, size_t size, ImageModel& m, std::string& er
     offset += sizes[s];
   }
   m.trailing.assign(data + offset, data + size);
-  for (int s = 0; s < image::kSectionCount; ++s) {
+  for (int s = 0; s < core::kSectionCount; ++s) {
     Reader r(data + starts[s], sizes[s]);
     if (!read_section(s, r, counts[s], m, error)) return false;
     m.slack[s] = r.rest();

@@ -16,8 +16,8 @@ namespace tools {
 using Bytes = std::vector<uint8_t>;
 
 // The item sections in the order they are stored.
-constexpr int kItemSections[3] = {image::kGlobal, image::kLocal, image::kProgram};
-inline int item_slot(int section) { return section - image::kGlobal; }
+constexpr int kItemSections[3] = {core::kSectionGlobal, core::kSectionLocal, core::kSectionProgram};
+inline int item_slot(int section) { return section - core::kSectionGlobal; }
 
 struct LanguageBlock {
   int32_t id = 9;
@@ -64,18 +64,18 @@ struct RawSection {
 
 struct ImageModel {
   bool scrambled = false;  // "REL"
-  uint16_t editor_version = image::kEditorVersion;
+  uint16_t editor_version = core::kEditorVersion;
   uint16_t reserved = 0;
-  uint32_t entry_count = image::kSectionCount;
+  uint32_t entry_count = core::kSectionCount;
   Bytes gap;       // between the section table and the first section's data
   Bytes trailing;  // after the last section
 
-  std::array<std::array<uint32_t, 4>, image::kSectionCount> extras{};
-  std::array<std::string, image::kSectionCount> names;  // as stored, padding removed
-  std::array<Bytes, image::kSectionCount> slack;        // bytes after a section's last element
+  std::array<std::array<uint32_t, 4>, core::kSectionCount> extras{};
+  std::array<std::string, core::kSectionCount> names;  // as stored, padding removed
+  std::array<Bytes, core::kSectionCount> slack;        // bytes after a section's last element
 
   RawSection import, klass, struc, palette;
-  std::array<std::vector<image::ProgramItem>, 3> items;  // GLOBAL, LOCAL, PROGRAM
+  std::array<std::vector<core::ProgramItem>, 3> items;  // GLOBAL, LOCAL, PROGRAM
 
   std::vector<uint64_t> reals;  // bits of each double
   std::vector<LanguageBlock> languages;

@@ -10,6 +10,8 @@
 #include "common/image_file.h"
 #include "platform/png.h"
 
+using namespace board;
+
 namespace tools {
 namespace {
 
@@ -30,8 +32,8 @@ std::vector<uint32_t> png_colours() {
 // does not reach stays transparent.
 Bytes decoded(const Bytes& record, int32_t line_width, size_t count) {
   Bytes pixels(count, kPaletteTransparent);
-  image_codec::decode(record.data(), static_cast<std::ptrdiff_t>(record.size()), line_width,
-                      pixels.data(), static_cast<std::ptrdiff_t>(count));
+  board::image_codec_decode(record.data(), static_cast<std::ptrdiff_t>(record.size()), line_width,
+                            pixels.data(), static_cast<std::ptrdiff_t>(count));
   return pixels;
 }
 

@@ -6,6 +6,8 @@
 #include "board/palette.h"
 #include "platform/png.h"
 
+using namespace board;
+
 namespace tools {
 namespace {
 

@@ -12,26 +12,26 @@ int32_t value_section(int32_t function_id) {
     case 637:  // sprite_status
     case 256:  // list_index
     case 257:  // list_auto
-      return image::kReal;
+      return core::kSectionReal;
     case id::kLogic:
     case 253:  // sprite_move
     case 254:  // sprite_vis
-      return image::kBool;
+      return core::kSectionBool;
     case id::kText:
-      return image::kText;
+      return core::kSectionText;
     case 0:
     case id::kIcon:
-      return image::kPicture;
+      return core::kSectionPicture;
     case id::kMap:
-      return image::kMap;
+      return core::kSectionMap;
     case id::kPicture:
-      return image::kBackgrnd;
+      return core::kSectionBackgrnd;
     case id::kSprite:
-      return image::kSprite;
+      return core::kSectionSprite;
     case id::kSound:
-      return image::kSound;
+      return core::kSectionSound;
     case id::kMusic:
-      return image::kMusic;
+      return core::kSectionMusic;
   }
   return -1;
 }

@@ -75,15 +75,15 @@ struct Labelled {
 struct SourceProgram {
   std::string file;  // for messages
   bool scrambled = false;
-  uint16_t editor_version = image::kEditorVersion;
+  uint16_t editor_version = core::kEditorVersion;
   uint16_t reserved = 0;
-  uint32_t entry_count = image::kSectionCount;
+  uint32_t entry_count = core::kSectionCount;
   Bytes gap, trailing;
-  std::array<std::optional<std::array<uint32_t, 4>>, image::kSectionCount> extras;
-  std::array<std::string, image::kSectionCount> names;
-  std::array<Bytes, image::kSectionCount> slack;
+  std::array<std::optional<std::array<uint32_t, 4>>, core::kSectionCount> extras;
+  std::array<std::string, core::kSectionCount> names;
+  std::array<Bytes, core::kSectionCount> slack;
   // Sections given as bytes instead of derived (IMPORT, CLASS, STRUC, PALETTE).
-  std::array<std::optional<RawSection>, image::kSectionCount> raw;
+  std::array<std::optional<RawSection>, core::kSectionCount> raw;
 
   std::vector<LanguageBlock> languages = {LanguageBlock{}};
 

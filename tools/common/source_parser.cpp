@@ -13,6 +13,8 @@
 #include "common/text_encoding.h"
 #include "engine/identifiers.h"
 
+using namespace engine;
+
 namespace tools {
 
 void source_error(const std::string& file, int line, const std::string& what) {
@@ -486,19 +488,19 @@ class Parser {
       return r;
     }
     switch (section) {
-      case image::kReal:
+      case core::kSectionReal:
         return RealValue{real_bits(c)};
-      case image::kBool: {
+      case core::kSectionBool: {
         if (c.is_word("true") || c.is_word("false")) return LogicValue{next(c, "").text == "true"};
         int64_t v = integer_token(c, "true, false or a byte");
         if (v < 0 || v > 255) error(*c.line, "a logic value is true, false or 0 to 255");
         return LogicValue{static_cast<uint8_t>(v)};
       }
-      case image::kText:
+      case core::kSectionText:
         return text_value(c);
       default:
         // Only one-line forms fit in place: the lines below belong to the item.
-        if (!c.is_word("file") && !(section == image::kPicture && c.is_word("fill")))
+        if (!c.is_word("file") && !(section == core::kSectionPicture && c.is_word("fill")))
           error(*c.line, "write this value in a data block and refer to it as @label");
         inline_value_ = true;
         int32_t index = media_entry(c, section, std::string());
@@ -540,7 +542,7 @@ class Parser {
       if (t && t->kind == Tok::kWord) error(line, "unknown identifier '" + t->text + "'");
       error(line, "expected an identifier");
     }
-    bool own_names = section != image::kProgram || named_head(item.id);
+    bool own_names = section != core::kSectionProgram || named_head(item.id);
     while (!c.done()) {
       if (c.is(Tok::kLBrace)) {
         ++c.i;
@@ -549,7 +551,7 @@ class Parser {
         error(line, "unexpected '" + describe(*c.peek()) + "' after a literal");
       } else if (c.is(Tok::kEquals)) {
         ++c.i;
-        if (section == image::kProgram) error(line, "values are given in declarations only");
+        if (section == core::kSectionProgram) error(line, "values are given in declarations only");
         if (!std::holds_alternative<std::monostate>(item.value)) error(line, "a second value");
         item.value = value(c, item.id);
       } else if (at_text(c)) {
@@ -711,7 +713,7 @@ class Parser {
     for (int32_t y = 0; y < height; ++y)
       std::copy_n(top_first.begin() + static_cast<size_t>(height - 1 - y) * width, width,
                   bottom_first.begin() + static_cast<size_t>(y) * width);
-    return image_codec::encode(bottom_first, width);
+    return board::image_codec_encode(bottom_first, width);
   }
 
   // png "FILE" [dither]: a PNG image of the entry's size in palette indices.
@@ -772,12 +774,12 @@ class Parser {
   int32_t media_entry(Cursor& c, int32_t section, std::string lbl) {
     const Line& line = *c.line;
     switch (section) {
-      case image::kPicture: {
+      case core::kSectionPicture: {
         Bytes icon = pixels(line, c, 32, 32);
         p_.icons.push_back({lbl, icon, {}});
         return static_cast<int32_t>(p_.icons.size() - 1);
       }
-      case image::kBackgrnd: {
+      case core::kSectionBackgrnd: {
         PictureRecord pic;
         if (c.is_word("png")) {
           png_size_of_entry(line, c, pic.width, pic.height);
@@ -789,7 +791,7 @@ class Parser {
         p_.pictures.push_back({lbl, pic, {}});
         return static_cast<int32_t>(p_.pictures.size() - 1);
       }
-      case image::kMap: {
+      case core::kSectionMap: {
         MapRecord map;
         map.width = dimension(c, "width", 0x10000);
         map.height = dimension(c, "height", 0x10000);
@@ -814,7 +816,7 @@ class Parser {
         p_.maps.push_back({lbl, map, {}});
         return static_cast<int32_t>(p_.maps.size() - 1);
       }
-      case image::kSprite: {
+      case core::kSectionSprite: {
         SpriteRecord sp;
         auto k = keys(c);
         expect_end(c);
@@ -847,7 +849,7 @@ class Parser {
         p_.sprites.push_back({lbl, sp, {}});
         return static_cast<int32_t>(p_.sprites.size() - 1);
       }
-      case image::kSound: {
+      case core::kSectionSound: {
         SoundRecord snd;
         last_file_.clear();
         if (c.is_word("file")) {
@@ -868,7 +870,7 @@ class Parser {
         p_.sounds.push_back({lbl, snd, last_file_});
         return static_cast<int32_t>(p_.sounds.size() - 1);
       }
-      case image::kMusic: {
+      case core::kSectionMusic: {
         Bytes music;
         last_file_.clear();
         const Token& form = next(c, "file or data");
@@ -912,8 +914,8 @@ class Parser {
   // ----- top level
 
   int section_by_name(const Line& line, const std::string& name) {
-    for (int s = 0; s < image::kSectionCount; ++s)
-      if (name == image::kSectionNames[s]) return s;
+    for (int s = 0; s < core::kSectionCount; ++s)
+      if (name == core::kSectionNames[s]) return s;
     error(line, "unknown section '" + name + "'");
   }
 
@@ -1033,8 +1035,9 @@ class Parser {
       }
     } else {
       static const std::map<std::string, int32_t> kMedia = {
-          {"icons", image::kPicture},  {"maps", image::kMap},     {"pictures", image::kBackgrnd},
-          {"sprites", image::kSprite}, {"sounds", image::kSound}, {"music", image::kMusic}};
+          {"icons", core::kSectionPicture},     {"maps", core::kSectionMap},
+          {"pictures", core::kSectionBackgrnd}, {"sprites", core::kSectionSprite},
+          {"sounds", core::kSectionSound},      {"music", core::kSectionMusic}};
       auto it = kMedia.find(k);
       if (it == kMedia.end()) error(line, "unknown keyword '" + k + "'");
       expect_end(c);
@@ -1048,7 +1051,7 @@ class Parser {
 
   // function NAME: the definition's items, then "body" and the commands.
   void function_block(const Line& line, size_t from, bool disabled) {
-    SourceItem def = item_head(line, image::kLocal, id::kFunction, from);
+    SourceItem def = item_head(line, core::kSectionLocal, id::kFunction, from);
     def.disabled = disabled;
     bool body_seen = false;
     for (const auto& child : line.children) {
@@ -1058,16 +1061,16 @@ class Parser {
       if (t.compare(off ? 1 : 0, 4, "body") == 0 && (t.size() == at || t[at] == ' ')) {
         if (body_seen) error(*child, "a second body");
         body_seen = true;
-        SourceItem body = item_head(*child, image::kProgram, id::kFunction, at);
+        SourceItem body = item_head(*child, core::kSectionProgram, id::kFunction, at);
         body.disabled = off;
         for (const auto& cmd : child->children)
-          body.children.push_back(item(*cmd, image::kProgram));
+          body.children.push_back(item(*cmd, core::kSectionProgram));
         def.body = static_cast<int32_t>(p_.sections[2].size());
         p_.sections[2].push_back(std::move(body));
         continue;
       }
       if (body_seen) error(*child, "definition items must come before the body");
-      def.children.push_back(item(*child, image::kLocal));
+      def.children.push_back(item(*child, core::kSectionLocal));
     }
     p_.sections[1].push_back(std::move(def));
   }

@@ -12,6 +12,8 @@
 #include "common/text_encoding.h"
 #include "engine/identifiers.h"
 
+using namespace engine;
+
 namespace tools {
 namespace {
 
@@ -104,11 +106,10 @@ class Printer {
 
   void header() {
     if (p_.scrambled) line(0, "magic REL");
-    if (p_.editor_version != image::kEditorVersion)
+    if (p_.editor_version != core::kEditorVersion)
       line(0, "editor " + std::to_string(p_.editor_version));
     if (p_.reserved != 0) line(0, "reserved " + std::to_string(p_.reserved));
-    if (p_.entry_count != image::kSectionCount)
-      line(0, "entries " + std::to_string(p_.entry_count));
+    if (p_.entry_count != core::kSectionCount) line(0, "entries " + std::to_string(p_.entry_count));
     std::string langs = "languages";
     for (size_t b = 0; b < p_.languages.size(); ++b) {
       const LanguageBlock& l = p_.languages[b];
@@ -120,8 +121,8 @@ class Printer {
     line(0, langs);
     if (p_.chain_roots) line(0, "chain_roots");
     if (p_.builtin_ref) line(0, "builtin_ref " + std::to_string(*p_.builtin_ref));
-    for (int s = 0; s < image::kSectionCount; ++s) {
-      const char* name = image::kSectionNames[s];
+    for (int s = 0; s < core::kSectionCount; ++s) {
+      const char* name = core::kSectionNames[s];
       if (p_.extras[s]) {
         std::string t = std::string("extra ") + name;
         for (uint32_t w : *p_.extras[s]) t += " " + std::to_string(w);
@@ -158,8 +159,8 @@ class Printer {
     // A stream cannot yield more than 22 pixels per 6 bits; larger sizes are
     // not worth decoding.
     bool plain = width > 0 && height > 0 && count <= record.size() * 32 + 32 &&
-                 image_codec::decode_exactly(record, width, count, bottom_first) &&
-                 image_codec::encode(bottom_first, width) == record;
+                 board::image_codec_decode_exactly(record, width, count, bottom_first) &&
+                 board::image_codec_encode(bottom_first, width) == record;
     if (!plain) {
       line(indent, prefix + "data");
       hex_lines(out_, record, indent + 2);
@@ -285,17 +286,17 @@ class Printer {
     if (!p_.sections[0].empty()) {
       out_ += '\n';
       line(0, "global");
-      for (const SourceItem& item : p_.sections[0]) print_item(item, image::kGlobal, 2);
+      for (const SourceItem& item : p_.sections[0]) print_item(item, core::kSectionGlobal, 2);
     }
     if (paired()) {
       for (size_t i = 0; i < p_.sections[1].size(); ++i) {
         out_ += '\n';
         const SourceItem& def = p_.sections[1][i];
-        out_ += item_line(def, image::kLocal, def.disabled ? "!function" : "function");
-        for (const SourceItem& child : def.children) print_item(child, image::kLocal, 2);
+        out_ += item_line(def, core::kSectionLocal, def.disabled ? "!function" : "function");
+        for (const SourceItem& child : def.children) print_item(child, core::kSectionLocal, 2);
         const SourceItem& body = p_.sections[2][i];
-        out_ += "  " + item_line(body, image::kProgram, body.disabled ? "!body" : "body");
-        print_children(body, image::kProgram, 4);
+        out_ += "  " + item_line(body, core::kSectionProgram, body.disabled ? "!body" : "body");
+        print_children(body, core::kSectionProgram, 4);
       }
       return;
     }
@@ -309,7 +310,7 @@ class Printer {
 
   bool inline_children(const SourceItem& item, int section) const {
     if (item.children.empty() || item.children.size() > kMaxInlineChildren) return false;
-    bool texts = section == image::kProgram && !named_head(item.id);
+    bool texts = section == core::kSectionProgram && !named_head(item.id);
     for (size_t i = 0; i < item.children.size(); ++i) {
       const SourceItem& c = item.children[i];
       if (!simple_literal(c, texts)) return false;
@@ -333,7 +334,7 @@ class Printer {
   std::string item_line(const SourceItem& item, int section, const std::string& head) {
     std::string t = head;
     std::string literal;
-    bool own_names = section != image::kProgram || named_head(item.id);
+    bool own_names = section != core::kSectionProgram || named_head(item.id);
     std::string braces;
     auto brace = [&](const std::string& kv) { braces += (braces.empty() ? "" : " ") + kv; };
     if (item.name) {

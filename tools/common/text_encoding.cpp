@@ -4,6 +4,8 @@
 
 #include "values/code_page.h"
 
+using namespace values;
+
 namespace tools {
 namespace {
 

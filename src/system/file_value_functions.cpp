@@ -8,8 +8,13 @@
 #include "core/memory.h"
 #include "engine/exec.h"
 #include "engine/params.h"
-#include "system/file_handlers.h"
+#include "system/file_functions.h"
 #include "system/files.h"
+
+using namespace values;
+using namespace engine;
+
+namespace sys {
 
 namespace {
 
@@ -49,8 +54,8 @@ uint32_t to_u32(double value) {
 }
 
 void write_number_command() {
-  auto format = static_cast<Format>(exec::self().data1);
-  double value = exec::double_param();
+  auto format = static_cast<Format>(engine::self().data1);
+  double value = engine::double_param();
   switch (format) {
     case Format::kI32:
       write_le(static_cast<uint32_t>(round_to_int(value)), 4);
@@ -78,7 +83,7 @@ void write_number_command() {
 }
 
 long double read_number_function() {
-  auto format = static_cast<Format>(exec::self().data1);
+  auto format = static_cast<Format>(engine::self().data1);
   switch (format) {
     case Format::kI32:
       return static_cast<int32_t>(read_le(4));
@@ -148,12 +153,12 @@ struct TextCollector {
 void write_text(Text t, int32_t length_limit, int32_t pad_to, const char* tail, int32_t tail_n) {
   int32_t n = text_length(t);
   if (g_files.unicode) {
-    char16_t* wide = mem::allocate_array<char16_t>(n + 1);
+    char16_t* wide = core::mem_allocate_array<char16_t>(n + 1);
     n = text_to_wide(t, wide);
     if (length_limit >= 0 && n > length_limit) n = length_limit;
     static_assert(std::endian::native == std::endian::little, "16-bit characters go out as stored");
     file_write_block(wide, n * 2);
-    mem::free(wide);
+    core::mem_free(wide);
   } else {
     if (length_limit >= 0 && n > length_limit) n = length_limit;
     file_write_block(text_chars(t), n);
@@ -173,10 +178,10 @@ void write_text(Text t, int32_t length_limit, int32_t pad_to, const char* tail, 
 }
 
 void write_text_command() {
-  auto form = static_cast<TextForm>(exec::self().data1);
+  auto form = static_cast<TextForm>(engine::self().data1);
   Text t;
   text_init(t);
-  exec::run_value(t);
+  engine::run_value(t);
   switch (form) {
     case TextForm::kZero:
       write_text(t, -1, 0, "", 1);
@@ -227,7 +232,7 @@ Text read_fixed() {
 }
 
 void read_text_function(Text& result) {
-  auto form = static_cast<TextForm>(exec::self().data1);
+  auto form = static_cast<TextForm>(engine::self().data1);
   Text t = form == TextForm::kLine   ? read_line()
            : form == TextForm::kZero ? read_zero_terminated()
                                      : read_fixed();
@@ -238,10 +243,10 @@ void read_text_function(Text& result) {
 // ---- Names, positions and flags ------------------------------------------
 
 void name_command() {
-  bool write_side = exec::self().data1;
+  bool write_side = engine::self().data1;
   Text name;
   text_init(name);
-  exec::run_value(name);
+  engine::run_value(name);
   if (write_side)
     file_set_write_name(name);
   else
@@ -250,7 +255,7 @@ void name_command() {
 }
 
 void name_function(Text& result) {
-  Text name = exec::self().data1 ? g_files.write.name : g_files.read.name;
+  Text name = engine::self().data1 ? g_files.write.name : g_files.read.name;
   if (name)
     text_assign(result, name);
   else
@@ -258,16 +263,16 @@ void name_function(Text& result) {
 }
 
 void position_command() {
-  int32_t* position = exec::self().data1 ? &g_files.write.position : &g_files.read.position;
+  int32_t* position = engine::self().data1 ? &g_files.write.position : &g_files.read.position;
   int32_t n = int_param();
   *position = n < 0 ? 0 : n;
 }
 
 long double position_function() {
-  return exec::self().data1 ? g_files.write.position : g_files.read.position;
+  return engine::self().data1 ? g_files.write.position : g_files.read.position;
 }
 
-void error_command() { g_files.error = exec::run_logic() != 0; }
+void error_command() { g_files.error = engine::run_logic() != 0; }
 uint8_t error_function() { return g_files.error; }
 
 void text_length_command() {
@@ -276,7 +281,7 @@ void text_length_command() {
 }
 long double text_length_function() { return g_files.text_length; }
 
-void unicode_command() { g_files.unicode = exec::run_logic() != 0; }
+void unicode_command() { g_files.unicode = engine::run_logic() != 0; }
 uint8_t unicode_function() { return g_files.unicode; }
 
 constexpr int32_t kFileRead = 448, kFileWrite = 449, kReadPos = 481, kWritePos = 482,
@@ -303,42 +308,45 @@ constexpr int32_t kTextCount = sizeof kTextIds / sizeof kTextIds[0];
 constexpr int32_t kOtherCount = 14;
 
 // The table is filled once: two entries (command and function) per format.
-exec::Translation g_table[2 * (kNumberCount + kTextCount) + kOtherCount];
+engine::Translation g_table[2 * (kNumberCount + kTextCount) + kOtherCount];
 
 }  // namespace
 
 void register_file_value_translations() {
-  using exec::leaf;
-  using exec::params;
+  using engine::leaf;
+  using engine::params;
   using K = ResultKind;
   int32_t n = 0;
   for (const NumberId& e : kNumberIds) {
     int32_t format = static_cast<int32_t>(e.format);
     g_table[n++] =
-        params(e.id, K::kCommand, write_number_command, exec::one_child<K::kNumber>(), format);
+        params(e.id, K::kCommand, write_number_command, engine::one_child<K::kNumber>(), format);
     g_table[n++] = leaf(e.id, K::kNumber, read_number_function, format);
   }
   for (const TextId& e : kTextIds) {
     int32_t form = static_cast<int32_t>(e.form);
-    g_table[n++] = params(e.id, K::kCommand, write_text_command, exec::one_child<K::kText>(), form);
+    g_table[n++] =
+        params(e.id, K::kCommand, write_text_command, engine::one_child<K::kText>(), form);
     g_table[n++] = leaf(e.id, K::kText, read_text_function, form);
   }
-  const exec::Translation others[kOtherCount] = {
-      params(kFileRead, K::kCommand, name_command, exec::one_child<K::kText>(), 0),
+  const engine::Translation others[kOtherCount] = {
+      params(kFileRead, K::kCommand, name_command, engine::one_child<K::kText>(), 0),
       leaf(kFileRead, K::kText, name_function, 0),
-      params(kFileWrite, K::kCommand, name_command, exec::one_child<K::kText>(), 1),
+      params(kFileWrite, K::kCommand, name_command, engine::one_child<K::kText>(), 1),
       leaf(kFileWrite, K::kText, name_function, 1),
-      params(kReadPos, K::kCommand, position_command, exec::one_child<K::kNumber>(), 0),
+      params(kReadPos, K::kCommand, position_command, engine::one_child<K::kNumber>(), 0),
       leaf(kReadPos, K::kNumber, position_function, 0),
-      params(kWritePos, K::kCommand, position_command, exec::one_child<K::kNumber>(), 1),
+      params(kWritePos, K::kCommand, position_command, engine::one_child<K::kNumber>(), 1),
       leaf(kWritePos, K::kNumber, position_function, 1),
-      params(kFileError, K::kCommand, error_command, exec::one_child<K::kLogic>()),
+      params(kFileError, K::kCommand, error_command, engine::one_child<K::kLogic>()),
       leaf(kFileError, K::kLogic, error_function),
-      params(kTextLen, K::kCommand, text_length_command, exec::one_child<K::kNumber>()),
+      params(kTextLen, K::kCommand, text_length_command, engine::one_child<K::kNumber>()),
       leaf(kTextLen, K::kNumber, text_length_function),
-      params(kUnicode, K::kCommand, unicode_command, exec::one_child<K::kLogic>()),
+      params(kUnicode, K::kCommand, unicode_command, engine::one_child<K::kLogic>()),
       leaf(kUnicode, K::kLogic, unicode_function),
   };
-  for (const exec::Translation& t : others) g_table[n++] = t;
-  exec::add_translations(g_table);
+  for (const engine::Translation& t : others) g_table[n++] = t;
+  engine::add_translations(g_table);
 }
+
+}  // namespace sys

@@ -9,13 +9,15 @@
 
 #include "values/text.h"
 
+namespace sys {
+
 // Opens the read file when it is not open (the idle countdown restarts);
 // false, with the error flag set, when it cannot be.
 bool file_open_for_reading();
 
 // The Linux path of a name given as a parameter: trimmed, mapped; false
 // with the error flag set for an empty or unmappable name.
-bool file_param_path(Text name, char* out, int32_t room);
+bool file_param_path(values::Text name, char* out, int32_t room);
 
 // Calls found for every entry matching a Windows path whose last component
 // may hold the wildcards "*" and "?" (the directory part may not), in the
@@ -37,3 +39,5 @@ void register_file_value_translations();
 void register_file_command_translations();
 void register_file_list_translations();
 void register_drive_translations();
+
+}  // namespace sys

@@ -9,6 +9,8 @@
 // program are kept in the extended attribute "user.vorlin.attributes" (a
 // decimal number); a file without it counts as to be archived, as a file
 // that was just written would.
+#include "system/file_functions.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -21,10 +23,15 @@
 
 #include "engine/exec.h"
 #include "engine/params.h"
-#include "system/file_handlers.h"
 #include "system/files.h"
 #include "system/paths.h"
 #include "values/date_time.h"
+
+using namespace core;
+using namespace values;
+using namespace engine;
+
+namespace sys {
 
 namespace {
 
@@ -38,7 +45,7 @@ void fail() { g_files.error = true; }
 Text text_param() {
   Text t;
   text_init(t);
-  exec::run_value(t);
+  engine::run_value(t);
   return t;
 }
 
@@ -55,9 +62,9 @@ bool exists(const char* path) {
 // mkdir -p: every missing directory of an absolute path, the last included;
 // true when the whole path is a directory afterwards.
 bool make_directories(const char* path) {
-  char partial[paths::kRoom];
+  char partial[kPathRoom];
   int32_t n = static_cast<int32_t>(std::strlen(path));
-  if (n >= paths::kRoom) return false;
+  if (n >= kPathRoom) return false;
   for (int32_t i = 1; i <= n; ++i) {
     if (i < n && path[i] != '/') continue;
     std::memcpy(partial, path, i);
@@ -72,11 +79,11 @@ bool make_directories(const char* path) {
 uint8_t file_new_function() {
   Text name = text_param();
   files_close();
-  char path[paths::kRoom];
+  char path[kPathRoom];
   text_trim_left(name);
   text_trim_right(name);
   char last = text_length(name) > 0 ? text_last_char(name) : 0;
-  bool ok = last != '\\' && last != '/' && file_param_path(name, path, paths::kRoom);
+  bool ok = last != '\\' && last != '/' && file_param_path(name, path, kPathRoom);
   text_release(name);
   if (!ok) {
     fail();
@@ -84,7 +91,7 @@ uint8_t file_new_function() {
   }
   int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0 && !exists(path)) {
-    char parent[paths::kRoom];
+    char parent[kPathRoom];
     std::strcpy(parent, path);
     char* slash = std::strrchr(parent, '/');
     if (slash && slash != parent) {
@@ -106,8 +113,8 @@ uint8_t file_new_function() {
 uint8_t dir_new_function() {
   Text name = text_param();
   files_close();
-  char path[paths::kRoom];
-  bool ok = file_param_path(name, path, paths::kRoom) && make_directories(path);
+  char path[kPathRoom];
+  bool ok = file_param_path(name, path, kPathRoom) && make_directories(path);
   text_release(name);
   if (!ok) fail();
   return ok;
@@ -116,8 +123,8 @@ uint8_t dir_new_function() {
 uint8_t file_delete_function() {
   Text name = text_param();
   files_close();
-  char path[paths::kRoom];
-  bool ok = file_param_path(name, path, paths::kRoom);
+  char path[kPathRoom];
+  bool ok = file_param_path(name, path, kPathRoom);
   text_release(name);
   if (ok) {
     struct stat info;
@@ -141,10 +148,10 @@ uint8_t file_exists_function() {
   bool result;
   if ((n == 2 && c[1] == ':') || (n == 3 && c[1] == ':' && (c[2] == '\\' || c[2] == '/'))) {
     int32_t letter = (c[0] | 0x20) - 'a';
-    result = letter >= 0 && letter < 26 && (paths::logical_drives() >> letter & 1);
-    char root[paths::kRoom];
+    result = letter >= 0 && letter < 26 && (logical_drives() >> letter & 1);
+    char root[kPathRoom];
     if (result && n == 3)
-      result = paths::drive_root(c[0], root, paths::kRoom) && access(root, R_OK | X_OK) == 0;
+      result = drive_root(c[0], root, kPathRoom) && access(root, R_OK | X_OK) == 0;
   } else {
     result = file_find(c, n, found_any, nullptr) > 0;
   }
@@ -201,12 +208,12 @@ bool copy_move_paths(char* source, char* destination) {
   f.read.position = 0;
   f.write.position = 0;
   f.write.offset = 0;
-  return file_linux_path(f.read.name, source, paths::kRoom) &&
-         file_linux_path(f.write.name, destination, paths::kRoom);
+  return file_linux_path(f.read.name, source, kPathRoom) &&
+         file_linux_path(f.write.name, destination, kPathRoom);
 }
 
 uint8_t file_copy_function() {
-  char source[paths::kRoom], destination[paths::kRoom];
+  char source[kPathRoom], destination[kPathRoom];
   bool ok = copy_move_paths(source, destination) && copy_file(source, destination);
   if (!ok) fail();
   return ok;
@@ -215,7 +222,7 @@ uint8_t file_copy_function() {
 // A rename that never replaces an existing name; across file systems a file
 // is copied and the original deleted.
 uint8_t file_move_function() {
-  char source[paths::kRoom], destination[paths::kRoom];
+  char source[kPathRoom], destination[kPathRoom];
   bool ok = copy_move_paths(source, destination);
   if (ok) {
     ok = renameat2(AT_FDCWD, source, AT_FDCWD, destination, RENAME_NOREPLACE) == 0;
@@ -230,8 +237,8 @@ uint8_t file_move_function() {
 void file_size_command() {
   int32_t n = int_param();
   files_close();
-  char path[paths::kRoom];
-  if (!file_linux_path(g_files.write.name, path, paths::kRoom)) return;
+  char path[kPathRoom];
+  if (!file_linux_path(g_files.write.name, path, kPathRoom)) return;
   int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   bool ok = fd >= 0 && ftruncate(fd, n < 0 ? 0 : n) == 0;
   if (fd >= 0 && close(fd) != 0) ok = false;
@@ -288,12 +295,12 @@ bool set_attributes(const char* path, uint32_t old_bits, uint32_t bits) {
 
 // Command: set or clear the bit of data1 on the write file.
 void attribute_command() {
-  uint32_t bit = static_cast<uint32_t>(exec::self().data1);
-  bool on = exec::run_logic() != 0;
+  uint32_t bit = static_cast<uint32_t>(engine::self().data1);
+  bool on = engine::run_logic() != 0;
   files_close();
-  char path[paths::kRoom];
+  char path[kPathRoom];
   uint32_t bits;
-  if (!file_linux_path(g_files.write.name, path, paths::kRoom) || !attributes_of(path, bits)) {
+  if (!file_linux_path(g_files.write.name, path, kPathRoom) || !attributes_of(path, bits)) {
     fail();
     return;
   }
@@ -303,11 +310,11 @@ void attribute_command() {
 
 // Function: the bit of data1 of the read file.
 uint8_t attribute_function() {
-  uint32_t bit = static_cast<uint32_t>(exec::self().data1);
+  uint32_t bit = static_cast<uint32_t>(engine::self().data1);
   files_close();
-  char path[paths::kRoom];
+  char path[kPathRoom];
   uint32_t bits;
-  if (!file_linux_path(g_files.read.name, path, paths::kRoom) || !attributes_of(path, bits)) {
+  if (!file_linux_path(g_files.read.name, path, kPathRoom) || !attributes_of(path, bits)) {
     fail();
     return 0;
   }
@@ -326,9 +333,9 @@ bool found_first(const char*, const char* path, const struct stat&, void* contex
 // The read file's time as a local date-time value; the creation time is the
 // birth time where the file system records it, else the last write.
 long double time_function() {
-  auto which = static_cast<FileTime>(exec::self().data1);
+  auto which = static_cast<FileTime>(engine::self().data1);
   files_close();
-  char path[paths::kRoom];
+  char path[kPathRoom];
   Text name = g_files.read.name;
   if (!name || text_length(name) == 0 ||
       file_find(text_chars(name), text_length(name), found_first, path) == 0) {
@@ -350,18 +357,18 @@ long double time_function() {
 // Sets the write file's last-access or last-write time. Linux lets no one
 // set a creation time, so that command only fails.
 void time_command() {
-  auto which = static_cast<FileTime>(exec::self().data1);
-  double value = exec::double_param();
+  auto which = static_cast<FileTime>(engine::self().data1);
+  double value = engine::double_param();
   files_close();
-  char path[paths::kRoom];
-  if (!file_linux_path(g_files.write.name, path, paths::kRoom)) return;
+  char path[kPathRoom];
+  if (!file_linux_path(g_files.write.name, path, kPathRoom)) return;
   timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
   times[which == FileTime::kAccessed ? 0 : 1] = datetime_to_unix(value);
   if (which == FileTime::kCreated || utimensat(AT_FDCWD, path, times, 0) != 0) fail();
 }
 
-using exec::leaf;
-using exec::params;
+using engine::leaf;
+using engine::params;
 using K = ResultKind;
 
 struct AttributeId {
@@ -387,8 +394,8 @@ bool file_param_path(Text name, char* out, int32_t room) {
 }
 
 void register_file_command_translations() {
-  constexpr auto text = exec::one_child<K::kText>;
-  static exec::Translation table[] = {
+  constexpr auto text = engine::one_child<K::kText>;
+  static engine::Translation table[] = {
       params(439, K::kCommand, discard_result<file_new_function>, text()),
       params(439, K::kLogic, file_new_function, text()),
       params(440, K::kCommand, discard_result<dir_new_function>, text()),
@@ -400,27 +407,29 @@ void register_file_command_translations() {
       leaf(450, K::kLogic, file_copy_function),
       leaf(451, K::kCommand, discard_result<file_move_function>),
       leaf(451, K::kLogic, file_move_function),
-      params(508, K::kCommand, file_size_command, exec::one_child<K::kNumber>()),
+      params(508, K::kCommand, file_size_command, engine::one_child<K::kNumber>()),
       leaf(508, K::kNumber, file_size_function),
-      params(462, K::kCommand, time_command, exec::one_child<K::kNumber>(),
+      params(462, K::kCommand, time_command, engine::one_child<K::kNumber>(),
              static_cast<int32_t>(FileTime::kCreated)),
       leaf(462, K::kNumber, time_function, static_cast<int32_t>(FileTime::kCreated)),
-      params(463, K::kCommand, time_command, exec::one_child<K::kNumber>(),
+      params(463, K::kCommand, time_command, engine::one_child<K::kNumber>(),
              static_cast<int32_t>(FileTime::kAccessed)),
       leaf(463, K::kNumber, time_function, static_cast<int32_t>(FileTime::kAccessed)),
-      params(464, K::kCommand, time_command, exec::one_child<K::kNumber>(),
+      params(464, K::kCommand, time_command, engine::one_child<K::kNumber>(),
              static_cast<int32_t>(FileTime::kModified)),
       leaf(464, K::kNumber, time_function, static_cast<int32_t>(FileTime::kModified)),
   };
-  exec::add_translations(table);
-  static exec::Translation attributes[2 * std::size(kAttributes)];
+  engine::add_translations(table);
+  static engine::Translation attributes[2 * std::size(kAttributes)];
   int32_t n = 0;
   for (const AttributeId& a : kAttributes) {
     int32_t bit = static_cast<int32_t>(a.bit);
     attributes[n++] = leaf(a.id, K::kLogic, attribute_function, bit);
     if (a.settable)
       attributes[n++] =
-          params(a.id, K::kCommand, attribute_command, exec::one_child<K::kLogic>(), bit);
+          params(a.id, K::kCommand, attribute_command, engine::one_child<K::kLogic>(), bit);
   }
-  exec::add_translations(std::span<const exec::Translation>(attributes, n));
+  engine::add_translations(std::span<const engine::Translation>(attributes, n));
 }
+
+}  // namespace sys

@@ -4,7 +4,7 @@
 // code page. Positions and sizes are board units of 32 pixels, y counted
 // upwards from the bottom of the owner's client area (of the screen for
 // top-level windows).
-#include "ui/control_functions.h"
+#include "ui/window_functions.h"
 
 #include "board/icon_map_functions.h"
 #include "board/picture_functions.h"
@@ -357,7 +357,7 @@ using platform::ControlType;
 
 }  // namespace
 
-void register_control_translations() {
+void register_window_translations() {
   static const exec::Translation kFunctions[] = {
       // Creation: the new item's number, which becomes the selected item.
       numeric_entry(595, new_window<kWindowWithClose>),

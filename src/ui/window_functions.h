@@ -6,6 +6,6 @@ namespace ui {
 
 // Registers the commands and functions of program windows and controls, and
 // the procedure that the controls report to.
-void register_control_translations();
+void register_window_translations();
 
 }  // namespace ui

@@ -2,4 +2,8 @@
 // its texts at run time and asks which one is current.
 #pragma once
 
+namespace app {
+
 void register_language_translations();
+
+}  // namespace app
