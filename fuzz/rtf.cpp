@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace values;
+
 namespace {
 
 void check(bool condition) {

@@ -60,8 +60,6 @@ void register_builtin_translations() {
   register_alias_translations();
   register_main_window_translations();
   fonts::register_font_translations();
-  ui::register_control_translations();
-  ui::register_dialog_translations();
   register_language_translations();
   register_numeric_translations();
   register_logic_translations();

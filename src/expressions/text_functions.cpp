@@ -6,7 +6,6 @@
 
 #include "engine/params.h"
 #include "engine/value_kinds.h"
-#include "expressions/domain_entries.h"
 #include "values/number_text.h"
 #include "values/static_text.h"
 #include "values/text.h"
@@ -146,17 +145,8 @@ const engine::Translation kTable[] = {
     engine::leaf(718, kText, text_empty),
 };
 
-// code_page: the code page in force, which the program may change; its
-// handlers come with those of the command.
-const engine::Translation kCodePageEntries[] = {
-    entry_leaf(743, ResultKind::kNumber),
-};
-
 }  // namespace
 
-void register_text_translations() {
-  engine::add_translations(kTable);
-  entries_register(kCodePageEntries);
-}
+void register_text_translations() { engine::add_translations(kTable); }
 
 }  // namespace expressions

@@ -6,6 +6,8 @@
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 
+using namespace ui;
+
 namespace input {
 
 namespace {

@@ -20,6 +20,9 @@
 #include "ui/main_window.h"
 #include "values/code_page.h"
 
+using namespace platform;
+using namespace ui;
+
 using namespace core;
 using namespace values;
 using namespace engine;
@@ -652,7 +655,7 @@ bool script_answer(ui::DialogKind, ui::DialogAnswer& answer) {
   while (script.next_answer < script.count && !is_answer(script.events[script.next_answer].verb))
     ++script.next_answer;
   if (script.next_answer == script.count ||
-      script.events[script.next_answer].tick > run_loop::tick_count)
+      script.events[script.next_answer].tick > engine::run_loop_tick_count)
     return false;
   const Event& event = script.events[script.next_answer++];
   using Kind = ui::DialogAnswer::Kind;

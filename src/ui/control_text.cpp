@@ -5,6 +5,8 @@
 #include "core/memory.h"
 #include "values/utf8_text.h"
 
+using namespace values;
+
 namespace ui {
 
 Utf8::Utf8(Text text, bool lines) {
@@ -23,21 +25,21 @@ Utf8::Utf8(Text text, bool lines) {
   length_ = out;
 }
 
-Utf8::~Utf8() { mem::free(bytes_); }
+Utf8::~Utf8() { core::mem_free(bytes_); }
 
 Text text_of_utf8(const char* utf8, int32_t length, bool lines) {
   if (!lines) return text_from_utf8(utf8, length);
   int32_t breaks = 0;
   for (int32_t i = 0; i < length; ++i) breaks += utf8[i] == '\n';
   if (breaks == 0) return text_from_utf8(utf8, length);
-  char* wide = static_cast<char*>(mem::allocate(static_cast<std::ptrdiff_t>(length) + breaks));
+  char* wide = static_cast<char*>(core::mem_allocate(static_cast<std::ptrdiff_t>(length) + breaks));
   int32_t out = 0;
   for (int32_t i = 0; i < length; ++i) {
     if (utf8[i] == '\n') wide[out++] = '\r';
     wide[out++] = utf8[i];
   }
   Text text = text_from_utf8(wide, out);
-  mem::free(wide);
+  core::mem_free(wide);
   return text;
 }
 

@@ -13,7 +13,7 @@ namespace ui {
 class Utf8 {
  public:
   // lines: CR LF, and a CR alone, become LF.
-  Utf8(Text text, bool lines);
+  Utf8(values::Text text, bool lines);
   ~Utf8();
   Utf8(const Utf8&) = delete;
   Utf8& operator=(const Utf8&) = delete;
@@ -28,6 +28,6 @@ class Utf8 {
 
 // A new Text from UTF-8; lines: LF becomes CR LF. Characters the code page
 // lacks become "?".
-Text text_of_utf8(const char* utf8, int32_t length, bool lines);
+values::Text text_of_utf8(const char* utf8, int32_t length, bool lines);
 
 }  // namespace ui

@@ -14,6 +14,11 @@
 #include "ui/main_window.h"
 #include "ui/rich_memo.h"
 
+using namespace platform;
+using namespace values;
+using namespace engine;
+using namespace board;
+
 namespace ui {
 
 ControlState g_controls;
@@ -303,14 +308,14 @@ void show_picture(const WindowItem& item) {
   Picture picture = item.picture;
   picture_ensure_plain(picture);
   const std::ptrdiff_t count = picture->pixel_count();
-  uint32_t* pixels = static_cast<uint32_t*>(mem::allocate(count * 4));
+  uint32_t* pixels = static_cast<uint32_t*>(core::mem_allocate(count * 4));
   for (int32_t row = 0; row < picture->height; ++row) {
     const uint8_t* from = picture->row(picture->height - 1 - row);
     uint32_t* to = pixels + static_cast<std::ptrdiff_t>(row) * picture->width;
     for (int32_t x = 0; x < picture->width; ++x) to[x] = argb(from[x]);
   }
   platform::control_set_image(item.control, pixels, picture->width, picture->height);
-  mem::free(pixels);
+  core::mem_free(pixels);
 }
 
 // ---- Destruction ----

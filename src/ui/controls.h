@@ -88,11 +88,11 @@ int32_t item_reference_height(const WindowItem& item);
 // may have changed it (the selected row of list boxes and drop-down lists,
 // the RTF of rich-text edits of kind 19). Borrowed: valid until the item
 // changes.
-Text item_text(int32_t number);
+values::Text item_text(int32_t number);
 
 // Sets the text; nothing when it equals the current one. The main window's
 // becomes its caption.
-void item_set_text(int32_t number, Text text);
+void item_set_text(int32_t number, values::Text text);
 
 // window_pos: the caret or caret line of edits, the selected row of list and
 // combo boxes, the value (0 ... 1) of progress bars and sliders.
@@ -116,11 +116,11 @@ void item_set_frame_flag(int32_t number, FrameFlag flag, bool on);
 void item_set_topmost(int32_t number, bool on);
 
 // Rows of list and combo boxes.
-void item_list_add(int32_t number, Text row);
+void item_list_add(int32_t number, values::Text row);
 void item_list_clear(int32_t number);
 
-void item_set_icon(int32_t number, Icon icon);
-void item_set_picture(int32_t number, Picture picture);
+void item_set_icon(int32_t number, values::Icon icon);
+void item_set_picture(int32_t number, values::Picture picture);
 
 // Font attributes; each change gives the item its font again.
 enum class FontFlag : uint8_t { bold, italic, underline, strikeout, serif, fixed };

@@ -85,8 +85,7 @@ void file_dialog_function(Text& result) {
 const Translation kEntries[] = {
     // The number of the button pressed, the text typed, the file chosen.
     entry_slots(kDialogBoxId, ResultKind::kNumber, kDialogBoxParams, any(dialog_box_function)),
-    entry_slots(kDialogInputId, ResultKind::kText, kInputDialogParams,
-                any(dialog_input_function)),
+    entry_slots(kDialogInputId, ResultKind::kText, kInputDialogParams, any(dialog_input_function)),
     entry_slots(kDialogOpenId, ResultKind::kText, kFileDialogParams,
                 any(file_dialog_function<false>)),
     entry_slots(kDialogSaveId, ResultKind::kText, kFileDialogParams,

@@ -18,7 +18,7 @@ bool dialogs_shown();
 // The line on standard error for a dialog that gets no answer it can take:
 // what the dialog is, its caption, whether the script's answer did not fit
 // it (else there was none), and what it gets instead.
-void dialog_unanswered(const char* what, Text caption, bool misfit, const char* instead);
+void dialog_unanswered(const char* what, values::Text caption, bool misfit, const char* instead);
 
 // Before a dialog is shown or answered: the board is brought up to date.
 void dialog_prepare();
@@ -28,6 +28,6 @@ platform::Window* dialog_owner();
 
 // A text of the language table (in its row's code page) as a Text of the
 // current code page.
-Text language_text(const char* text);
+values::Text language_text(const char* text);
 
 }  // namespace ui

@@ -16,6 +16,10 @@
 #include "values/code_page.h"
 #include "values/language.h"
 
+using namespace platform;
+using namespace core;
+using namespace values;
+
 namespace ui {
 
 namespace {
@@ -53,9 +57,9 @@ void search(int32_t edit, int32_t offset) {
   if (found < 0) return;
   // The match's length in the edit's characters.
   char16_t* wide = static_cast<char16_t*>(
-      mem::allocate((static_cast<std::ptrdiff_t>(text_length(g_find.text)) + 1) * 2));
+      core::mem_allocate((static_cast<std::ptrdiff_t>(text_length(g_find.text)) + 1) * 2));
   const int32_t length = text_to_wide(g_find.text, wide);
-  mem::free(wide);
+  core::mem_free(wide);
   platform::control_select(item->control, found, length);
 }
 
@@ -101,10 +105,10 @@ platform::Window* dialog_owner() {
 Text language_text(const char* text) {
   const LanguageRow& row = language_row(g_language.current_row);
   const int32_t n = static_cast<int32_t>(std::strlen(text));
-  char* utf8 = static_cast<char*>(mem::allocate(static_cast<std::ptrdiff_t>(n) * 3 + 1));
+  char* utf8 = static_cast<char*>(core::mem_allocate(static_cast<std::ptrdiff_t>(n) * 3 + 1));
   const int32_t length = code_page_to_utf8(row.code_page, text, n, utf8, n * 3);
   Text result = text_of_utf8(utf8, length, false);
-  mem::free(utf8);
+  core::mem_free(utf8);
   return result;
 }
 

@@ -39,7 +39,8 @@ void dialogs_set_answerer(DialogAnswerer answerer);
 // 2 question, 3 exclamation, 4 information (other values none). The number
 // of the button pressed: 1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes,
 // 7 No.
-int32_t message_box(Text caption, Text text, int32_t icon, int32_t buttons, int32_t default_button);
+int32_t message_box(values::Text caption, values::Text text, int32_t icon, int32_t buttons,
+                    int32_t default_button);
 
 // The message box's parameters as they are shown.
 struct MessageBoxSetup {
@@ -56,24 +57,27 @@ int32_t message_box_cancel_answer(const MessageBoxSetup& setup);
 
 // The input dialog: three lines above an edit with the initial text. The
 // text entered, or an empty text after Cancel. A new Text.
-Text input_dialog(Text caption, Text line1, Text line2, Text line3, Text initial);
+values::Text input_dialog(values::Text caption, values::Text line1, values::Text line2,
+                          values::Text line3, values::Text initial);
 
 // The file dialogs: lines of filter names and of their masks, and a file
 // name whose directory is the one shown first. The chosen path in Windows
 // form, or an empty text. A new Text.
-Text file_dialog(bool save, Text caption, Text names, Text masks, Text file_name);
+values::Text file_dialog(bool save, values::Text caption, values::Text names, values::Text masks,
+                         values::Text file_name);
 
 // What a file dialog shows at first, by the rules for the program's texts.
 struct FileDialogSetup {
-  Text directory;          // Windows form
-  Text name;               // without directory and extension
-  Text default_extension;  // empty: none
-  Text* filter_names;      // filter_count of each
-  Text* filter_masks;
+  values::Text directory;          // Windows form
+  values::Text name;               // without directory and extension
+  values::Text default_extension;  // empty: none
+  values::Text* filter_names;      // filter_count of each
+  values::Text* filter_masks;
   int32_t filter_count;
   int32_t initial_filter;
 };
-void file_dialog_setup(Text names, Text masks, Text file_name, FileDialogSetup& setup);
+void file_dialog_setup(values::Text names, values::Text masks, values::Text file_name,
+                       FileDialogSetup& setup);
 void file_dialog_setup_release(FileDialogSetup& setup);
 
 // ---- The find dialog ----
@@ -88,7 +92,7 @@ void find_next(int32_t edit);
 
 // The find dialog reports its choices: they are remembered; with find the
 // edit it was opened for is searched from its selection's start.
-void find_dialog_done(Text text, bool match_case, bool whole_word, bool find);
+void find_dialog_done(values::Text text, bool match_case, bool whole_word, bool find);
 
 // Whether the find dialog is open.
 bool find_dialog_is_open();

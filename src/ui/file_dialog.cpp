@@ -13,6 +13,9 @@
 #include "values/language.h"
 #include "values/utf8_text.h"
 
+using namespace platform;
+using namespace values;
+
 namespace ui {
 
 namespace {
@@ -82,7 +85,7 @@ void file_dialog_setup(Text names, Text masks, Text file_name, FileDialogSetup& 
     setup.directory = text_left(name, colon + 1);
     text_delete(name, 0, colon + 1);
   } else {
-    setup.directory = paths::current_directory();
+    setup.directory = sys::current_directory();
   }
 
   // The extension, unless it is a mask's.
@@ -101,9 +104,9 @@ void file_dialog_setup(Text names, Text masks, Text file_name, FileDialogSetup& 
       std::max({text_line_count(names), text_line_count(masks), static_cast<int32_t>(1)});
   setup.filter_count = count;
   setup.filter_names =
-      static_cast<Text*>(mem::allocate(static_cast<std::ptrdiff_t>(count) * sizeof(Text)));
+      static_cast<Text*>(core::mem_allocate(static_cast<std::ptrdiff_t>(count) * sizeof(Text)));
   setup.filter_masks =
-      static_cast<Text*>(mem::allocate(static_cast<std::ptrdiff_t>(count) * sizeof(Text)));
+      static_cast<Text*>(core::mem_allocate(static_cast<std::ptrdiff_t>(count) * sizeof(Text)));
   for (int32_t k = 0; k < count; ++k) {
     Text line = text_line(names, k);
     Text filter = trimmed(line);
@@ -169,8 +172,8 @@ void file_dialog_setup_release(FileDialogSetup& setup) {
     text_release(setup.filter_names[k]);
     text_release(setup.filter_masks[k]);
   }
-  mem::free(setup.filter_names);
-  mem::free(setup.filter_masks);
+  core::mem_free(setup.filter_names);
+  core::mem_free(setup.filter_masks);
   setup = FileDialogSetup{};
 }
 
@@ -194,16 +197,16 @@ Text file_dialog(bool save, Text caption, Text names, Text masks, Text file_name
   file_dialog_setup(names, masks, file_name, setup);
   // The directory as the window system names it; one that cannot be mapped
   // is the current directory.
-  char directory[paths::kRoom];
-  if (!paths::to_linux(setup.directory, directory, paths::kRoom)) {
-    Text current = paths::current_directory();
-    if (!paths::to_linux(current, directory, paths::kRoom)) directory[0] = 0;
+  char directory[sys::kPathRoom];
+  if (!sys::path_to_linux(setup.directory, directory, sys::kPathRoom)) {
+    Text current = sys::current_directory();
+    if (!sys::path_to_linux(current, directory, sys::kPathRoom)) directory[0] = 0;
     text_release(current);
   }
-  platform::FileFilter* filters = static_cast<platform::FileFilter*>(mem::allocate(
+  platform::FileFilter* filters = static_cast<platform::FileFilter*>(core::mem_allocate(
       static_cast<std::ptrdiff_t>(setup.filter_count) * sizeof(platform::FileFilter)));
   char** texts = static_cast<char**>(
-      mem::allocate(static_cast<std::ptrdiff_t>(setup.filter_count) * 2 * sizeof(char*)));
+      core::mem_allocate(static_cast<std::ptrdiff_t>(setup.filter_count) * 2 * sizeof(char*)));
   for (int32_t k = 0; k < setup.filter_count; ++k) {
     int32_t length;
     texts[2 * k] = text_to_utf8(setup.filter_names[k], length);
@@ -224,16 +227,16 @@ Text file_dialog(bool save, Text caption, Text names, Text masks, Text file_name
   platform::file_dialog(
       dialog_owner(), dialog,
       [](const char* utf8, int32_t length, void* context) {
-        char path[paths::kRoom];
-        const int32_t n = std::min(length, paths::kRoom - 1);
+        char path[sys::kPathRoom];
+        const int32_t n = std::min(length, sys::kPathRoom - 1);
         std::memcpy(path, utf8, static_cast<size_t>(n));
         path[n] = 0;
-        *static_cast<Text*>(context) = paths::to_windows(path);
+        *static_cast<Text*>(context) = sys::path_to_windows(path);
       },
       &result);
-  for (int32_t k = 0; k < 2 * setup.filter_count; ++k) mem::free(texts[k]);
-  mem::free(texts);
-  mem::free(filters);
+  for (int32_t k = 0; k < 2 * setup.filter_count; ++k) core::mem_free(texts[k]);
+  core::mem_free(texts);
+  core::mem_free(filters);
   file_dialog_setup_release(setup);
   return result ? result : text_from_chars("", 0);
 }

@@ -3,6 +3,8 @@
 #include "ui/rtf.h"
 #include "values/language.h"
 
+using namespace values;
+
 namespace ui {
 
 void rich_memo_set_rtf(platform::Control* control, Text rtf) {

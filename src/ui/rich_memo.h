@@ -7,9 +7,9 @@
 namespace ui {
 
 // Shows an RTF text (in the current code page) as formatted text.
-void rich_memo_set_rtf(platform::Control* control, Text rtf);
+void rich_memo_set_rtf(platform::Control* control, values::Text rtf);
 
 // The control's contents as RTF, a new Text.
-Text rich_memo_rtf(const platform::Control* control);
+values::Text rich_memo_rtf(const platform::Control* control);
 
 }  // namespace ui

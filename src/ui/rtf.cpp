@@ -6,19 +6,21 @@
 #include "core/memory.h"
 #include "values/code_page.h"
 
+using namespace values;
+
 namespace ui {
 
 template <typename T>
 RtfArray<T>::~RtfArray() {
-  mem::free(data);
+  core::mem_free(data);
 }
 
 template <typename T>
 void RtfArray<T>::push(const T& value) {
   if (count == capacity) {
     capacity = capacity ? capacity * 2 : 64;
-    data =
-        static_cast<T*>(mem::reallocate(data, static_cast<std::ptrdiff_t>(capacity) * sizeof(T)));
+    data = static_cast<T*>(
+        core::mem_reallocate(data, static_cast<std::ptrdiff_t>(capacity) * sizeof(T)));
   }
   data[count++] = value;
 }
@@ -423,10 +425,10 @@ void RtfReader::flush_bytes() {
   const int32_t n = bytes_.count;
   bytes_.count = 0;
   char16_t* wide =
-      static_cast<char16_t*>(mem::allocate(static_cast<std::ptrdiff_t>(n) * sizeof(char16_t)));
+      static_cast<char16_t*>(core::mem_allocate(static_cast<std::ptrdiff_t>(n) * sizeof(char16_t)));
   const int32_t count = code_page_to_wide(effective_code_page(), bytes_.data, n, wide, n);
   for (int32_t i = 0; i < count; ++i) character(wide[i]);
-  mem::free(wide);
+  core::mem_free(wide);
 }
 
 void RtfReader::character(char16_t c) {

@@ -65,7 +65,7 @@ class RtfWriter {
   void add(const platform::RichRun& run);
 
   // The RTF text of the runs added.
-  Text finish();
+  values::Text finish();
 
  private:
   int32_t face_number(const platform::RichFormat& format);

@@ -5,6 +5,8 @@
 #include "values/code_page.h"
 #include "values/language.h"
 
+using namespace values;
+
 namespace ui {
 
 namespace {

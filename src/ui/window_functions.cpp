@@ -11,12 +11,18 @@
 #include "engine/exec.h"
 #include "engine/params.h"
 #include "engine/value_kinds.h"
+#include "expressions/domain_entries.h"
 #include "expressions/logic.h"
 #include "expressions/numeric.h"
 #include "expressions/text_functions.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
 #include "values/language.h"
+
+using namespace platform;
+using namespace values;
+using namespace engine;
+using namespace expressions;
 
 namespace ui {
 
@@ -62,7 +68,7 @@ void window_del() { item_destroy(int_param()); }
 void window_text_command() {
   Text text;
   text_init(text);
-  exec::run_value(text);
+  engine::run_value(text);
   item_set_text(g_controls.selected, text);
   text_release(text);
 }
@@ -78,7 +84,7 @@ void window_text_function(Text& result) {
 void window_list_add() {
   Text row;
   text_init(row);
-  exec::run_value(row);
+  engine::run_value(row);
   item_list_add(g_controls.selected, row);
   text_release(row);
 }
@@ -160,7 +166,7 @@ long double window_inner_h_function() {
   return units(i ? i->client_height : g_main_window.screen.work_height);
 }
 
-void window_pos_command() { item_set_position(g_controls.selected, exec::double_param()); }
+void window_pos_command() { item_set_position(g_controls.selected, engine::double_param()); }
 long double window_pos_function() { return item_position(g_controls.selected); }
 
 // ---- Flags ----
@@ -171,11 +177,11 @@ uint8_t flag_function() {
   return i ? i->*Flag : 0;
 }
 
-void window_visible_command() { item_set_visible(g_controls.selected, exec::run_logic()); }
-void window_disabled_command() { item_set_disabled(g_controls.selected, exec::run_logic()); }
-void window_check_command() { item_set_check(g_controls.selected, exec::run_logic()); }
-void window_check3_command() { item_set_check3(g_controls.selected, exec::run_logic()); }
-void window_top_command() { item_set_topmost(g_controls.selected, exec::run_logic()); }
+void window_visible_command() { item_set_visible(g_controls.selected, engine::run_logic()); }
+void window_disabled_command() { item_set_disabled(g_controls.selected, engine::run_logic()); }
+void window_check_command() { item_set_check(g_controls.selected, engine::run_logic()); }
+void window_check3_command() { item_set_check3(g_controls.selected, engine::run_logic()); }
+void window_top_command() { item_set_topmost(g_controls.selected, engine::run_logic()); }
 
 // Read and cleared.
 uint8_t window_event_function() {
@@ -188,7 +194,7 @@ uint8_t window_event_function() {
 
 template <FrameFlag Flag>
 void frame_command() {
-  item_set_frame_flag(g_controls.selected, Flag, exec::run_logic());
+  item_set_frame_flag(g_controls.selected, Flag, engine::run_logic());
 }
 
 // ---- Icon and picture ----
@@ -219,7 +225,7 @@ void window_picture_function(Picture& result) {
 
 template <FontFlag Flag>
 void font_flag_command() {
-  item_set_font_flag(g_controls.selected, Flag, exec::run_logic());
+  item_set_font_flag(g_controls.selected, Flag, engine::run_logic());
 }
 
 template <FontFlag Flag>
@@ -234,13 +240,13 @@ long double font_height_function() {
   return i ? units(i->font_height) : 0;
 }
 
-void font_width_command() { item_set_font_width(g_controls.selected, exec::double_param()); }
+void font_width_command() { item_set_font_width(g_controls.selected, engine::double_param()); }
 long double font_width_function() {
   const WindowItem* i = selected();
   return i ? i->font_width : 0;
 }
 
-void font_angle_command() { item_set_font_angle(g_controls.selected, exec::double_param()); }
+void font_angle_command() { item_set_font_angle(g_controls.selected, engine::double_param()); }
 long double font_angle_function() {
   const WindowItem* i = selected();
   return i ? i->font_angle : 0;
@@ -262,11 +268,11 @@ long double back_colour_function() {
 
 // ---- The current window, focus, Esc, code page ----
 
-void may_close_command() { current_set_may_close(exec::run_logic()); }
+void may_close_command() { current_set_may_close(engine::run_logic()); }
 uint8_t close_request_function() { return current_take_close_request(); }
-void maximized_command() { current_set_maximized(exec::run_logic()); }
+void maximized_command() { current_set_maximized(engine::run_logic()); }
 uint8_t maximized_function() { return current_maximized(); }
-void minimized_command() { current_set_minimized(exec::run_logic()); }
+void minimized_command() { current_set_minimized(engine::run_logic()); }
 uint8_t minimized_function() { return current_minimized(); }
 
 void focus_command() { item_focus(int_param()); }
@@ -331,26 +337,8 @@ constexpr int32_t kWindowEscId = 686;
 constexpr int32_t kCodePageId = 743;
 
 template <ResultKind K>
-exec::Translation command(int32_t id, CommandHandler handler) {
-  return exec::params(id, kCommand, handler, exec::one_child<K>());
-}
-
-exec::Translation text_entry(int32_t id, ValueHandler<Text> handler) {
-  exec::Translation entry = *text_domain_entry(id);
-  entry.handler = exec::any(handler);
-  return entry;
-}
-
-exec::Translation icon_entry(int32_t id, ValueHandler<Icon> handler) {
-  exec::Translation entry = *icon_domain_entry(id);
-  entry.handler = exec::any(handler);
-  return entry;
-}
-
-exec::Translation picture_entry(int32_t id, ValueHandler<Picture> handler) {
-  exec::Translation entry = *picture_domain_entry(id);
-  entry.handler = exec::any(handler);
-  return entry;
+engine::Translation command(int32_t id, CommandHandler handler) {
+  return engine::params(id, kCommand, handler, engine::one_child<K>());
 }
 
 using platform::ControlType;
@@ -358,75 +346,75 @@ using platform::ControlType;
 }  // namespace
 
 void register_window_translations() {
-  static const exec::Translation kFunctions[] = {
+  static const engine::Translation kFunctions[] = {
       // Creation: the new item's number, which becomes the selected item.
-      numeric_entry(595, new_window<kWindowWithClose>),
-      numeric_entry(629, new_window<kWindowWithoutMenu>),
-      numeric_entry(603, new_control<kPushButton, ControlType::push_button>),
-      numeric_entry(613, new_control<kDefaultButton, ControlType::default_button>),
-      numeric_entry(614, new_control<kIconButton, ControlType::icon_button>),
-      numeric_entry(605, new_control<kCheckBox, ControlType::check_box>),
-      numeric_entry(627, new_control<kCheckBox3, ControlType::check_box3>),
-      numeric_entry(607, new_control<kRadioButton, ControlType::radio_button>),
-      numeric_entry(622, new_control<kRadioGroup, ControlType::radio_button>),
-      numeric_entry(606, new_control<kEdit, ControlType::line_edit>),
-      numeric_entry(609, new_control<kMemo, ControlType::text_edit>),
-      numeric_entry(615, new_control<kGroupBox, ControlType::group_box>),
-      numeric_entry(616, new_control<kListBox, ControlType::list_box>),
-      numeric_entry(626, new_control<kComboSimple, ControlType::combo_simple>),
-      numeric_entry(618, new_control<kComboList, ControlType::combo_list>),
-      numeric_entry(619, new_control<kComboEdit, ControlType::combo_edit>),
-      numeric_entry(617, new_control<kLabel, ControlType::label_left>),
-      numeric_entry(685, new_control<kLabel, ControlType::label_centre>),
-      numeric_entry(709, new_control<kLabel, ControlType::label_right>),
-      numeric_entry(631, new_control<kIconBox, ControlType::icon_box>),
-      numeric_entry(699, new_control<kPictureBox, ControlType::picture_box>),
-      numeric_entry(701, new_control<kRichMemo, ControlType::rich_edit>),
-      numeric_entry(769, new_control<kRichMemoWide, ControlType::rich_edit_no_wrap>),
-      numeric_entry(774, new_control<kProgressBar, ControlType::progress_bar>),
-      numeric_entry(775, new_control<kSlider, ControlType::slider>),
-      numeric_entry(776, new_control<kSliderVertical, ControlType::slider_vertical>),
+      entry_leaf(595, kNumber, any(new_window<kWindowWithClose>)),
+      entry_leaf(629, kNumber, any(new_window<kWindowWithoutMenu>)),
+      entry_leaf(603, kNumber, any(new_control<kPushButton, ControlType::push_button>)),
+      entry_leaf(613, kNumber, any(new_control<kDefaultButton, ControlType::default_button>)),
+      entry_leaf(614, kNumber, any(new_control<kIconButton, ControlType::icon_button>)),
+      entry_leaf(605, kNumber, any(new_control<kCheckBox, ControlType::check_box>)),
+      entry_leaf(627, kNumber, any(new_control<kCheckBox3, ControlType::check_box3>)),
+      entry_leaf(607, kNumber, any(new_control<kRadioButton, ControlType::radio_button>)),
+      entry_leaf(622, kNumber, any(new_control<kRadioGroup, ControlType::radio_button>)),
+      entry_leaf(606, kNumber, any(new_control<kEdit, ControlType::line_edit>)),
+      entry_leaf(609, kNumber, any(new_control<kMemo, ControlType::text_edit>)),
+      entry_leaf(615, kNumber, any(new_control<kGroupBox, ControlType::group_box>)),
+      entry_leaf(616, kNumber, any(new_control<kListBox, ControlType::list_box>)),
+      entry_leaf(626, kNumber, any(new_control<kComboSimple, ControlType::combo_simple>)),
+      entry_leaf(618, kNumber, any(new_control<kComboList, ControlType::combo_list>)),
+      entry_leaf(619, kNumber, any(new_control<kComboEdit, ControlType::combo_edit>)),
+      entry_leaf(617, kNumber, any(new_control<kLabel, ControlType::label_left>)),
+      entry_leaf(685, kNumber, any(new_control<kLabel, ControlType::label_centre>)),
+      entry_leaf(709, kNumber, any(new_control<kLabel, ControlType::label_right>)),
+      entry_leaf(631, kNumber, any(new_control<kIconBox, ControlType::icon_box>)),
+      entry_leaf(699, kNumber, any(new_control<kPictureBox, ControlType::picture_box>)),
+      entry_leaf(701, kNumber, any(new_control<kRichMemo, ControlType::rich_edit>)),
+      entry_leaf(769, kNumber, any(new_control<kRichMemoWide, ControlType::rich_edit_no_wrap>)),
+      entry_leaf(774, kNumber, any(new_control<kProgressBar, ControlType::progress_bar>)),
+      entry_leaf(775, kNumber, any(new_control<kSlider, ControlType::slider>)),
+      entry_leaf(776, kNumber, any(new_control<kSliderVertical, ControlType::slider_vertical>)),
       // Properties of the selected item.
-      numeric_entry(kWindowIdId, window_id_function),
-      text_entry(kWindowTextId, window_text_function),
-      numeric_entry(kWindowXId, window_x_function),
-      numeric_entry(kWindowYId, window_y_function),
-      numeric_entry(kWindowWId, window_w_function),
-      numeric_entry(kWindowHId, window_h_function),
-      numeric_entry(kWindowInnerWId, window_inner_w_function),
-      numeric_entry(kWindowInnerHId, window_inner_h_function),
-      numeric_entry(kWindowPosId, window_pos_function),
-      logic_entry(kWindowVisibleId, flag_function<&WindowItem::visible>),
-      logic_entry(kWindowDisabledId, flag_function<&WindowItem::disabled>),
-      logic_entry(kWindowEventId, window_event_function),
-      logic_entry(kWindowCheckId, flag_function<&WindowItem::checked>),
-      logic_entry(kWindowCheck3Id, flag_function<&WindowItem::third_state>),
-      logic_entry(kWindowFrameId, flag_function<&WindowItem::frame>),
-      logic_entry(kWindowCaptionBarId, flag_function<&WindowItem::caption_bar>),
-      logic_entry(kWindowResizableId, flag_function<&WindowItem::resizable>),
-      logic_entry(kWindowTopId, flag_function<&WindowItem::topmost>),
-      icon_entry(kWindowIconId, window_icon_function),
-      picture_entry(kWindowPictureId, window_picture_function),
-      logic_entry(kFontBoldId, font_flag_function<FontFlag::bold>),
-      logic_entry(kFontItalicId, font_flag_function<FontFlag::italic>),
-      logic_entry(kFontUnderlineId, font_flag_function<FontFlag::underline>),
-      logic_entry(kFontStrikeoutId, font_flag_function<FontFlag::strikeout>),
-      logic_entry(kFontSerifId, font_flag_function<FontFlag::serif>),
-      logic_entry(kFontFixedId, font_flag_function<FontFlag::fixed>),
-      numeric_entry(kFontHeightId, font_height_function),
-      numeric_entry(kFontWidthId, font_width_function),
-      numeric_entry(kFontAngleId, font_angle_function),
-      numeric_entry(kTextColourId, text_colour_function),
-      numeric_entry(kBackColourId, back_colour_function),
+      entry_leaf(kWindowIdId, kNumber, any(window_id_function)),
+      entry_leaf(kWindowTextId, kText, any(window_text_function)),
+      entry_leaf(kWindowXId, kNumber, any(window_x_function)),
+      entry_leaf(kWindowYId, kNumber, any(window_y_function)),
+      entry_leaf(kWindowWId, kNumber, any(window_w_function)),
+      entry_leaf(kWindowHId, kNumber, any(window_h_function)),
+      entry_leaf(kWindowInnerWId, kNumber, any(window_inner_w_function)),
+      entry_leaf(kWindowInnerHId, kNumber, any(window_inner_h_function)),
+      entry_leaf(kWindowPosId, kNumber, any(window_pos_function)),
+      entry_leaf(kWindowVisibleId, kLogic, any(flag_function<&WindowItem::visible>)),
+      entry_leaf(kWindowDisabledId, kLogic, any(flag_function<&WindowItem::disabled>)),
+      entry_leaf(kWindowEventId, kLogic, any(window_event_function)),
+      entry_leaf(kWindowCheckId, kLogic, any(flag_function<&WindowItem::checked>)),
+      entry_leaf(kWindowCheck3Id, kLogic, any(flag_function<&WindowItem::third_state>)),
+      entry_leaf(kWindowFrameId, kLogic, any(flag_function<&WindowItem::frame>)),
+      entry_leaf(kWindowCaptionBarId, kLogic, any(flag_function<&WindowItem::caption_bar>)),
+      entry_leaf(kWindowResizableId, kLogic, any(flag_function<&WindowItem::resizable>)),
+      entry_leaf(kWindowTopId, kLogic, any(flag_function<&WindowItem::topmost>)),
+      entry_leaf(kWindowIconId, kIcon, any(window_icon_function)),
+      entry_leaf(kWindowPictureId, kPicture, any(window_picture_function)),
+      entry_leaf(kFontBoldId, kLogic, any(font_flag_function<FontFlag::bold>)),
+      entry_leaf(kFontItalicId, kLogic, any(font_flag_function<FontFlag::italic>)),
+      entry_leaf(kFontUnderlineId, kLogic, any(font_flag_function<FontFlag::underline>)),
+      entry_leaf(kFontStrikeoutId, kLogic, any(font_flag_function<FontFlag::strikeout>)),
+      entry_leaf(kFontSerifId, kLogic, any(font_flag_function<FontFlag::serif>)),
+      entry_leaf(kFontFixedId, kLogic, any(font_flag_function<FontFlag::fixed>)),
+      entry_leaf(kFontHeightId, kNumber, any(font_height_function)),
+      entry_leaf(kFontWidthId, kNumber, any(font_width_function)),
+      entry_leaf(kFontAngleId, kNumber, any(font_angle_function)),
+      entry_leaf(kTextColourId, kNumber, any(text_colour_function)),
+      entry_leaf(kBackColourId, kNumber, any(back_colour_function)),
       // The current window, the focus and Esc items, the code page.
-      logic_entry(kMayCloseId, close_request_function),
-      logic_entry(kMaximizedId, maximized_function),
-      logic_entry(kMinimizedId, minimized_function),
-      numeric_entry(kWindowFocusId, focus_function),
-      numeric_entry(kWindowEscId, esc_function),
-      numeric_entry(kCodePageId, code_page_function),
+      entry_leaf(kMayCloseId, kLogic, any(close_request_function)),
+      entry_leaf(kMaximizedId, kLogic, any(maximized_function)),
+      entry_leaf(kMinimizedId, kLogic, any(minimized_function)),
+      entry_leaf(kWindowFocusId, kNumber, any(focus_function)),
+      entry_leaf(kWindowEscId, kNumber, any(esc_function)),
+      entry_leaf(kCodePageId, kNumber, any(code_page_function)),
   };
-  static const exec::Translation kCommands[] = {
+  static const engine::Translation kCommands[] = {
       command<kNumber>(kWindowIdId, window_id_command),
       command<kNumber>(kWindowDelId, window_del),
       command<kText>(kWindowTextId, window_text_command),
@@ -446,7 +434,7 @@ void register_window_translations() {
       command<kLogic>(kWindowResizableId, frame_command<FrameFlag::resizable>),
       command<kLogic>(kWindowTopId, window_top_command),
       command<kText>(kWindowListAddId, window_list_add),
-      exec::leaf(kWindowListClearId, kCommand, window_list_clear),
+      engine::leaf(kWindowListClearId, kCommand, window_list_clear),
       command<kIcon>(kWindowIconId, window_icon_command),
       command<kPicture>(kWindowPictureId, window_picture_command),
       command<kLogic>(kFontBoldId, font_flag_command<FontFlag::bold>),
@@ -467,8 +455,8 @@ void register_window_translations() {
       command<kNumber>(kWindowEscId, esc_command),
       command<kNumber>(kCodePageId, code_page_command),
   };
-  exec::add_translations(kFunctions);
-  exec::add_translations(kCommands);
+  engine::add_translations(kFunctions);
+  engine::add_translations(kCommands);
   platform::control_set_procedure(control_notify);
 }
 

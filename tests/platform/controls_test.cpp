@@ -28,11 +28,14 @@
 #include "input/mouse.h"
 #include "input/window_input.h"
 #include "platform/window_qt.h"
-#include "ui/window_functions.h"
 #include "ui/controls.h"
 #include "ui/dialogs.h"
 #include "ui/main_window_fixture.h"
+#include "ui/window_functions.h"
 #include "values/language.h"
+
+using namespace values;
+using namespace ui;
 
 namespace {
 

@@ -21,6 +21,8 @@
 
 #include "ui/main_window_fixture.h"
 
+using namespace ui;
+
 namespace {
 
 class Dialogs : public MainWindowTest {

@@ -13,15 +13,15 @@
 class ControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    window_table_clear();
+    ui::window_table_clear();
     ui::controls_reset();
-    g_main_window = MainWindowState{};
-    g_main_window.screen = {1024, 740, 1024, 768};
-    g_main_window.colours = {0x000000, 0xC0C0C0, 0x101010, 0xFFFFFF};
-    const int32_t main = window_allocate();
-    WindowItem& item = g_window_table.items[main];
+    ui::g_main_window = ui::MainWindowState{};
+    ui::g_main_window.screen = {1024, 740, 1024, 768};
+    ui::g_main_window.colours = {0x000000, 0xC0C0C0, 0x101010, 0xFFFFFF};
+    const int32_t main = ui::window_allocate();
+    ui::WindowItem& item = ui::g_window_table.items[main];
     item.owner = -1;
-    item.kind = kWindowWithClose;
+    item.kind = ui::kWindowWithClose;
     item.left = 100;
     item.top = 50;
     item.width = 648;
@@ -33,28 +33,44 @@ class ControlsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (int32_t n = g_window_table.length - 1; n > 0; --n) ui::item_destroy(n);
-    window_table_clear();
+    for (int32_t n = ui::g_window_table.length - 1; n > 0; --n) ui::item_destroy(n);
+    ui::window_table_clear();
     ui::controls_reset();
-    g_main_window = MainWindowState{};
+    ui::g_main_window = ui::MainWindowState{};
   }
 
-  static WindowItem& item(int32_t number) { return g_window_table.items[number]; }
+  static ui::WindowItem& item(int32_t number) { return ui::g_window_table.items[number]; }
 
   // A control of the kind in the current window.
   static int32_t make(uint32_t kind) { return ui::control_new(kind, type_of(kind)); }
 
   static platform::ControlType type_of(uint32_t kind) {
     using platform::ControlType;
-    static constexpr ControlType kTypes[] = {
-        ControlType::push_button,    ControlType::push_button,  ControlType::push_button,
-        ControlType::default_button, ControlType::icon_button,  ControlType::check_box,
-        ControlType::check_box3,     ControlType::radio_button, ControlType::radio_button,
-        ControlType::line_edit,      ControlType::text_edit,    ControlType::group_box,
-        ControlType::list_box,       ControlType::combo_simple, ControlType::combo_list,
-        ControlType::combo_edit,     ControlType::label_left,   ControlType::icon_box,
-        ControlType::picture_box,    ControlType::rich_edit,    ControlType::rich_edit_no_wrap,
-        ControlType::progress_bar,   ControlType::slider,       ControlType::slider_vertical,
+    static constexpr platform::ControlType kTypes[] = {
+        platform::ControlType::push_button,
+        platform::ControlType::push_button,
+        platform::ControlType::push_button,
+        platform::ControlType::default_button,
+        platform::ControlType::icon_button,
+        platform::ControlType::check_box,
+        platform::ControlType::check_box3,
+        platform::ControlType::radio_button,
+        platform::ControlType::radio_button,
+        platform::ControlType::line_edit,
+        platform::ControlType::text_edit,
+        platform::ControlType::group_box,
+        platform::ControlType::list_box,
+        platform::ControlType::combo_simple,
+        platform::ControlType::combo_list,
+        platform::ControlType::combo_edit,
+        platform::ControlType::label_left,
+        platform::ControlType::icon_box,
+        platform::ControlType::picture_box,
+        platform::ControlType::rich_edit,
+        platform::ControlType::rich_edit_no_wrap,
+        platform::ControlType::progress_bar,
+        platform::ControlType::slider,
+        platform::ControlType::slider_vertical,
     };
     return kTypes[kind];
   }

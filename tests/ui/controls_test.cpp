@@ -7,6 +7,10 @@
 
 #include "controls_fixture.h"
 
+using namespace platform;
+using namespace values;
+using namespace ui;
+
 namespace {
 
 using platform::ControlNotice;

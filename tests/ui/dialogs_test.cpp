@@ -10,6 +10,9 @@
 #include "system/paths.h"
 #include "values/language.h"
 
+using namespace values;
+using namespace ui;
+
 namespace {
 
 std::string str(Text t) { return std::string(text_chars(t), text_length(t)); }
@@ -73,7 +76,7 @@ TEST_F(FileDialogSetup, NothingGivenIsOneFilterForAllFilesInTheCurrentDirectory)
   ASSERT_EQ(setup.filter_count, 1);
   EXPECT_EQ(str(setup.filter_names[0]), "All files (*.*)");
   EXPECT_EQ(str(setup.filter_masks[0]), "*.*");
-  Text current = paths::current_directory();
+  Text current = sys::current_directory();
   EXPECT_EQ(str(setup.directory), str(current));
   text_release(current);
   EXPECT_EQ(str(setup.name), "");

@@ -8,6 +8,9 @@
 
 #include "values/code_page.h"
 
+using namespace values;
+using namespace ui;
+
 namespace {
 
 // A run as "[b i u s face size #rrggbb]text", formats left out when unset,
