@@ -62,16 +62,7 @@ std::vector<audio::Channel> start_channels(const std::vector<Sound>& sounds) {
   for (size_t i = 0; i < sounds.size(); ++i) {
     const Layout& l = kLayouts[i];
     const audio::ChannelSettings s = audio::channel_settings(sounds[i], 0.1, l.balance, l.speed);
-    audio::Channel& c = channels[i];
-    c.size = sounds[i]->size;
-    c.data = sounds[i]->data;
-    c.sound = sounds[i];
-    c.left_gain = s.left_gain;
-    c.right_gain = s.right_gain;
-    c.step = s.step;
-    c.delay = s.delay;
-    c.loops = audio::kEndlessLoops;
-    c.position = audio::channel_start(c);
+    channels[i] = audio::channel_new(sounds[i], s, audio::kEndlessLoops);
   }
   return channels;
 }

@@ -85,16 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (audio::sound_has_frames(s) && s->size > 0) {
     const audio::ChannelSettings settings = audio::channel_settings(
         s, kNumbers[select[1] % 16], kNumbers[select[2] % 16], kNumbers[select[3] % 16]);
-    audio::Channel c;
-    c.size = s->size;
-    c.data = s->data;
-    c.sound = s;
-    c.left_gain = settings.left_gain;
-    c.right_gain = settings.right_gain;
-    c.step = settings.step;
-    c.delay = settings.delay;
-    c.loops = audio::kEndlessLoops;
-    c.position = audio::channel_start(c);
+    audio::Channel c = audio::channel_new(s, settings, audio::kEndlessLoops);
     std::vector<int16_t> mix(2 * audio::kMixFrames, 0);
     for (int buffer = 0; buffer < 2 && audio::channel_mix(c, mix.data(), audio::kMixFrames);
          ++buffer) {

@@ -7,7 +7,6 @@
 #include "expressions/domain_entries.h"
 
 using namespace engine;
-using namespace expressions;
 
 namespace audio {
 

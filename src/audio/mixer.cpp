@@ -204,6 +204,20 @@ double channel_start(const Channel& c) {
   return c.step < 0 ? channel_last_position(c) : channel_first_position(c);
 }
 
+Channel channel_new(Sound sound, const ChannelSettings& settings, int32_t loops) {
+  Channel c;
+  c.size = sound->size;
+  c.data = sound->data;
+  c.sound = sound;
+  c.left_gain = settings.left_gain;
+  c.right_gain = settings.right_gain;
+  c.step = settings.step;
+  c.delay = settings.delay;
+  c.loops = loops;
+  c.position = channel_start(c);
+  return c;
+}
+
 int32_t channel_produce(Channel& c, int16_t* mix, int32_t frames) {
   const bool wide = c.sound->bits_per_sample == 16;
   const bool stereo = c.sound->channels == 2;

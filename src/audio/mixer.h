@@ -45,6 +45,10 @@ ChannelSettings channel_settings(values::Sound sound, double volume, double bala
 
 // Where the channel starts and restarts: at its end when it plays backwards.
 double channel_start(const Channel& channel);
+
+// A channel over the sound with the settings, playing loops times from its
+// start. It takes no reference to the sound.
+Channel channel_new(values::Sound sound, const ChannelSettings& settings, int32_t loops);
 // The range a changed delay keeps the position in: -|delay| ... |delay| +
 // size - one frame.
 double channel_first_position(const Channel& channel);

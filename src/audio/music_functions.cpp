@@ -9,7 +9,6 @@
 
 using namespace values;
 using namespace engine;
-using namespace expressions;
 
 namespace audio {
 

@@ -235,12 +235,8 @@ void sound_play(Sound sound, int32_t loops, bool restart, double volume, double 
   if (g_sound.paused) sound_pause(false);
 
   const ChannelSettings s = channel_settings(sound, volume, balance, speed);
-  Channel settled;
-  settled.size = sound->size;
-  settled.sound = sound;
-  settled.step = s.step;
-  settled.delay = s.delay;
-  const double start = channel_start(settled);
+  const Channel settled = channel_new(sound, s, loops);
+  const double start = settled.position;
 
   if (Channel* c = channel_of(sound)) {
     if (restart) c->position = start;
@@ -259,15 +255,7 @@ void sound_play(Sound sound, int32_t loops, bool restart, double volume, double 
   else
     ValueTraits<Sound>::release(c.sound);
   ValueTraits<Sound>::retain(sound);
-  c.size = sound->size;
-  c.data = sound->data;
-  c.left_gain = s.left_gain;
-  c.right_gain = s.right_gain;
-  c.position = start;
-  c.step = s.step;
-  c.delay = s.delay;
-  c.loops = loops;
-  c.sound = sound;
+  c = settled;
 
   if (g_sound.device == nullptr && !open_output(platform::kMixFormat)) {
     free_channel(c);

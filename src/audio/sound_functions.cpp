@@ -7,14 +7,12 @@
 
 using namespace values;
 using namespace engine;
-using namespace expressions;
 
 namespace audio {
 
 namespace {
 
-constexpr ResultKind kSound = ResultKind::kSound;
-constexpr ResultKind kNumber = ResultKind::kNumber;
+using enum ResultKind;
 
 void sound_empty(Sound& result) { sound_set_empty(result); }
 

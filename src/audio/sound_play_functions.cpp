@@ -11,16 +11,12 @@
 #include "expressions/domain_entries.h"
 
 using namespace engine;
-using namespace expressions;
 
 namespace audio {
 
 namespace {
 
-constexpr ResultKind kSound = ResultKind::kSound;
-constexpr ResultKind kNumber = ResultKind::kNumber;
-constexpr ResultKind kLogic = ResultKind::kLogic;
-constexpr ResultKind kCommand = ResultKind::kCommand;
+using enum ResultKind;
 
 void sound_play_command() {
   HeldSound sound;

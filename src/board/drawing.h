@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "board/picture.h"
+#include "fonts/fonts.h"
 
 namespace board {
 
@@ -89,14 +90,8 @@ void draw_picture_block(const Canvas& canvas, values::Picture picture, int32_t x
                         int32_t block_x, int32_t block_y, int32_t block_width,
                         int32_t block_height);
 
-struct TextStyle {
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  bool strikeout = false;
-  bool serif = false;
-  bool fixed = false;
-};
+// The style of a text is its font's.
+using TextStyle = fonts::FontStyle;
 
 // Draws n UTF-16 units of text, its lines (separated by CR LF) one below the
 // other, with the font of the style, a height of h pixels (0: 16; the sign

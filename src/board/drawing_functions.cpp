@@ -16,7 +16,6 @@
 
 using namespace values;
 using namespace engine;
-using namespace expressions;
 
 namespace board {
 
@@ -24,8 +23,7 @@ DrawingState g_drawing;
 
 namespace {
 
-constexpr ResultKind kCommand = ResultKind::kCommand;
-constexpr ResultKind kNumber = ResultKind::kNumber;
+using enum ResultKind;
 
 // The colour and pen width parameters, which also become the current pen.
 uint8_t pen_colour_param() { return g_drawing.pen_colour = colour_param(); }

@@ -97,12 +97,7 @@ void draw_text(const Canvas& canvas, uint8_t colour, const char16_t* text, int32
   if (h == 0) h = kDefaultHeight;
   h = std::min<int64_t>(h, INT32_MAX);
   fonts::FontAttributes attributes;
-  attributes.bold = style.bold;
-  attributes.italic = style.italic;
-  attributes.underline = style.underline;
-  attributes.strikeout = style.strikeout;
-  attributes.serif = style.serif;
-  attributes.fixed = style.fixed;
+  static_cast<fonts::FontStyle&>(attributes) = style;
   attributes.height = static_cast<int32_t>(h);
   attributes.width_factor = std::abs(width_factor);
   attributes.angle = angle;

@@ -17,8 +17,7 @@ namespace board {
 
 namespace {
 
-constexpr ResultKind kIcon = ResultKind::kIcon;
-constexpr ResultKind kNumber = ResultKind::kNumber;
+using enum ResultKind;
 
 void empty_icon(Icon& result) { engine::assign_value(result, IconBlock::empty_block()); }
 

@@ -13,9 +13,7 @@ namespace board {
 
 namespace {
 
-constexpr ResultKind kMap = ResultKind::kMap;
-constexpr ResultKind kNumber = ResultKind::kNumber;
-constexpr ResultKind kLogic = ResultKind::kLogic;
+using enum ResultKind;
 
 // The map parameter in a holder of its own.
 struct MapParam {

@@ -12,15 +12,12 @@
 
 using namespace values;
 using namespace engine;
-using namespace expressions;
 
 namespace board {
 
 namespace {
 
-constexpr ResultKind kPicture = ResultKind::kPicture;
-constexpr ResultKind kNumber = ResultKind::kNumber;
-constexpr ResultKind kLogic = ResultKind::kLogic;
+using enum ResultKind;
 
 using PictureKind = engine::Kind<kPicture>;
 

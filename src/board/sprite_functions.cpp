@@ -32,10 +32,7 @@ using engine::kGlobalList;
 using engine::kLocal;
 using engine::kLocalList;
 
-constexpr ResultKind kCommand = ResultKind::kCommand;
-constexpr ResultKind kNumber = ResultKind::kNumber;
-constexpr ResultKind kLogic = ResultKind::kLogic;
-constexpr ResultKind kIcon = ResultKind::kIcon;
+using enum ResultKind;
 
 constexpr double kQuarterTurn = std::numbers::pi / 2;
 

@@ -95,14 +95,15 @@ engine::Translation entry_with_or_without(int32_t id, ResultKind kind, const eng
 }
 
 bool entry_ready(const engine::Translation& entry) {
-  const bool optional = entry.custom != nullptr && entry.custom == optional_rule_of(entry.kind);
-  const bool with_or_without =
+  const bool entry_optional =
+      entry.custom != nullptr && entry.custom == optional_rule_of(entry.kind);
+  const bool entry_with_or_without =
       entry.custom != nullptr && entry.custom == with_or_without_rule_of(entry.kind);
   // A rule of the subject's own emits the items itself and needs no handler.
-  if (entry.custom != nullptr && !optional && !with_or_without) return true;
+  if (entry.custom != nullptr && !entry_optional && !entry_with_or_without) return true;
   if (entry.handler == nullptr) return false;
   // Only an entry with and without its parameter needs the second handler.
-  return !with_or_without || entry.single != nullptr;
+  return !entry_with_or_without || entry.single != nullptr;
 }
 
 void entries_add_ready(std::span<const engine::Translation> entries) {

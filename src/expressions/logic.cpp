@@ -11,8 +11,7 @@ namespace expressions {
 
 namespace {
 
-constexpr ResultKind kLogic = ResultKind::kLogic;
-constexpr ResultKind kNumber = ResultKind::kNumber;
+using enum ResultKind;
 
 // Where the operands of an n-ary item end: the compiler gives the first
 // operand's first item the distance to the end of them all. Read on entry,

@@ -17,8 +17,7 @@ namespace expressions {
 
 namespace {
 
-constexpr ResultKind kText = ResultKind::kText;
-constexpr ResultKind kNumber = ResultKind::kNumber;
+using enum ResultKind;
 
 using TextKind = engine::Kind<kText>;
 

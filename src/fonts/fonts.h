@@ -17,13 +17,17 @@
 
 namespace fonts {
 
-struct FontAttributes {
+// The style flags a program gives a font.
+struct FontStyle {
   bool bold = false;
   bool italic = false;
   bool underline = false;
   bool strikeout = false;
   bool serif = false;
   bool fixed = false;
+};
+
+struct FontAttributes : FontStyle {
   int32_t height = 0;         // pixels; 0 is the default of 16 (its sign is ignored)
   double width_factor = 0.0;  // of the face's width for the height; 0 the face's own
   double angle = 0.0;         // radians, counter-clockwise

@@ -27,10 +27,7 @@ namespace input {
 
 namespace {
 
-constexpr ResultKind kCommand = ResultKind::kCommand;
-constexpr ResultKind kNumber = ResultKind::kNumber;
-constexpr ResultKind kLogic = ResultKind::kLogic;
-constexpr ResultKind kText = ResultKind::kText;
+using enum ResultKind;
 
 // ---- Keyboard ----
 

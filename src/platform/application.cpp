@@ -46,8 +46,13 @@ std::string platform_choice(bool headless) {
 
 }  // namespace
 
-void application_start(int& argc, char** argv, bool headless) {
+void application_start(const char* name, bool headless) {
   if (g_application) return;
+  // The arguments must outlive the application.
+  static char stored_name[64];
+  static char* argv[] = {stored_name, nullptr};
+  static int argc = 1;
+  std::snprintf(stored_name, sizeof stored_name, "%s", name);
   const std::string choice = platform_choice(headless);
   setenv("QT_QPA_PLATFORM", choice.c_str(), 1);
   qInstallMessageHandler(report_qt_message);

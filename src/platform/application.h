@@ -5,10 +5,11 @@
 
 namespace platform {
 
-// Creates the application object once. `headless` forces the offscreen
-// platform; otherwise it is chosen when neither DISPLAY nor WAYLAND_DISPLAY
-// is set. argc and argv must outlive the application.
-void application_start(int& argc, char** argv, bool headless);
+// Creates the application object once, with the name as its only argument:
+// Qt reads options of its own from the arguments, and a program's arguments
+// are none of its business. `headless` forces the offscreen platform;
+// otherwise it is chosen when neither DISPLAY nor WAYLAND_DISPLAY is set.
+void application_start(const char* name, bool headless);
 
 // True once application_start has run.
 bool application_started();

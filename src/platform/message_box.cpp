@@ -34,12 +34,7 @@ void error_box(const char* title, const char* message) {
     std::fflush(stderr);
     return;
   }
-  if (!application_started()) {
-    static int argc = 1;
-    static char name[] = "vorlin";
-    static char* argv[] = {name, nullptr};
-    application_start(argc, argv, false);
-  }
+  application_start("vorlin", false);
   QMessageBox::critical(nullptr, QString::fromUtf8(title), QString::fromUtf8(message));
 }
 

@@ -13,7 +13,6 @@
 using namespace core;
 using namespace values;
 using namespace engine;
-using namespace expressions;
 
 namespace ui {
 

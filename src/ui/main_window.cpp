@@ -110,15 +110,7 @@ void set_title(platform::Window* window, Text caption) {
   core::mem_free(utf8);
 }
 
-void start_application() {
-  if (platform::application_started()) return;
-  // Qt reads options of its own from the arguments; the program's arguments
-  // are none of its business, so it gets only a name.
-  static int argc = 1;
-  static char name[] = "vorlin";
-  static char* argv[] = {name, nullptr};
-  platform::application_start(argc, argv, g_run_options.headless);
-}
+void start_application() { platform::application_start("vorlin", g_run_options.headless); }
 
 void caption_command() {
   Text caption;

@@ -86,15 +86,8 @@ TEST(MixerReference, EveryRoutineReadsAsItsRulesSay) {
     const double speed = trial % 3 == 0 ? uniform(-3, 3) : speeds[random() % 8];
     const audio::ChannelSettings settings =
         audio::channel_settings(s, uniform(-2, 3), uniform(-6, 6), speed);
-    audio::Channel c;
-    c.size = s->size;
-    c.data = s->data;
-    c.sound = s;
-    c.left_gain = settings.left_gain;
-    c.right_gain = settings.right_gain;
-    c.step = settings.step;
-    c.delay = settings.delay;
-    c.position = trial % 2 ? audio::channel_start(c) : uniform(-20, bytes + 20.0);
+    audio::Channel c = audio::channel_new(s, settings, 0);
+    if (trial % 2 == 0) c.position = uniform(-20, bytes + 20.0);
     audio::Channel expected = c;
 
     Samples mix(600), wanted(600);

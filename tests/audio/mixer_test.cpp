@@ -21,18 +21,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A channel over a sound as sound_play starts it.
 audio::Channel start(Sound sound, double volume = 1, double balance = 0, double speed = 1,
                      int32_t loops = 1) {
-  const audio::ChannelSettings s = audio::channel_settings(sound, volume, balance, speed);
-  audio::Channel c;
-  c.size = sound->size;
-  c.data = sound->data;
-  c.sound = sound;
-  c.left_gain = s.left_gain;
-  c.right_gain = s.right_gain;
-  c.step = s.step;
-  c.delay = s.delay;
-  c.loops = loops;
-  c.position = audio::channel_start(c);
-  return c;
+  return audio::channel_new(sound, audio::channel_settings(sound, volume, balance, speed), loops);
 }
 
 // The mix of one channel over `frames` frames, interleaved left and right.

@@ -21,12 +21,7 @@ using drawing_fixture::Layer;
 
 class DrawingText : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    platform::application_start(argc, argv, true);
-  }
+  static void SetUpTestSuite() { platform::application_start("test", true); }
   void SetUp() override {
     ASSERT_TRUE(palette_start());
     fonts::font_cache_create();

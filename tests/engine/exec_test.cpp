@@ -1,5 +1,5 @@
-// The calling protocol: conversions, constants, sequences and skips, run on
-// hand-built code arrays.
+// The calling protocol: constants, sequences and skips, run on hand-built
+// code arrays.
 #include "engine/exec.h"
 
 #include <gtest/gtest.h>
@@ -8,47 +8,8 @@
 #include <limits>
 
 #include "engine/compiler.h"
-#include "engine/params.h"
-
-using namespace engine;
 
 namespace {
-
-TEST(ParamConversions, IntParamRoundsToNearestEvenAndFlagsOverflow) {
-  struct Case {
-    double value;
-    int32_t expected;
-  };
-  const Case cases[] = {{2.5, 2},
-                        {3.5, 4},
-                        {-2.5, -2},
-                        {-0.5, 0},
-                        {2147483647.0, 2147483647},
-                        {2147483647.5, INT32_MIN},
-                        {-2147483648.0, INT32_MIN},
-                        {-2147483649.0, INT32_MIN},
-                        {std::numeric_limits<double>::quiet_NaN(), INT32_MIN},
-                        {std::numeric_limits<double>::infinity(), INT32_MIN}};
-  for (const Case& c : cases) EXPECT_EQ(round_to_int(c.value), c.expected) << c.value;
-}
-
-// One number_constant item followed by a reader.
-int32_t ticks_of(double seconds) {
-  engine::code_count = 0;
-  engine::code_append_number(seconds);
-  engine::ep = engine::code;
-  int32_t ticks = tick_param();
-  EXPECT_EQ(engine::ep, engine::code + 1);
-  return ticks;
-}
-
-TEST(ParamConversions, TickParamCountsNominalTicks) {
-  EXPECT_EQ(ticks_of(1), 18);
-  EXPECT_EQ(ticks_of(0.05), 1);
-  EXPECT_EQ(ticks_of(0.02), 0);
-  EXPECT_EQ(ticks_of(0.03), 1);
-  EXPECT_EQ(ticks_of(-1), -18);
-}
 
 TEST(NumberConstant, ReturnsExactlyTheStoredDouble) {
   for (double v : {1.0 / 3.0, -0.0, 1e308, 5e-324, 0.1 + 0.2}) {

@@ -11,14 +11,14 @@ using namespace engine;
 
 namespace {
 
-constexpr uint16_t kCmd = kind_bit(ResultKind::kCommand);
-constexpr uint16_t kNum = kind_bit(ResultKind::kNumber);
-constexpr uint16_t kLog = kind_bit(ResultKind::kLogic);
-constexpr uint16_t kTxt = kind_bit(ResultKind::kText);
-constexpr uint16_t kIco = kind_bit(ResultKind::kIcon);
-constexpr uint16_t kPic = kind_bit(ResultKind::kPicture);
-constexpr uint16_t kSpr = kind_bit(ResultKind::kSprite);
-constexpr uint16_t kSnd = kind_bit(ResultKind::kSound);
+using enum ResultKind;
+
+// The kind bits of the kinds given.
+template <typename... Kinds>
+constexpr uint16_t kinds(Kinds... of) {
+  return static_cast<uint16_t>((kind_bit(of) | ...));
+}
+
 constexpr uint16_t kAll = (1u << kResultKindCount) - 1;
 
 std::vector<int32_t> slots_of(int32_t function) {
@@ -181,34 +181,34 @@ TEST(IdentifierTable, KindsFollowTheFamilies) {
     uint16_t kinds;
   };
   const Case cases[] = {
-      {0, kIco},           // reads like `picture`, as a value only
-      {3, 0},              // a slot supplies nothing itself
-      {17, kNum},          // digits are numbers outside `num`
-      {43, kCmd | kNum},   // number variable: read and assign
-      {44, kCmd | kIco},   // icon variable
-      {47, kAll},          // user-function call of any kind
-      {49, kCmd | kSpr},   // sprite variable
-      {63, kCmd | kLog},   // logic variable
-      {65, kLog},          // true
-      {122, kCmd},         // wait
-      {245, kCmd | kNum},  // return_code
-      {253, kLog},         // sprite_move has no command
-      {255, kNum},         // list_size only reads
-      {256, kCmd | kNum},  // list_index
-      {301, kNum},         // colour_const
-      {348, kCmd | kTxt},  // key_char_wait
-      {397, kCmd | kNum},  // language
-      {402, 0},            // comment is never compiled
-      {477, kCmd | kIco},  // icon_blank
-      {478, kCmd | kPic},  // picture_blank
-      {479, kCmd | kSnd},  // sound_empty
-      {529, kCmd | kLog},  // cd_eject
-      {632, kCmd | kSpr},  // sprite file write and read
-      {638, kCmd | kLog},  // full_screen
-      {640, kCmd | kNum},  // sound_position
-      {700, kCmd | kPic},  // window_picture
-      {751, kCmd | kTxt},  // file_alias
-      {771, kCmd | kLog},  // may-close command, close-request function
+      {0, kinds(kIcon)},                 // reads like `picture`, as a value only
+      {3, 0},                            // a slot supplies nothing itself
+      {17, kinds(kNumber)},              // digits are numbers outside `num`
+      {43, kinds(kCommand, kNumber)},    // number variable: read and assign
+      {44, kinds(kCommand, kIcon)},      // icon variable
+      {47, kAll},                        // user-function call of any kind
+      {49, kinds(kCommand, kSprite)},    // sprite variable
+      {63, kinds(kCommand, kLogic)},     // logic variable
+      {65, kinds(kLogic)},               // true
+      {122, kinds(kCommand)},            // wait
+      {245, kinds(kCommand, kNumber)},   // return_code
+      {253, kinds(kLogic)},              // sprite_move has no command
+      {255, kinds(kNumber)},             // list_size only reads
+      {256, kinds(kCommand, kNumber)},   // list_index
+      {301, kinds(kNumber)},             // colour_const
+      {348, kinds(kCommand, kText)},     // key_char_wait
+      {397, kinds(kCommand, kNumber)},   // language
+      {402, 0},                          // comment is never compiled
+      {477, kinds(kCommand, kIcon)},     // icon_blank
+      {478, kinds(kCommand, kPicture)},  // picture_blank
+      {479, kinds(kCommand, kSound)},    // sound_empty
+      {529, kinds(kCommand, kLogic)},    // cd_eject
+      {632, kinds(kCommand, kSprite)},   // sprite file write and read
+      {638, kinds(kCommand, kLogic)},    // full_screen
+      {640, kinds(kCommand, kNumber)},   // sound_position
+      {700, kinds(kCommand, kPicture)},  // window_picture
+      {751, kinds(kCommand, kText)},     // file_alias
+      {771, kinds(kCommand, kLogic)},    // may-close command, close-request function
   };
   for (const Case& c : cases) {
     const IdentifierInfo* info = identifier_info(c.id);

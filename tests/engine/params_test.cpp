@@ -142,15 +142,52 @@ TEST_F(ParamsTest, FileTimesCount100NanosecondUnitsAndNeverGoNegative) {
 long double just_above_two_and_a_half() { return 2.5L + 0x1p-60L; }
 long double just_above_half_a_pixel() { return 0.015625L + 0x1p-66L; }
 
-// Runs a parameter conversion on one item and checks it consumed the item.
-template <typename Convert>
-auto convert_item(AnyHandler item, Convert convert) {
+// Runs a parameter conversion on the one item that append puts into an
+// empty code array, and checks that it consumed the item.
+template <typename Append, typename Convert>
+auto convert_after(Append append, Convert convert) {
   engine::code_count = 0;
-  engine::code_append(item);
+  append();
   engine::ep = engine::code;
   auto result = convert();
   EXPECT_EQ(engine::ep, engine::code + 1);
   return result;
+}
+
+template <typename Convert>
+auto convert_item(AnyHandler item, Convert convert) {
+  return convert_after([&] { engine::code_append(item); }, convert);
+}
+
+// A number_constant item followed by a reader.
+int32_t ticks_of(double seconds) {
+  return convert_after([&] { engine::code_append_number(seconds); }, tick_param);
+}
+
+TEST(ParamConversions, IntParamRoundsToNearestEvenAndFlagsOverflow) {
+  struct Case {
+    double value;
+    int32_t expected;
+  };
+  const Case cases[] = {{2.5, 2},
+                        {3.5, 4},
+                        {-2.5, -2},
+                        {-0.5, 0},
+                        {2147483647.0, 2147483647},
+                        {2147483647.5, INT32_MIN},
+                        {-2147483648.0, INT32_MIN},
+                        {-2147483649.0, INT32_MIN},
+                        {std::numeric_limits<double>::quiet_NaN(), INT32_MIN},
+                        {std::numeric_limits<double>::infinity(), INT32_MIN}};
+  for (const Case& c : cases) EXPECT_EQ(round_to_int(c.value), c.expected) << c.value;
+}
+
+TEST(ParamConversions, TickParamCountsNominalTicks) {
+  EXPECT_EQ(ticks_of(1), 18);
+  EXPECT_EQ(ticks_of(0.05), 1);
+  EXPECT_EQ(ticks_of(0.02), 0);
+  EXPECT_EQ(ticks_of(0.03), 1);
+  EXPECT_EQ(ticks_of(-1), -18);
 }
 
 TEST_F(ParamsTest, ParametersAreRoundedToADoubleBeforeTheyAreConverted) {

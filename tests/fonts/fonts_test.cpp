@@ -18,12 +18,7 @@ namespace {
 
 class Fonts : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    platform::application_start(argc, argv, true);
-  }
+  static void SetUpTestSuite() { platform::application_start("test", true); }
   void SetUp() override {
     saved_ = g_language;
     fonts::font_cache_create();

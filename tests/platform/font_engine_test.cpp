@@ -12,12 +12,7 @@ namespace {
 
 class FontEngine : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    platform::application_start(argc, argv, true);
-  }
+  static void SetUpTestSuite() { platform::application_start("test", true); }
 };
 
 std::u16string u16(const char* s) {

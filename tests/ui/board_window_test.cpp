@@ -35,10 +35,7 @@ class BoardWindowTest : public MainWindowTest {
     create();
   }
   void TearDown() override {
-    board::board_release();
-    board::sprite_lists_clear();
-    g_sprites.destroy();
-    g_maps.destroy();
+    release_board();
     MainWindowTest::TearDown();
   }
 
@@ -47,16 +44,7 @@ class BoardWindowTest : public MainWindowTest {
     std::memset(grass->pixels, kGrass, kIconPixels);
     Map map = map_new(across, up, grass);
     ValueTraits<Icon>::release(grass);
-    if (g_maps.count == 0)
-      g_maps.add(map);
-    else
-      g_maps.set(0, map);
-    ValueTraits<Map>::release(map);
-  }
-
-  // Lets the window system's events for the window arrive.
-  static void settle() {
-    for (int i = 0; i < 4; ++i) platform::events_dispatch();
+    set_board_map(map);
   }
 
   platform::RgbaImage shot(double ratio = 1) {

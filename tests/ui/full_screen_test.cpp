@@ -47,24 +47,12 @@ class FullScreenTest : public MainWindowTest {
   }
   void TearDown() override {
     ui::full_screen_off();
-    board::board_release();
-    board::sprite_lists_clear();
-    g_sprites.destroy();
-    g_maps.destroy();
+    release_board();
     MainWindowTest::TearDown();
   }
 
   static void set_board(int32_t across, int32_t up) {
-    Map map = map_new(across, up, IconBlock::empty_block());
-    if (g_maps.count == 0)
-      g_maps.add(map);
-    else
-      g_maps.set(0, map);
-    ValueTraits<Map>::release(map);
-  }
-
-  static void settle() {
-    for (int i = 0; i < 4; ++i) platform::events_dispatch();
+    set_board_map(map_new(across, up, IconBlock::empty_block()));
   }
 
   static bool same(const platform::Rect& a, const platform::Rect& b) {

@@ -7,13 +7,17 @@
 
 #include <functional>
 
+#include "board/board.h"
+#include "board/sprites.h"
 #include "core/run_options.h"
 #include "engine/compiler.h"
 #include "engine/exec.h"
 #include "engine/run_loop.h"
+#include "platform/event_loop.h"
 #include "platform/window.h"
 #include "ui/main_window.h"
 #include "ui/window_table.h"
+#include "values/globals.h"
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -31,6 +35,29 @@ class MainWindowTest : public ::testing::Test {
   }
 
   platform::Window* main_window() { return ui::window_item(0)->window; }
+
+  // Makes the map the board, map 0, taking over the caller's reference.
+  static void set_board_map(values::Map map) {
+    if (values::g_maps.count == 0)
+      values::g_maps.add(map);
+    else
+      values::g_maps.set(0, map);
+    values::ValueTraits<values::Map>::release(map);
+  }
+
+  // Releases the board the window showed: its layers, its sprite lists and
+  // the sprite and map buffers.
+  static void release_board() {
+    board::board_release();
+    board::sprite_lists_clear();
+    values::g_sprites.destroy();
+    values::g_maps.destroy();
+  }
+
+  // Lets the window system's events for the window arrive.
+  static void settle() {
+    for (int i = 0; i < 4; ++i) platform::events_dispatch();
+  }
 };
 
 // The main function of the test program.

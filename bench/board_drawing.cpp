@@ -2,14 +2,13 @@
 // 10,000 lines and 1,000 texts, each beside its floor, memset writing the
 // same number of pixels in the same number of calls (one for the layer, one
 // per line, one per text).
-#include "board/drawing.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "board/drawing.h"
 #include "board/palette.h"
 #include "fonts/fonts.h"
 #include "platform/application.h"
@@ -104,10 +103,7 @@ const std::u16string kText = u"Score: 12345";
 
 void start_fonts() {
   static bool started = [] {
-    static int argc = 1;
-    static char name[] = "bench_drawing";
-    static char* argv[] = {name, nullptr};
-    platform::application_start(argc, argv, true);
+    platform::application_start("bench_board_drawing", true);
     palette_start();
     fonts::font_cache_create();
     return true;

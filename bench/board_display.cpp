@@ -9,8 +9,6 @@
 //   BM_FullRedraw/Z    composing every cell and sending the whole board
 //   BM_ConvertFrame/Z  the floor: one palette lookup of every pixel of a
 //                      frame of the displayed size into a buffer
-#include "board/board.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -18,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "board/board.h"
 #include "board/icon.h"
 #include "board/map.h"
 #include "board/palette.h"
