@@ -6,6 +6,8 @@
 #include <QList>
 #include <cstring>
 
+#include "platform/png_qt.h"
+
 namespace platform {
 
 namespace {
@@ -26,17 +28,20 @@ bool valid_size(int32_t width, int32_t height, size_t bytes_per_pixel, size_t ha
 
 }  // namespace
 
-bool png_decode(const std::vector<uint8_t>& file, RgbaImage& image) {
-  QImage decoded;
-  if (!decoded.loadFromData(file.data(), static_cast<int>(file.size()), "PNG")) return false;
-  // Straight (not premultiplied) alpha, so colours survive under alpha.
-  QImage rgba = decoded.convertToFormat(QImage::Format_RGBA8888);
+void png_rgba_of(const QImage& picture, RgbaImage& image) {
+  const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
   image.width = rgba.width();
   image.height = rgba.height();
   const size_t row = static_cast<size_t>(image.width) * 4;
   image.pixels.resize(row * static_cast<size_t>(image.height));
   for (int32_t y = 0; y < image.height; ++y)
     std::memcpy(image.pixels.data() + row * y, rgba.constScanLine(y), row);
+}
+
+bool png_decode(const std::vector<uint8_t>& file, RgbaImage& image) {
+  QImage decoded;
+  if (!decoded.loadFromData(file.data(), static_cast<int>(file.size()), "PNG")) return false;
+  png_rgba_of(decoded, image);
   return true;
 }
 

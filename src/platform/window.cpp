@@ -21,6 +21,7 @@
 
 #include "platform/application.h"
 #include "platform/input_events.h"
+#include "platform/png_qt.h"
 #include "platform/window_picture.h"
 #include "platform/window_qt.h"
 
@@ -481,13 +482,7 @@ QImage render(const Window* window, double device_pixel_ratio) {
 
 bool window_render(const Window* window, double device_pixel_ratio, RgbaImage& image) {
   if (!(device_pixel_ratio >= 1)) return false;
-  const QImage shot = render(window, device_pixel_ratio).convertToFormat(QImage::Format_RGBA8888);
-  image.width = shot.width();
-  image.height = shot.height();
-  const size_t row = static_cast<size_t>(image.width) * 4;
-  image.pixels.resize(row * static_cast<size_t>(image.height));
-  for (int32_t y = 0; y < image.height; ++y)
-    std::memcpy(image.pixels.data() + row * y, shot.constScanLine(y), row);
+  png_rgba_of(render(window, device_pixel_ratio), image);
   return true;
 }
 
