@@ -6,10 +6,12 @@
 #include "app/startup.h"
 #include "core/failure.h"
 #include "platform/message_box.h"
+#include "system/console.h"
 #include "values/code_page.h"
 #include "values/language.h"
 
 using namespace values;
+using namespace sys;
 
 namespace app {
 
@@ -48,6 +50,8 @@ void out_of_memory_exit() {
   static bool reporting = false;
   if (!reporting) {
     reporting = true;
+    // What the program wrote comes before the message.
+    console_flush();
     const LanguageRow& row = language_row(g_language.current_row);
     error_box_in_code_page(row.oom_title, row.oom_message, row.code_page);
   }

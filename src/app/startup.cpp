@@ -25,6 +25,7 @@
 #include "platform/audio_output.h"
 #include "platform/device.h"
 #include "system/command_line.h"
+#include "system/console.h"
 #include "system/files.h"
 #include "system/language_setting.h"
 #include "ui/main_window.h"
@@ -69,6 +70,25 @@ constexpr const char* kUsage =
 
 bool bad_command_line(StartRequest& request, const char* format, const char* word) {
   return core::fail(request.error, format, word);
+}
+
+// What each option that takes a value needs, for the message when it is the
+// last word.
+struct ValueOption {
+  const char* name;
+  const char* value;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--language", "a language id"}, {"--max-ticks", "a number of ticks"},
+    {"--input", "an input file"},    {"--window", "WIDTHxHEIGHT in pixels"},
+    {"--screenshot", "a file name"}, {"--audio-out", "a file name"},
+};
+
+// What the option word needs when it takes a value, else null.
+const char* value_of_option(const char* word) {
+  for (const ValueOption& option : kValueOptions)
+    if (std::strcmp(word, option.name) == 0) return option.value;
+  return nullptr;
 }
 
 // "--name VALUE" or "--name=VALUE": the value, advancing i past it, or null.
@@ -130,7 +150,8 @@ bool parse_window_size(const char* value, RunOptions& options) {
   return true;
 }
 
-// Mouse positions are board positions of the board as it is shown.
+}  // namespace
+
 input::BoardFrame shown_board_frame() {
   const board::Board& shown = board::g_board;
   input::BoardFrame frame;
@@ -142,8 +163,6 @@ input::BoardFrame shown_board_frame() {
   frame.full_screen = g_main_window.full_screen;
   return frame;
 }
-
-}  // namespace
 
 bool parse_command_line(int argc, char** argv, const char* self_path, StartRequest& request) {
   if (self_path && core::carries_image(self_path)) {
@@ -189,6 +208,9 @@ bool parse_command_line(int argc, char** argv, const char* self_path, StartReque
     } else if ((value = option_value(argc, argv, i, "--audio-out"))) {
       if (*value == 0) return bad_command_line(request, "--audio-out needs a file name%s", "");
       request.options.audio_out = value;
+    } else if (const char* value_kind = value_of_option(word)) {
+      // The option is the last word: option_value takes any word after it.
+      return core::fail(request.error, "%s needs %s", word, value_kind);
     } else {
       return bad_command_line(request, "unknown option %s", word);
     }
@@ -200,9 +222,10 @@ bool parse_command_line(int argc, char** argv, const char* self_path, StartReque
   return true;
 }
 
-int vorlin_main(int argc, char** argv) {
-  core::mem_set_failure_handler(out_of_memory_exit);
-  core::stack_limit_start();
+namespace {
+
+// Start-up in its fixed order, the run and shutdown; never returns.
+int run_vorlin(int argc, char** argv) {
   StartRequest request;
   if (!parse_command_line(argc, argv, kSelfExecutable, request)) {
     std::fprintf(stderr, "vorlin: %s\n%s", request.error.text, kUsage);
@@ -276,7 +299,15 @@ int vorlin_main(int argc, char** argv) {
   shutdown(static_cast<int>(g_command_line.return_code));
 }
 
+}  // namespace
+
+int vorlin_main(int argc, char** argv) {
+  core::mem_set_failure_handler(out_of_memory_exit);
+  return core::stack_limit_run(run_vorlin, argc, argv);
+}
+
 void shutdown(int code) {
+  console_flush();
   // Pending bytes of the write file reach it however the process ends (the
   // out-of-memory exit included); should that close itself end in here
   // again, the second pass goes straight on to the exit.

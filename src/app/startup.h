@@ -6,6 +6,7 @@
 
 #include "core/failure.h"
 #include "core/run_options.h"
+#include "input/mouse.h"
 
 namespace app {
 
@@ -26,6 +27,10 @@ struct StartRequest {
 // the options come first, then PROGRAM and the program's arguments ("--"
 // ends the options). False with request.error set on a bad command line.
 bool parse_command_line(int argc, char** argv, const char* self_path, StartRequest& request);
+
+// The board as it is shown, which mouse positions are taken on; start-up
+// (and the fuzz target that runs programs) gives it to the mouse.
+input::BoardFrame shown_board_frame();
 
 // Starts the run-time, runs the program and ends the process.
 int vorlin_main(int argc, char** argv);

@@ -268,7 +268,9 @@ bool find_image(const uint8_t* file, size_t file_size, const uint8_t*& start, si
 }
 
 bool map_file(const char* path, MappedFile& file, Problem& problem) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a named pipe would block the open until a writer
+  // came; its kind is looked at first, and mapping ignores the flag.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail(problem, "cannot open: %s", std::strerror(errno));
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -1,13 +1,18 @@
 // The block allocator: size classes over pages that the allocator commits and
 // decommits itself inside 1 MB regions, the private heap for the rest.
 //
-// All regions lie in one window of 4096 megabytes of address space, placed
+// All regions lie in one window of 32 gigabytes of address space, placed
 // where the system put the first region (the first region is the top of the
 // window; later ones are searched from its bottom up, away from where the
-// system places its own mappings). Inside the window a 32-bit offset from its
-// base addresses any byte, so the links of the free lists are 32 bits wide and
-// two of them fit in a free block of the 8-byte class; a 4096-byte table with
-// one byte per megabyte tells whether an address lies in a region.
+// system places its own mappings, which grow down into the window from its
+// top). Blocks and descriptors are aligned to 8 bytes, so inside the window a
+// 32-bit link, the offset from its base in units of 8 bytes, addresses any of
+// them: the links of the free lists are 32 bits wide and two of them fit in a
+// free block of the 8-byte class. A 32768-byte table with one byte per
+// megabyte tells whether an address lies in a region. When no region can be
+// had (the window is taken, or the system refuses address space), that is
+// noted, and small blocks come from the heap without another search until a
+// region is given back.
 //
 // A region's first page holds 256 descriptors of 16 bytes: descriptor 0 is the
 // region header, descriptor k describes page k. Pages not committed are kept
@@ -40,16 +45,21 @@ constexpr std::ptrdiff_t kLargestClass = 4096;
 constexpr std::size_t kHeapGranule = 256;
 // A heap block shrunk to this or less moves into a size class.
 constexpr std::ptrdiff_t kHeapShrinkLimit = 2048;
-constexpr int kWindowRegions = 4096;
+constexpr int kWindowRegions = 32768;
 constexpr std::uintptr_t kWindowSize = kWindowRegions * kRegionSize;
+// A link counts units of 8 bytes from the window base.
+constexpr int kLinkShift = 3;
+constexpr uint32_t kRegionLinks = kRegionSize >> kLinkShift;
+constexpr uint32_t kPageLinks = kPageSize >> kLinkShift;
+constexpr uint32_t kDescriptorLinks = 16 >> kLinkShift;
 // Region number 0 is never used, so offset 0 can mean "no link" everywhere.
 constexpr int kFirstRegion = 1;
 // Address space given back when memory runs out, so that the message box can
 // still be built.
 constexpr std::size_t kEmergencyReserve = 8 * kRegionSize;
 
-// Offset from the window base. Blocks lie at offsets of at least one page,
-// descriptors in lists at offsets of at least 16.
+// Offset from the window base in units of 8 bytes. Blocks lie at offsets of
+// at least one page, descriptors in lists at offsets of at least 16 bytes.
 using Link = uint32_t;
 
 // The first two words of a free block, and of a page descriptor in the list
@@ -87,7 +97,8 @@ struct State {
   bool started;
   bool destroyed;  // destroy ran and nothing has started since
   std::uintptr_t base;
-  int32_t search;  // next region number to try
+  int32_t search;    // next region number to try
+  bool window_full;  // no region could be had since the last was given back
   int32_t regions;
   int32_t committed_pages;
   Link spare_region;  // 0 none
@@ -113,35 +124,37 @@ inline int class_of(std::ptrdiff_t n) {
   return n <= 8 ? 0 : std::bit_width(static_cast<std::size_t>(n - 1)) - 3;
 }
 
-inline std::byte* at(Link link) { return reinterpret_cast<std::byte*>(g.base + link); }
+inline std::byte* at(Link link) {
+  return reinterpret_cast<std::byte*>(g.base + (std::uintptr_t{link} << kLinkShift));
+}
 inline Node* node_at(Link link) { return reinterpret_cast<Node*>(at(link)); }
 inline PageDescriptor* descriptor_at(Link link) {
   return reinterpret_cast<PageDescriptor*>(at(link));
 }
 inline RegionHeader* header_at(Link region) { return reinterpret_cast<RegionHeader*>(at(region)); }
 
-inline Link region_of(Link link) { return link & ~static_cast<Link>(kRegionSize - 1); }
+inline Link region_link(int32_t number) { return static_cast<Link>(number) * kRegionLinks; }
+inline int32_t region_number(Link link) { return static_cast<int32_t>(link / kRegionLinks); }
+inline Link region_of(Link link) { return link & ~(kRegionLinks - 1); }
 inline Link descriptor_of(Link block) {
-  return region_of(block) + static_cast<Link>(sizeof(PageDescriptor)) * ((block >> 12) & 255);
+  return region_of(block) + kDescriptorLinks * ((block / kPageLinks) & 255);
 }
 inline Link page_of_descriptor(Link descriptor) {
-  return region_of(descriptor) +
-         static_cast<Link>(kPageSize) * ((descriptor & (kPageSize - 1)) / sizeof(PageDescriptor));
+  return region_of(descriptor) + kPageLinks * ((descriptor & (kPageLinks - 1)) / kDescriptorLinks);
 }
 
-// True, with its offset, when the address lies in one of the regions.
-inline bool in_region(const void* address, Link& link) {
-  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address) - g.base;
-  if (offset >= kWindowSize || !g.region_map[offset >> 20]) return false;
-  link = static_cast<Link>(offset);
-  return true;
+// True, with its byte offset from the window base, when the address lies in
+// one of the regions.
+inline bool in_region(const void* address, std::uintptr_t& offset) {
+  offset = reinterpret_cast<std::uintptr_t>(address) - g.base;
+  return offset < kWindowSize && g.region_map[offset >> 20];
 }
 
-// The descriptor of the live block at link, or null when link is not the
-// start of a block of a committed page.
-inline PageDescriptor* live_block(Link link) {
-  PageDescriptor* d = descriptor_at(descriptor_of(link));
-  if (d->in_use <= 0 || (link & (block_size_of(d->size_class) - 1)) != 0) return nullptr;
+// The descriptor of the live block at a byte offset in a region, or null
+// when the offset is not the start of a block of a committed page.
+inline PageDescriptor* live_block(std::uintptr_t offset) {
+  PageDescriptor* d = descriptor_at(descriptor_of(static_cast<Link>(offset >> kLinkShift)));
+  if (d->in_use <= 0 || (offset & (block_size_of(d->size_class) - 1)) != 0) return nullptr;
   return d;
 }
 
@@ -173,10 +186,11 @@ VORLIN_NO_ASAN inline void list_unlink(Link& head, Link link) {
 // Cuts a fresh page into blocks and puts them at the front of the class's
 // free list in address order, the lowest first.
 VORLIN_NO_ASAN void cut_page(SizeClass& c, Link page, uint32_t block_size) {
-  const Link last = page + static_cast<Link>(kPageSize) - block_size;
-  for (Link b = page; b < last; b += block_size) {
-    node_at(b)->next = b + block_size;
-    node_at(b + block_size)->prev = b;
+  const Link step = block_size >> kLinkShift;
+  const Link last = page + kPageLinks - step;
+  for (Link b = page; b < last; b += step) {
+    node_at(b)->next = b + step;
+    node_at(b + step)->prev = b;
   }
   node_at(last)->next = c.head;
   if (c.head) node_at(c.head)->prev = last;
@@ -184,10 +198,14 @@ VORLIN_NO_ASAN void cut_page(SizeClass& c, Link page, uint32_t block_size) {
   sanitizer_poison(at(page), kPageSize);
 }
 
+// Gives a region back; its number is the first to try when a region is next
+// wanted.
 void release_region(Link region) {
   for (int k = 1; k < kPagesPerRegion; ++k)
-    list_unlink(g.free_pages, region + static_cast<Link>(k * sizeof(PageDescriptor)));
-  g.region_map[region >> 20] = 0;
+    list_unlink(g.free_pages, region + static_cast<Link>(k) * kDescriptorLinks);
+  g.region_map[region_number(region)] = 0;
+  g.search = region_number(region);
+  g.window_full = false;
   --g.regions;
   sanitizer_remove_root(at(region), kRegionSize);
   // Whatever the system maps here next must not inherit the poison.
@@ -196,14 +214,20 @@ void release_region(Link region) {
 }
 
 // Reserves a region at the next free megabyte of the window; it becomes the
-// spare empty region and its pages join the free page descriptors.
+// spare empty region and its pages join the free page descriptors. A search
+// that finds none, or a system that refuses address space, marks the window
+// full: later calls fail at once until a region is given back.
 bool new_region() {
+  if (g.window_full) return false;
   for (int tries = 0; tries < kWindowRegions - kFirstRegion; ++tries) {
     const int32_t number = g.search;
     g.search = number == kWindowRegions - 1 ? kFirstRegion : number + 1;
     if (g.region_map[number]) continue;
-    const Link region = static_cast<Link>(number) << 20;
-    if (!pages_reserve_at(g.base + region, kRegionSize)) continue;
+    const Link region = region_link(number);
+    const PageReservation reserved =
+        pages_reserve_at(reinterpret_cast<std::uintptr_t>(at(region)), kRegionSize);
+    if (reserved == PageReservation::kTaken) continue;
+    if (reserved == PageReservation::kRefused) break;
     if (!pages_commit(at(region), kPageSize)) {
       pages_release(at(region), kRegionSize);
       return false;
@@ -214,9 +238,10 @@ bool new_region() {
     header_at(region)->committed_pages = 0;
     g.spare_region = region;
     for (int k = kPagesPerRegion - 1; k >= 1; --k)
-      list_push(g.free_pages, region + static_cast<Link>(k * sizeof(PageDescriptor)));
+      list_push(g.free_pages, region + static_cast<Link>(k) * kDescriptorLinks);
     return true;
   }
+  g.window_full = true;
   return false;
 }
 
@@ -251,9 +276,9 @@ bool new_region() {
   SizeClass& c = g.classes[d->size_class];
   const uint32_t block_size = block_size_of(d->size_class);
   const Link page = page_of_descriptor(descriptor);
-  // Counted, as the last page of the window ends at offset 2^32.
-  for (Link b = page, k = 0; k < kPageSize / block_size; b += block_size, ++k)
-    list_unlink(c.head, b);
+  // Counted, as the last page of the window ends at link 2^32.
+  const Link step = block_size >> kLinkShift;
+  for (Link b = page, k = 0; k < kPageSize / block_size; b += step, ++k) list_unlink(c.head, b);
   pages_decommit(at(page), kPageSize);
   d->in_use = 0;
   list_push(g.free_pages, descriptor);
@@ -336,16 +361,17 @@ void* mem_allocate(std::ptrdiff_t n) {
 }
 
 void mem_free(void* block) {
-  Link link;
-  if (!in_region(block, link)) {
+  std::uintptr_t offset;
+  if (!in_region(block, offset)) {
     if (block && !g.destroyed) heap_free(block);
     return;
   }
-  PageDescriptor* d = live_block(link);
+  PageDescriptor* d = live_block(offset);
   if (!d) return;
   SizeClass& c = g.classes[d->size_class];
   if (kSanitizerActive && sanitizer_poisoned(block)) report_bad_free(block);
   sanitizer_poison(block, block_size_of(d->size_class));
+  const Link link = static_cast<Link>(offset >> kLinkShift);
   list_push(c.head, link);
   if (--d->in_use == 0) page_emptied(c, descriptor_of(link));
 }
@@ -356,9 +382,9 @@ void* mem_reallocate(void* block, std::ptrdiff_t n) {
     mem_free(block);
     return nullptr;
   }
-  Link link;
-  if (in_region(block, link)) {
-    PageDescriptor* d = live_block(link);
+  std::uintptr_t offset;
+  if (in_region(block, offset)) {
+    PageDescriptor* d = live_block(offset);
     if (!d) return nullptr;
     const std::ptrdiff_t size = block_size_of(d->size_class);
     if ((n <= 8 && size <= 8) || (n <= size && n > size / 4)) {
@@ -394,7 +420,7 @@ void mem_destroy() {
   // keeps its blocks (see heap::destroy); the allocator forgets them all.
   if (!kSanitizerActive) {
     for (int number = kFirstRegion; number < kWindowRegions; ++number)
-      if (g.region_map[number]) pages_release(at(static_cast<Link>(number) << 20), kRegionSize);
+      if (g.region_map[number]) pages_release(at(region_link(number)), kRegionSize);
   }
   private_heap_destroy();
   if (g.emergency_reserve) pages_release(g.emergency_reserve, kEmergencyReserve);
@@ -403,9 +429,9 @@ void mem_destroy() {
 }
 
 MemBlockInfo mem_block_info(const void* block) {
-  Link link;
-  if (in_region(block, link)) {
-    const PageDescriptor* d = live_block(link);
+  std::uintptr_t offset;
+  if (in_region(block, offset)) {
+    const PageDescriptor* d = live_block(offset);
     return {true, d ? static_cast<std::ptrdiff_t>(block_size_of(d->size_class)) : 0};
   }
   if (!block || g.destroyed) return {false, 0};

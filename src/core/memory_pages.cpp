@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace core {
 
 namespace {
@@ -24,13 +26,15 @@ std::uintptr_t pages_find_free_region() {
   return (address + kRegionSize - 1) & ~(kRegionSize - 1);
 }
 
-bool pages_reserve_at(std::uintptr_t address, std::size_t size) {
+PageReservation pages_reserve_at(std::uintptr_t address, std::size_t size) {
   auto* wanted = reinterpret_cast<void*>(address);
   void* got = mmap(wanted, size, PROT_NONE, kReserveFlags | MAP_FIXED_NOREPLACE, -1, 0);
-  if (got == wanted) return true;
+  if (got == wanted) return PageReservation::kReserved;
+  if (got == MAP_FAILED)
+    return errno == ENOMEM ? PageReservation::kRefused : PageReservation::kTaken;
   // Kernels before 4.17 take the address as a mere hint.
-  if (got != MAP_FAILED) munmap(got, size);
-  return false;
+  munmap(got, size);
+  return PageReservation::kTaken;
 }
 
 void* pages_reserve_anywhere(std::size_t size) {

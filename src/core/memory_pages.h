@@ -19,9 +19,14 @@ bool system_pages_fit();
 // is not kept reserved.
 std::uintptr_t pages_find_free_region();
 
-// Reserves size bytes at exactly this address, without access. False when
-// any of it is already in use or the system refuses.
-bool pages_reserve_at(std::uintptr_t address, std::size_t size);
+enum class PageReservation {
+  kReserved,  // the range is reserved
+  kTaken,     // some of it is already in use
+  kRefused,   // the system gives no more address space (a limit, or none left)
+};
+
+// Reserves size bytes at exactly this address, without access.
+PageReservation pages_reserve_at(std::uintptr_t address, std::size_t size);
 
 // Reserves size bytes wherever the system places them; null on failure.
 void* pages_reserve_anywhere(std::size_t size);

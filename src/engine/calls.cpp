@@ -13,8 +13,10 @@
 
 #include "core/stack_limit.h"
 #include "engine/compiler.h"
+#include "engine/run_loop.h"
 #include "engine/structural_ids.h"
 #include "engine/value_kinds.h"
+#include "platform/event_loop.h"
 
 using namespace values;
 
@@ -83,12 +85,29 @@ inline void run_frame_at_ep() {
   }
 }
 
+// A recursion without a base case never reaches a loop or a wait: at the
+// budget's limit its call tree still holds about 2^200 bodies, each skipped
+// at once. The skipped bodies are counted, and every kSkippedBodies of them
+// (kSkippedBodiesRealTime in real time) the calls do the loops' periodic
+// check, so that the tick limit, closing the window and quit end such a
+// run. A program that ends normally skips a body rarely, so its course and
+// its tick count stay as they were; the check lies only on the skipping
+// path, off the path of calls that run.
+[[gnu::noinline]] void body_skipped() {
+  if (--engine::skip_counter > 0) return;
+  engine::skip_counter =
+      platform::timer_virtual() ? engine::kSkippedBodies : engine::kSkippedBodiesRealTime;
+  engine::run_loop_poll();
+}
+
 // A body runs while the budget lasts and the stack has room: recursion of
 // a deeply nested body could otherwise overflow the stack before the
 // budget of 200 runs out, so a nearly full stack counts as an exhausted
 // budget.
 inline bool may_run_body() {
-  return --engine::call_budget >= 0 && !core::stack_limit_nearly_full();
+  if (--engine::call_budget >= 0 && !core::stack_limit_nearly_full()) return true;
+  body_skipped();
+  return false;
 }
 
 // Runs the prologue (the next item) and, budget permitting, the body at

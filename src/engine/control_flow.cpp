@@ -28,10 +28,7 @@ struct LoopPacer {
   void yield() {
     if (--engine::loop_counter <= 0) {
       engine::loop_counter = engine::kLoopIterations;
-      if (engine::run_loop_timer_due()) {
-        engine::run_loop_pump(false);
-        while (engine::run_loop_paused && engine::run_flags == 0) engine::run_loop_wait_ticks(1);
-      }
+      engine::run_loop_poll();
     }
     if (engine::run_loop_redraw_countdown != noted) {
       if (seen) {

@@ -11,6 +11,7 @@ ExecItem* ep = nullptr;
 uint32_t run_flags = 0;
 int32_t call_budget = kCallBudget;
 int32_t loop_counter = kLoopIterations;
+int32_t skip_counter = kSkippedBodies;
 ExecItem* code = nullptr;
 int32_t code_count = 0;
 
@@ -18,6 +19,7 @@ void reset_run_state() {
   run_flags = 0;
   call_budget = kCallBudget;
   loop_counter = kLoopIterations;
+  skip_counter = kSkippedBodies;
 }
 
 void no_operation() {}

@@ -35,7 +35,9 @@
 //   body, stop_break also by the loop that ends because of it.
 // * Call-depth budget: starts at 200; a user-function call decrements it
 //   before its body and increments it after; the body runs only while the
-//   decremented value is 0 or more.
+//   decremented value is 0 or more. A body that is not run counts towards
+//   the calls' own periodic check (engine::run_loop_poll() every kSkippedBodies
+//   skips), the only one a recursion that never loops or waits reaches.
 //
 // Writing a family of handlers
 // ----------------------------
@@ -125,12 +127,22 @@ constexpr uint32_t stop_break = 0x04;
 
 constexpr int32_t kCallBudget = 200;
 constexpr int32_t kLoopIterations = 50;
+// Bodies that calls skip (budget spent or stack nearly full) between two
+// periodic checks of the calls. In virtual time each check is a tick, so
+// they are enough that a program that ends normally practically never
+// reaches one, and few enough that a runaway recursion of small bodies
+// reaches many a second. In real time a check is one clock read, so it
+// comes often, and closing the window ends a recursion of bodies of any
+// cost at once.
+constexpr int32_t kSkippedBodies = 1 << 16;
+constexpr int32_t kSkippedBodiesRealTime = 64;
 
 // Process-wide execution state (main thread only).
 extern ExecItem* ep;          // next item to run
 extern uint32_t run_flags;    // stop_* bits, 0 while running normally
 extern int32_t call_budget;   // remaining user-function nesting
 extern int32_t loop_counter;  // iterations to the loops' next periodic check
+extern int32_t skip_counter;  // skipped bodies to the calls' next periodic check
 
 // The code array; items are appended only by the compiler, so addresses are
 // stable while the program runs.

@@ -25,9 +25,10 @@ constexpr RunLoopHook kCloseDevices[] = {
     RunLoopHook::kCloseMusic,     RunLoopHook::kLeaveFullScreen, RunLoopHook::kCloseMainWindow};
 constexpr RunLoopHook kReleaseWindowObjects[] = {RunLoopHook::kDeleteBrushes,
                                                  RunLoopHook::kReleaseFontCache};
-constexpr RunLoopHook kTickAlways[] = {RunLoopHook::kAgeMouse,  RunLoopHook::kAgeJoysticks,
-                                       RunLoopHook::kFeedSound, RunLoopHook::kTickMusic,
-                                       RunLoopHook::kTickCd,    RunLoopHook::kFileIdle};
+constexpr RunLoopHook kTickAlways[] = {RunLoopHook::kFlushConsole, RunLoopHook::kAgeMouse,
+                                       RunLoopHook::kAgeJoysticks, RunLoopHook::kFeedSound,
+                                       RunLoopHook::kTickMusic,    RunLoopHook::kTickCd,
+                                       RunLoopHook::kFileIdle};
 
 void call(RunLoopHook step) {
   if (RunLoopHookFunction function = g_hooks[static_cast<int>(step)]) function();
@@ -123,6 +124,12 @@ void run_loop_wait_ticks(int32_t n) {
     if (run_flags) return;
     run_loop_pump(true);
   }
+}
+
+void run_loop_poll() {
+  if (!run_loop_timer_due()) return;
+  run_loop_pump(false);
+  while (run_loop_paused && run_flags == 0) run_loop_wait_ticks(1);
 }
 
 bool run_loop_timer_due() { return platform::timer_due(); }

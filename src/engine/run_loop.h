@@ -33,6 +33,7 @@ enum class RunLoopHook : uint8_t {
   kDeleteBrushes,     // the window table's shared brushes
   kReleaseFontCache,  // every font of the cache, then the cache
   // run_loop_tick(), in this order.
+  kFlushConsole,  // console output gathered for a file or pipe (so also before every wait)
   kAgeMouse,      // mouse position not yet taken from a message this tick
   kAgeJoysticks,  // joysticks 3 to 0: polled flag cleared, retry counter down
   kFeedSound,     // the sound engine's feeder
@@ -87,6 +88,12 @@ void run_loop_pump(bool wait);
 
 // Lets n ticks pass (more while paused).
 void run_loop_wait_ticks(int32_t n);
+
+// The periodic check of code that computes without waiting (loops every 50
+// iterations, calls every kSkippedBodies bodies they skip): when a timer
+// message is due, the pump handles it, and a pause holds the program here
+// until it ends or the run is stopped.
+void run_loop_poll();
 
 // True when a timer message is due; loops that compute without waiting call
 // pump(false) when it is. In headless runs time is virtual and this is true

@@ -28,9 +28,11 @@ bool g_quit_posted = false;
 // system's queue would cost about as much as those iterations. Events that
 // the run-time posts itself (close requests among them) are delivered at
 // every dispatch; the window system's own, which on the offscreen platform
-// only follow the run-time's own window changes, at every 32nd and in waits.
+// only follow the run-time's own window changes, at every 32nd, in waits and
+// after such a change.
 constexpr uint32_t kVirtualFullDispatch = 32;
 uint32_t g_virtual_dispatches = 0;
+bool g_window_changed = false;
 
 void dispatch_all() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
@@ -84,18 +86,23 @@ bool timer_take() {
   return true;
 }
 
+void events_window_changed() { g_window_changed = true; }
+
 void events_dispatch() {
   if (!application_started()) return;
-  if (g_timer.virtual_time && ++g_virtual_dispatches % kVirtualFullDispatch != 0) {
+  if (g_timer.virtual_time && ++g_virtual_dispatches % kVirtualFullDispatch != 0 &&
+      !g_window_changed) {
     QCoreApplication::sendPostedEvents();
     return;
   }
+  g_window_changed = false;
   dispatch_all();
 }
 
 void events_wait_for_timer() {
   if (!g_timer.running) return;
   if (g_timer.virtual_time) {
+    g_window_changed = false;
     if (application_started()) dispatch_all();
     return;
   }

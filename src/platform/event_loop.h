@@ -31,6 +31,13 @@ bool timer_take();
 // nothing before the application exists.
 void events_dispatch();
 
+// Called by the window functions after a change of a window (shown, hidden,
+// moved, resized, activated): the window system then holds events that only
+// a full pass over its queue delivers, so the next dispatch makes one also in
+// virtual time. A program that shows and hides its window without waiting
+// would otherwise let them pile up.
+void events_window_changed();
+
 // Dispatches window events as they come until a timer message is due or the
 // quit message has been posted. Returns at once when the timer is stopped.
 void events_wait_for_timer();

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "platform/application.h"
+#include "platform/event_loop.h"
 #include "platform/input_events.h"
 #include "platform/png_qt.h"
 #include "platform/window_picture.h"
@@ -301,7 +302,9 @@ void window_set_title(Window* window, const char* title_utf8) {
 }
 
 void window_set_visible(Window* window, bool visible) {
-  if (window) window->widget.setVisible(visible);
+  if (!window) return;
+  window->widget.setVisible(visible);
+  events_window_changed();
 }
 
 bool window_visible(const Window* window) { return window->widget.isVisible(); }
@@ -310,6 +313,7 @@ void window_focus(Window* window) {
   if (!window) return;
   window->widget.activateWindow();
   window->widget.setFocus();
+  events_window_changed();
 }
 
 Rect window_outer_rect(const Window* window) { return rect_of(window->widget.frameGeometry()); }
@@ -321,7 +325,9 @@ Rect window_client_rect(const Window* window) {
 }
 
 void window_set_outer_rect(Window* window, const Rect& outer) {
-  if (window) window->widget.set_outer(outer);
+  if (!window) return;
+  window->widget.set_outer(outer);
+  events_window_changed();
 }
 
 FrameMargins window_frame_margins(const Window* window) {
@@ -409,6 +415,7 @@ void window_set_show_state(Window* window, ShowState state) {
       widget.setWindowState(widget.windowState() | Qt::WindowMinimized);
       break;
   }
+  events_window_changed();
 }
 
 Rect window_normal_rect(const Window* window) {
@@ -431,6 +438,7 @@ void window_set_normal_rect(Window* window, const Rect& outer) {
     return;
   }
   widget.set_outer(outer);
+  events_window_changed();
 }
 
 void window_draw_indices(Window* window, int32_t x, int32_t y, int32_t width, int32_t height,

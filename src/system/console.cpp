@@ -1,6 +1,7 @@
 #include "system/console.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 
 #include "core/memory.h"
 #include "engine/exec.h"
+#include "engine/run_loop.h"
+#include "system/files.h"
 #include "values/utf8_text.h"
 
 using namespace values;
@@ -32,6 +35,14 @@ struct InputBuffer {
   int32_t held = 0;
 };
 InputBuffer g_input;
+
+// Bytes for standard output not written yet. A program that writes line by
+// line to a file or a pipe would otherwise cost a system call per text.
+struct OutputBuffer {
+  char bytes[kConsoleOutputBuffer];
+  int32_t held = 0;
+};
+OutputBuffer g_output;
 
 int standard_stream(int fd) { return fcntl(fd, F_GETFD) != -1 ? fd : -1; }
 
@@ -64,6 +75,17 @@ void write_all(int fd, const char* bytes, int32_t n) {
     bytes += written;
     n -= static_cast<int32_t>(written);
   }
+}
+
+void gather_output(const char* bytes, int32_t n) {
+  OutputBuffer& out = g_output;
+  if (out.held + n > kConsoleOutputBuffer) console_flush();
+  if (n >= kConsoleOutputBuffer) {
+    write_all(g_console.output, bytes, n);
+    return;
+  }
+  std::memcpy(out.bytes + out.held, bytes, static_cast<size_t>(n));
+  out.held += n;
 }
 
 // Length of the next line in the buffer, reading more when it holds no
@@ -127,24 +149,56 @@ void console_mode_on() {
     console.input = standard_stream(STDIN_FILENO);
     console.output = standard_stream(STDOUT_FILENO);
     console.error = standard_stream(STDERR_FILENO);
+    console.output_buffered = console.output >= 0 && !isatty(console.output);
     console.streams_known = true;
   }
   survive_closed_readers();
   console_show_title();
 }
 
-void console_mode_off() { g_console.mode = false; }
+void console_mode_off() {
+  console_flush();
+  g_console.mode = false;
+}
 
 void console_write(int stream, Text text) {
   if (!g_console.mode) return;
   int32_t length;
   char* utf8 = text_to_utf8(text, length);
-  write_all(stream, utf8, length);
+  if (stream == g_console.output && g_console.output_buffered) {
+    gather_output(utf8, length);
+  } else {
+    // Standard error may be the same file or pipe: what standard output
+    // holds goes first.
+    console_flush();
+    write_all(stream, utf8, length);
+  }
   core::mem_free(utf8);
+}
+
+void console_flush() {
+  OutputBuffer& out = g_output;
+  if (out.held == 0) return;
+  // The signals whose handler writes the buffer wait until it is written
+  // and emptied here, so that no byte goes out twice or not at all.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
+  pthread_sigmask(SIG_BLOCK, &ending, &before);
+  write_all(g_console.output, out.bytes, out.held);
+  out.held = 0;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void console_flush_at_signal() {
+  const OutputBuffer& out = g_output;
+  write_all(g_console.output, out.bytes, out.held);
 }
 
 Text console_read_line() {
   if (!g_console.mode || g_console.input < 0) return text_from_chars("", 0);
+  // A prompt written before the read is seen before the user answers.
+  console_flush();
   InputBuffer& in = g_input;
   int32_t length = next_line_length();
   int32_t kept = length;
@@ -179,8 +233,12 @@ void console_show_title() {
 void console_reset() {
   if (g_console.title) text_release(g_console.title);
   g_console = ConsoleState{};
+  g_output.held = 0;
 }
 
-void register_console_translations() { engine::add_translations(kTranslations); }
+void register_console_translations() {
+  engine::add_translations(kTranslations);
+  engine::run_loop_set_hook(engine::RunLoopHook::kFlushConsole, console_flush);
+}
 
 }  // namespace sys

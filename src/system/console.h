@@ -22,6 +22,9 @@ struct ConsoleState {
   // The main window's caption, the terminal's title in console mode; null
   // until the main window gives one.
   values::Text title = nullptr;
+  // Standard output is a file or a pipe, not a terminal: its bytes are
+  // gathered and written in large pieces (see console_flush).
+  bool output_buffered = false;
 };
 
 extern ConsoleState g_console;
@@ -42,6 +45,21 @@ void console_mode_off();
 // Writes a text to a stream without adding a line end; only in console mode.
 void console_write(int stream, values::Text text);
 
+// Bytes gathered for standard output, at most this many at a time.
+constexpr int32_t kConsoleOutputBuffer = 8192;
+
+// Writes what is gathered for standard output. Called at every tick (so
+// before every wait, and at least 18 times a second while a program
+// computes) and before anything that lets another reader or writer see the
+// streams: a read of the console, a write to standard error, the start of
+// an external program, a message of the run-time's own, the end of the
+// process.
+void console_flush();
+
+// The same from a handler of a signal that ends the process: only
+// async-signal-safe calls.
+void console_flush_at_signal();
+
 // One line from standard input without its line end; empty outside console
 // mode, at the end of the input, or when reading fails before any byte.
 values::Text console_read_line();
@@ -54,7 +72,7 @@ void console_set_title(values::Text caption);
 // terminal (a program started from the console may have changed it).
 void console_show_title();
 
-// Console mode off, no title, the standard streams not looked for: the state
+// Console mode off, no title, nothing gathered, the standard streams not looked for: the state
 // before the first console command (tests start each from it).
 void console_reset();
 

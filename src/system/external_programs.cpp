@@ -370,6 +370,9 @@ const engine::Translation kTranslations[] = {
 }  // namespace
 
 int32_t external_run(Text command, bool wait) {
+  // The program may write to the same streams; what the run-time's program
+  // wrote before comes first.
+  console_flush();
   const char* t = text_chars(command);
   int32_t n = text_length(command);
   while (n > 0 && *t == ' ') ++t, --n;

@@ -10,6 +10,7 @@
 
 #include "core/memory.h"
 #include "engine/run_loop.h"
+#include "system/console.h"
 #include "system/file_functions.h"
 #include "system/paths.h"
 
@@ -130,6 +131,7 @@ void close_write() {
 void write_pending_and_end(int signal_number) {
   const WriteFile& w = g_files.write;
   if (w.fd >= 0 && w.pending > 0 && w.buffer) write_at(w.fd, w.buffer, w.pending, w.offset);
+  console_flush_at_signal();
   std::signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
@@ -336,8 +338,8 @@ void files_start(const char* program_path) {
   struct sigaction action = {};
   action.sa_handler = write_pending_and_end;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&action.sa_mask, signal_number);
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : kEndingSignals) sigaddset(&action.sa_mask, signal_number);
+  for (int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
 }
 
 void register_file_hooks() {

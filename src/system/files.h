@@ -16,11 +16,16 @@
 // access is on the program thread.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 #include "values/text.h"
 
 namespace sys {
+
+// The signals whose handler writes what the files and the console hold
+// before the process ends.
+inline constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 constexpr int32_t kFileBufferSize = 61440;
 constexpr int32_t kFileReadBehind = 15360;

@@ -1,5 +1,8 @@
 #include "system/language_setting.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,16 @@
 namespace sys {
 
 namespace {
+
+// $HOME, else the home directory of the user's entry in the password
+// database (a service or a cron job may run without HOME); null without
+// either.
+const char* home_directory() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  const passwd* entry = getpwuid(getuid());
+  return entry && entry->pw_dir && *entry->pw_dir ? entry->pw_dir : nullptr;
+}
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -102,7 +115,7 @@ const LanguageName* find_language(const char* name) {
 bool xdg_path(const char* variable, const char* fallback, const char* tail, char* out,
               int32_t room) {
   const char* base = std::getenv(variable);
-  const char* home = std::getenv("HOME");
+  const char* home = home_directory();
   int written = -1;
   if (base && *base == '/')
     written = std::snprintf(out, room, "%s/%s", base, tail);

@@ -14,8 +14,10 @@ namespace sys {
 constexpr const char* kSystemConfigFile = "/etc/vorlin.conf";
 
 // A path below an XDG base directory: $variable/tail when the variable
-// holds an absolute path, else $HOME/fallback/tail. False without either,
-// or when the path does not fit into room bytes.
+// holds an absolute path, else HOME/fallback/tail, HOME being $HOME or,
+// when that is unset or empty, the user's home directory in the password
+// database. False without either, or when the path does not fit into room
+// bytes.
 bool xdg_path(const char* variable, const char* fallback, const char* tail, char* out,
               int32_t room);
 

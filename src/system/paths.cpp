@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "system/console.h"
 #include "system/ini_file.h"
 #include "system/language_setting.h"
 #include "values/code_page.h"
@@ -29,6 +30,7 @@ struct DriveTable {
   bool loaded = false;
   char* roots[kDrives] = {};  // Linux roots (run-time allocator), null without a root
   bool default_c = false;     // drive C still has its default root, made on first use
+  bool c_configured = false;  // a settings file has set or removed drive C
 };
 
 DriveTable g_drives;
@@ -84,7 +86,10 @@ void read_drive_settings(const char* path) {
     int32_t index = drive_of_key(entry);
     if (index < 0 || (entry.value_n > 0 && entry.value[0] != '/')) continue;
     store_root(index, entry.value, entry.value_n);
-    if (index == 'C' - 'A') g_drives.default_c = false;
+    if (index == 'C' - 'A') {
+      g_drives.default_c = false;
+      g_drives.c_configured = true;
+    }
   }
   ini_release(document);
 }
@@ -96,12 +101,19 @@ void load_drives() {
   g_drives.loaded = true;
   store_root('Z' - 'A', "/", 1);
   char path[kPathRoom];
-  if (xdg_path("XDG_DATA_HOME", ".local/share", "vorlin/drive_c", path, kPathRoom)) {
+  bool c_default = xdg_path("XDG_DATA_HOME", ".local/share", "vorlin/drive_c", path, kPathRoom);
+  if (c_default) {
     store_root('C' - 'A', path, static_cast<int32_t>(std::strlen(path)));
     g_drives.default_c = true;
   }
   read_drive_settings(kSystemConfigFile);
   if (user_config_file(path, kPathRoom)) read_drive_settings(path);
+  // Paths on C: then fail like those on any drive without a root; the user
+  // learns why once. Settings that name C: have their say without a note.
+  if (!c_default && !g_drives.c_configured) {
+    console_flush();
+    std::fputs("vorlin: drive C: has no root (set XDG_DATA_HOME or HOME)\n", stderr);
+  }
 }
 
 // mkdir -p of an absolute path.

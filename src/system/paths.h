@@ -15,9 +15,10 @@
 // Drive roots come from the [drives] section of the settings files
 // (/etc/vorlin.conf, then $XDG_CONFIG_HOME/vorlin/vorlin.conf over it;
 // docs/settings.md), lines such as "D: = /media/disk". By default Z: is the file system root and C:
-// is $XDG_DATA_HOME/vorlin/drive_c (~/.local/share when unset), made on first use. A Linux path
-// goes back to Windows form under the drive with the longest root that contains it, so paths
-// outside the other roots become "Z:\home\...".
+// is $XDG_DATA_HOME/vorlin/drive_c (~/.local/share when unset, ~ from the password database
+// without HOME), made on first use; without any, standard error says once that C: has no root.
+// A Linux path goes back to Windows form under the drive with the longest root that contains it,
+// so paths outside the other roots become "Z:\home\...".
 //
 // Texts on the program's side are bytes in the current code page; Linux
 // paths are UTF-8. The current directory is the process's own, so that

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "core/child_process.h"
+#include "core/image_fixture.h"
 #include "core/memory.h"
 #include "core/memory_sanitizer.h"
+#include "support/vorlin_process.h"
 #include "values/language.h"
 
 using namespace values;
@@ -62,6 +65,40 @@ TEST(MemoryOutOfMemory, ShowsTheMessageOfTheCurrentLanguageAndExits253) {
     EXPECT_EQ(exit_code(result), 253);
     EXPECT_EQ(result.error_output, c.expected);
   }
+}
+
+// An image of 100 million empty texts, written sparse (the text section's
+// count and size raised, the file cut to that length), needs more memory
+// than the run-time may have under the limit: the run ends with the message
+// and 253 within its time bound, whatever number of small blocks find no
+// region.
+TEST(MemoryOutOfMemory, AnImageThatDoesNotFitEndsTheRunWithTheMessage) {
+#ifdef VORLIN_ASAN
+  GTEST_SKIP() << "an address-space limit cannot work under AddressSanitizer";
+#endif
+  constexpr uint32_t kTexts = 100000000;
+  fixture::ImageWriter writer;
+  writer.language(9, {""});
+  fixture::Bytes bytes = writer.bytes();
+  const size_t text_at = fixture::section_offset(writer, core::kSectionText);
+  const size_t entry = 16 + 32 * core::kSectionText;
+  const uint32_t size =
+      static_cast<uint32_t>(writer.data[core::kSectionText].size()) + 4 * (kTexts - 1);
+  ASSERT_EQ(text_at + writer.data[core::kSectionText].size(), bytes.size());
+  fixture::set_u32(bytes, entry, size);
+  fixture::set_u32(bytes, entry + 4, kTexts);
+  test_support::TempDir dir;
+  const std::string path = dir.file("texts.vor", std::string(bytes.begin(), bytes.end()));
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(text_at + size)), 0);
+  test_support::VorlinCall call;
+  call.args = {"--headless", path};
+  call.address_space_limit = rlim_t{1} << 30;
+  const test_support::VorlinRun run = test_support::run_vorlin(call);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 253) << run.err;
+  EXPECT_EQ(run.err,
+            "Insufficient Memory: Sorry, this program will be terminated due to the insufficient "
+            "memory!\n");
 }
 
 TEST(MessageBox, WithoutADisplayWritesTitleAndMessageToStandardError) {

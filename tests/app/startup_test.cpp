@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/image_fixture.h"
+#include "support/vorlin_process.h"
 #include "system/temp_dir.h"
 #include "values/language.h"
 
@@ -75,8 +76,14 @@ TEST(CommandLine, RejectsWhatItDoesNotUnderstand) {
       {{"vorlin", "--headless"}, "no PROGRAM given"},
       {{"vorlin", "--fast", "p"}, "unknown option --fast"},
       {{"vorlin", "--max-ticks", "-3", "p"}, "--max-ticks needs a number of ticks, not \"-3\""},
-      {{"vorlin", "--max-ticks"}, "unknown option --max-ticks"},
+      {{"vorlin", "--max-ticks"}, "--max-ticks needs a number of ticks"},
+      {{"vorlin", "--max-ticks="}, "--max-ticks needs a number of ticks, not \"\""},
       {{"vorlin", "--language", "cs", "p"}, "--language needs a language id, not \"cs\""},
+      {{"vorlin", "--headless", "--language"}, "--language needs a language id"},
+      {{"vorlin", "--input"}, "--input needs an input file"},
+      {{"vorlin", "--window"}, "--window needs WIDTHxHEIGHT in pixels"},
+      {{"vorlin", "--screenshot"}, "--screenshot needs a file name"},
+      {{"vorlin", "--audio-out"}, "--audio-out needs a file name"},
   };
   for (auto [words, expected] : cases) {
     std::vector<char*> argv = args(words);
@@ -204,6 +211,21 @@ TEST(Startup, BadImagesEndWithOneLineAnd251) {
     EXPECT_EQ(run.code, 251) << c.file;
     EXPECT_EQ(run.err, "vorlin: " + c.file + ": " + c.message + "\n");
   }
+}
+
+// A named pipe given as the image would block opening it until a writer
+// came; it is refused at once like a directory.
+TEST(Startup, AFifoIsRefusedWithoutWaitingForAWriter) {
+  test_support::TempDir dir;
+  const std::string fifo = dir.at("pipe.vor");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  test_support::VorlinCall call;
+  call.args = {"--headless", fifo};
+  call.timeout_seconds = 20;
+  const test_support::VorlinRun run = test_support::run_vorlin(call);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 251);
+  EXPECT_EQ(run.err, "vorlin: " + fifo + ": not a regular file\n");
 }
 
 TEST(Startup, CommandLineErrorsAndHelp) {

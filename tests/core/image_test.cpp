@@ -97,7 +97,7 @@ TEST(CheckImage, RejectsMalformedImagesNamingTheFault) {
       {"data offset beyond end", none, [](const ImageWriter&, Bytes& b) { set_u32(b, 8, 100000); },
        "data offset 100000"},
       {"truncated", [](ImageWriter& w) { w.music(Bytes(100, 1)); },
-       [](const ImageWriter&, Bytes& b) { b.resize(b.size() - 1); },
+       [](const ImageWriter&, Bytes& b) { b.pop_back(); },
        "section MUSIC (104 bytes at 528) extends past the end of the image"},
       {"huge section", none, table(core::kSectionReal, 0, 0xFFFFFFF0u), "section REAL"},
       {"items too few bytes", [](ImageWriter& w) { w.item(core::kSectionLocal, {}); },

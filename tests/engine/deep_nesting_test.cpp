@@ -209,9 +209,9 @@ TEST(DeepNesting, NestedGroupsAreNotBounded) {
 // f gives 1 + (1 + ... (1 + f())) with `depth` levels around its own call;
 // main's own call takes one level of the budget of 200, so 199 bodies of f
 // run, the innermost call runs none (r stays 0) and a full run gives
-// 199 x depth. Run on the main thread, where the stack check
-// of calls applies; floor moves the lowest stack address calls may reach
-// (null: no check, as before start-up).
+// 199 x depth. floor moves the lowest stack address calls may reach (null:
+// no check, as before start-up); it must lie in the stack of the thread
+// that runs.
 double deep_recursion(int depth, const char* floor, bool& balanced) {
   Program p;
   p.global(Program::var(engine::kRealId, "x"));
@@ -231,20 +231,25 @@ double deep_recursion(int depth, const char* floor, bool& balanced) {
   return p.number("x");
 }
 
+// Run on a stack of the 64 MB that programs get (core/stack_limit.h): the
+// whole recursion needs more than the 8 MB of a test's main thread at the
+// frame sizes of a sanitizer build.
 TEST(DeepNesting, RecursionOfADeepBodyStopsWhenTheStackIsNearlyFull) {
   constexpr int kDepth = 400;
-  bool balanced = false;
-  EXPECT_EQ(deep_recursion(kDepth, nullptr, balanced), 199.0 * kDepth);
-  EXPECT_TRUE(balanced);
-  // With only about 1 MB left, calls stop running their bodies long before
-  // the budget does, each level still adding its whole depth, and the
-  // stacks unwind in full.
-  const char* frame = static_cast<const char*>(__builtin_frame_address(0));
-  double x = deep_recursion(kDepth, frame - (1 << 20), balanced);
-  EXPECT_GT(x, 0.0);
-  EXPECT_LT(x, 199.0 * kDepth);
-  EXPECT_EQ(std::fmod(x, kDepth), 0.0);
-  EXPECT_TRUE(balanced);
+  stack_used(size_t{64} << 20, [] {
+    bool balanced = false;
+    EXPECT_EQ(deep_recursion(kDepth, nullptr, balanced), 199.0 * kDepth);
+    EXPECT_TRUE(balanced);
+    // With only about 1 MB left, calls stop running their bodies long
+    // before the budget does, each level still adding its whole depth, and
+    // the stacks unwind in full.
+    const char* frame = static_cast<const char*>(__builtin_frame_address(0));
+    double x = deep_recursion(kDepth, frame - (1 << 20), balanced);
+    EXPECT_GT(x, 0.0);
+    EXPECT_LT(x, 199.0 * kDepth);
+    EXPECT_EQ(std::fmod(x, kDepth), 0.0);
+    EXPECT_TRUE(balanced);
+  });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/event_loop.h"
+#include "program_fixture.h"
 #include "ui/main_window_fixture.h"
 
 using namespace core;
@@ -255,6 +256,25 @@ TEST_F(RunLoopTest, AProgramThatNeverWaitsReactsToClosingTheWindow) {
   });
   EXPECT_EQ(engine::run_flags, engine::stop_quit);
   EXPECT_EQ(engine::run_loop_tick_count, 10);
+}
+
+// main calls itself twice with no base case: the run never reaches a loop
+// or a wait, only bodies that the depth budget skips, and closing the window
+// ends it all the same.
+TEST_F(RunLoopTest, ARecursionThatNeverLoopsReactsToClosingTheWindow) {
+  g_run_options.headless = false;
+  g_on_tick = [this] {
+    if (engine::run_loop_tick_count == 3) platform::window_request_close(main_window());
+  };
+  fixture::Program p;
+  p.function("main", {}, {});
+  p.body("main", {p.call("main"), p.call("main")});
+  p.compile();
+  // Compiling registers the modules, and their hooks with them.
+  engine::run_loop_set_hook(RunLoopHook::kAgeMouse, first_tick_step);
+  engine::run_loop();
+  EXPECT_EQ(engine::run_flags, engine::stop_quit);
+  EXPECT_EQ(engine::run_loop_tick_count, 3);
 }
 
 TEST_F(RunLoopTest, CloseWithMayCloseOffOnlySetsTheCloseRequest) {

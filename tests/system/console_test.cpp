@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/vorlin_process.h"
 #include "values/language.h"
 
 using namespace values;
@@ -154,6 +155,73 @@ TEST_F(ConsoleTest, WritingToAClosedReaderIsIgnored) {
   write_text(g_console.output, "nobody listens");  // must not end the process
   write_text(g_console.error, "still here");
   EXPECT_EQ(drain(err_[0]), "still here");
+}
+
+// Standard output that is a file or a pipe gathers the texts; a terminal
+// would get each at once.
+TEST_F(ConsoleTest, BufferedOutputGoesOutBeforeReadsAndWritesToStandardError) {
+  console_mode_on();
+  g_console.output_buffered = true;
+  write_text(g_console.output, "name? ");
+  EXPECT_EQ(drain(out_[0]), "");
+  feed("Ann\n");
+  EXPECT_EQ(read_line(), "Ann");
+  EXPECT_EQ(drain(out_[0]), "name? ");
+  // Standard error on the same pipe, as with 2>&1: the order stays.
+  g_console.error = g_console.output;
+  write_text(g_console.output, "1");
+  write_text(g_console.error, "2");
+  write_text(g_console.output, "3");
+  console_flush();
+  EXPECT_EQ(drain(out_[0]), "123");
+  // A signal's handler writes what is gathered.
+  write_text(g_console.output, "late");
+  console_flush_at_signal();
+  EXPECT_EQ(drain(out_[0]), "late");
+}
+
+TEST_F(ConsoleTest, BufferedOutputLongerThanTheBufferKeepsItsOrder) {
+  console_mode_on();
+  g_console.output_buffered = true;
+  const std::string big(kConsoleOutputBuffer + 100, 'b');
+  write_text(g_console.output, "a");
+  write_text(g_console.output, big);
+  write_text(g_console.output, "c");
+  console_flush();
+  EXPECT_TRUE(drain(out_[0]) == "a" + big + "c");
+}
+
+// A program that writes line after line to a file makes far fewer write
+// calls than lines, and the lines arrive complete and in order, also around
+// standard error and a program it starts.
+TEST(ConsoleOutput, LinesToAFileAreWrittenInLargePiecesInOrder) {
+  test_support::TempDir dir;
+  const std::string image = test_support::build_program(dir, "lines",
+                                                        "languages en\n"
+                                                        "function main\n"
+                                                        "  body\n"
+                                                        "    console\n"
+                                                        "    console_out \"first\\n\"\n"
+                                                        "    console_err \"error\\n\"\n"
+                                                        "    exec_wait \"echo child\"\n"
+                                                        "    repeat\n"
+                                                        "      repeat_num\n"
+                                                        "        20000\n"
+                                                        "      while_body\n"
+                                                        "        console_out \"line\\n\"\n"
+                                                        "    console_out \"last\\n\"\n");
+  ASSERT_FALSE(image.empty());
+  test_support::VorlinCall call;
+  call.args = {"--headless", image};
+  call.error_into_output = true;
+  const test_support::VorlinRun run = test_support::run_vorlin(call);
+  EXPECT_EQ(run.exit_code, 0);
+  std::string expected = "first\nerror\nchild\n";
+  for (int i = 0; i < 20000; ++i) expected += "line\n";
+  expected += "last\n";
+  EXPECT_EQ(run.out, expected);
+  EXPECT_GE(run.write_calls, 0);
+  EXPECT_LT(run.write_calls, 2000);
 }
 
 }  // namespace

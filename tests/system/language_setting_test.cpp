@@ -1,6 +1,8 @@
 #include "system/language_setting.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -78,6 +80,21 @@ TEST(LanguageSetting, SourcesAreConsultedInOrder) {
   {
     ScopedEnv config("XDG_CONFIG_HOME", (dir.path() + "/in_section").c_str());
     EXPECT_EQ(language_setting(nullptr, system.c_str()), 7);
+  }
+}
+
+// Without HOME (a service, a cron job) the base directories fall back to
+// the user's home directory in the password database.
+TEST(LanguageSetting, WithoutHomeTheBaseDirectoriesUseThePasswordDatabase) {
+  const passwd* entry = getpwuid(getuid());
+  if (!entry || !entry->pw_dir || !*entry->pw_dir) GTEST_SKIP() << "the user has no home directory";
+  const std::string home = entry->pw_dir;
+  ScopedEnv data("XDG_DATA_HOME", nullptr);
+  char path[4096];
+  for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+    ScopedEnv home_env("HOME", unset);
+    ASSERT_TRUE(xdg_path("XDG_DATA_HOME", ".local/share", "vorlin/drive_c", path, sizeof path));
+    EXPECT_EQ(path, home + "/.local/share/vorlin/drive_c");
   }
 }
 

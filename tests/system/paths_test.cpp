@@ -1,6 +1,7 @@
 #include "system/paths.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/vorlin_process.h"
 #include "temp_dir.h"
 #include "values/language.h"
 
@@ -157,6 +159,30 @@ TEST_F(PathsTest, DrivesFromTheSettingsFile) {
   EXPECT_EQ(linux_of("g:\\"), "/srv");
   sys::set_drive_root('E', nullptr);
   sys::set_drive_root('G', nullptr);
+}
+
+// A user without HOME, XDG_DATA_HOME or a home directory in the password
+// database: paths on C: lead nowhere, and the run says why once.
+TEST(DriveC, WithoutAnyHomeTheRunSaysOnceThatItHasNoRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can run the run-time as a user without an entry";
+  uid_t user = 60000;
+  while (getpwuid(user)) ++user;
+  test_support::TempDir dir;
+  const std::string image = test_support::build_program(dir, "drive_c",
+                                                        "languages en\n"
+                                                        "function main\n"
+                                                        "  body\n"
+                                                        "    file_delete \"C:\\\\a.txt\"\n"
+                                                        "    file_delete \"C:\\\\b.txt\"\n");
+  ASSERT_FALSE(image.empty());
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  test_support::VorlinCall call;
+  call.args = {"--headless", image};
+  call.user = user;
+  call.environment = {{"HOME", ""}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", ""}};
+  const test_support::VorlinRun run = test_support::run_vorlin(call);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "vorlin: drive C: has no root (set XDG_DATA_HOME or HOME)\n");
 }
 
 TEST(PathMasks, WindowsMaskRules) {
