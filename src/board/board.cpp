@@ -81,6 +81,7 @@ void board_mark_all_dirty() {
   Board& b = g_board;
   if (!b.dirty) return;
   std::memset(b.dirty, 1, std::ptrdiff_t{b.cells_across} * b.cells_up);
+  b.dirty_marked = true;
 }
 
 void board_mark_rect_dirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -91,6 +92,7 @@ void board_mark_rect_dirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   int32_t r0 = clamp(y0, b.cells_up), r1 = clamp(y1, b.cells_up);
   for (int32_t r = r0; r <= r1; ++r)
     std::memset(b.dirty + std::ptrdiff_t{r} * b.cells_across + c0, 1, c1 - c0 + 1);
+  b.dirty_marked = true;
 }
 
 void board_mark_cell_dirty(int32_t x, int32_t y) {
@@ -99,6 +101,7 @@ void board_mark_cell_dirty(int32_t x, int32_t y) {
       static_cast<uint32_t>(y) >= static_cast<uint32_t>(b.cells_up))
     return;
   b.dirty[x + std::ptrdiff_t{y} * b.cells_across] = 1;
+  b.dirty_marked = true;
 }
 
 void board_clear_update() {

@@ -90,6 +90,9 @@ struct Board {
   uint8_t* scratch = nullptr;
   uint8_t* dirty = nullptr;
   std::ptrdiff_t capacity = 0;
+  // Some cell may be dirty: set by every marking, cleared by the composition
+  // that handled them all, so that a redraw with nothing to do scans nothing.
+  bool dirty_marked = false;
 
   UpdateRect update = {0, 0, 0, 0};
   ClipRect clip;

@@ -57,6 +57,18 @@ namespace {
 ValueBuffer<Candidate> g_candidates;
 ValueBuffer<int32_t> g_pending;  // newly dirtied cells to handle at once
 
+// Drops the entries of the visible list whose sprite has gone or is hidden.
+// Every redraw does this, also one with nothing to compose: the entries
+// left decide where a sprite that becomes visible again joins the list.
+void prune_visible() {
+  ValueBuffer<int32_t>& visible = g_sprite_lists.visible;
+  for (int32_t i = visible.count - 1; i >= 0; --i) {
+    const int32_t n = visible[i];
+    if (static_cast<uint32_t>(n) >= static_cast<uint32_t>(g_sprites.count) || !g_sprites[n].visible)
+      visible.remove_at(i);
+  }
+}
+
 struct Composer {
   Board& b = g_board;
   ValueBuffer<Candidate>& candidates = g_candidates;
@@ -65,19 +77,14 @@ struct Composer {
   void gather_candidates() {
     candidates.count = 0;
     pending.count = 0;
-    ValueBuffer<int32_t>& visible = g_sprite_lists.visible;
+    prune_visible();
+    const ValueBuffer<int32_t>& visible = g_sprite_lists.visible;
     for (int32_t i = visible.count - 1; i >= 0; --i) {
-      const int32_t n = visible[i];
-      if (static_cast<uint32_t>(n) >= static_cast<uint32_t>(g_sprites.count) ||
-          !g_sprites[n].visible) {
-        visible.remove_at(i);
-        continue;
-      }
-      const Sprite& s = g_sprites[n];
+      const Sprite& s = g_sprites[visible[i]];
       if (s.queued) continue;
       const Picture first = s.data->pictures[0];
       candidates.set_count(candidates.count + 1);
-      candidates[candidates.count - 1] = {n,
+      candidates[candidates.count - 1] = {visible[i],
                                           false,
                                           floor_div(s.x, kCellPixels),
                                           floor_div(int64_t{s.x} + first->width, kCellPixels),
@@ -274,8 +281,16 @@ void release_compose_work() {
 }
 
 void board_compose() {
-  if (!g_board.prepared) return;
+  Board& b = g_board;
+  if (!b.prepared) return;
+  // Without a dirty cell or a queued sprite the passes over the cells would
+  // find nothing.
+  if (!b.dirty_marked && b.queue.number.count == 0) {
+    prune_visible();
+    return;
+  }
   Composer().compose();
+  b.dirty_marked = false;
 }
 
 }  // namespace board

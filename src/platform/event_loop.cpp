@@ -1,6 +1,7 @@
 #include "platform/event_loop.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
@@ -23,18 +24,69 @@ struct WindowTimer {
 WindowTimer g_timer;
 bool g_quit_posted = false;
 
-// In virtual time a loop that computes finds a timer message at each of its
-// periodic checks, every 50 iterations, and a full pass over the window
-// system's queue would cost about as much as those iterations. Events that
-// the run-time posts itself (close requests among them) are delivered at
-// every dispatch; the window system's own, which on the offscreen platform
-// only follow the run-time's own window changes, at every 32nd, in waits and
-// after such a change.
-constexpr uint32_t kVirtualFullDispatch = 32;
-uint32_t g_virtual_dispatches = 0;
-bool g_window_changed = false;
+// What the next dispatch in virtual time must deliver. There a loop that
+// computes finds a timer message at each of its periodic checks, every 50
+// iterations, and even a look into empty queues would cost a good part of
+// those iterations; so a check dispatches only what the run-time has caused.
+// Events that the run-time posts, or has Qt post (close requests, deferred
+// deletions, repaints, layouts), need a send of the posted events; a change
+// of a window has the window system queue events of its own, which only a
+// full pass delivers. Events delivered may post more, so after a dispatch
+// that delivered any, the next one sends the posted events again.
+struct Pending {
+  bool posted = false;
+  bool window_changed = false;
+};
 
-void dispatch_all() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+Pending g_pending;
+
+enum class Drain : uint8_t { nothing, posted, all };
+
+// Takes what the next dispatch must do.
+Drain take_drain() {
+  const Pending pending = g_pending;
+  g_pending = Pending{};
+  if (pending.window_changed) return Drain::all;
+  return pending.posted ? Drain::posted : Drain::nothing;
+}
+
+void note_delivered(bool delivered) {
+  if (delivered) g_pending.posted = true;
+}
+
+// ---- Qt's queues ----------------------------------------------------------
+
+// Counts the events delivered in the application, so that a dispatch can
+// tell whether it delivered any. Installed with the first dispatch.
+struct DeliveryCounter : QObject {
+  uint64_t delivered = 0;
+  bool eventFilter(QObject*, QEvent*) override {
+    ++delivered;
+    return false;
+  }
+};
+
+DeliveryCounter& delivery_counter() {
+  static DeliveryCounter* counter = [] {
+    auto* c = new DeliveryCounter;
+    QCoreApplication::instance()->installEventFilter(c);
+    return c;
+  }();
+  return *counter;
+}
+
+// Each true when it delivered an event.
+bool send_posted() {
+  const uint64_t before = delivery_counter().delivered;
+  QCoreApplication::sendPostedEvents();
+  return delivery_counter().delivered != before;
+}
+
+bool dispatch_all() {
+  const uint64_t before = delivery_counter().delivered;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return delivery_counter().delivered != before;
+}
 
 // Wakes a blocking event wait when the next timer message becomes due. The
 // schedule itself is kept here and not in Qt's timers, so that a busy loop can
@@ -86,24 +138,34 @@ bool timer_take() {
   return true;
 }
 
-void events_window_changed() { g_window_changed = true; }
+void events_posted() { g_pending.posted = true; }
+
+void events_window_changed() { g_pending.window_changed = true; }
 
 void events_dispatch() {
   if (!application_started()) return;
-  if (g_timer.virtual_time && ++g_virtual_dispatches % kVirtualFullDispatch != 0 &&
-      !g_window_changed) {
-    QCoreApplication::sendPostedEvents();
+  if (!g_timer.virtual_time) {
+    dispatch_all();
     return;
   }
-  g_window_changed = false;
-  dispatch_all();
+  switch (take_drain()) {
+    case Drain::nothing:
+      return;
+    case Drain::posted:
+      note_delivered(send_posted());
+      return;
+    case Drain::all:
+      note_delivered(dispatch_all());
+      return;
+  }
 }
 
 void events_wait_for_timer() {
   if (!g_timer.running) return;
   if (g_timer.virtual_time) {
-    g_window_changed = false;
-    if (application_started()) dispatch_all();
+    // A wait delivers everything, also what the run-time did not cause.
+    take_drain();
+    if (application_started()) note_delivered(dispatch_all());
     return;
   }
   while (!g_quit_posted && !timer_due()) {

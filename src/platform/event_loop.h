@@ -31,6 +31,12 @@ bool timer_take();
 // nothing before the application exists.
 void events_dispatch();
 
+// Called by the platform layer after it posts an event (a queued close or
+// deletion) or has Qt post one (a repaint): in virtual time the next dispatch
+// sends the posted events, and a dispatch with nothing posted and no window
+// changed does nothing at all.
+void events_posted();
+
 // Called by the window functions after a change of a window (shown, hidden,
 // moved, resized, activated): the window system then holds events that only
 // a full pass over its queue delivers, so the next dispatch makes one also in

@@ -283,6 +283,7 @@ void window_destroy(Window* window) {
   window->widget.hide();
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [window] { delete window; }, Qt::QueuedConnection);
+  events_posted();
 }
 
 void window_set_number(Window* window, int32_t number) {
@@ -340,12 +341,14 @@ FrameMargins window_frame_margins(const Window* window) {
 
 void window_request_close(Window* window) {
   QMetaObject::invokeMethod(&window->widget, &QWidget::close, Qt::QueuedConnection);
+  events_posted();
 }
 
 void window_set_owner(Window* window, Window* owner) {
   if (!window || !owner) return;
   QWidget& widget = window->widget;
   widget.setParent(&owner->widget, widget.windowFlags() | Qt::Window);
+  events_window_changed();
 }
 
 void window_set_enabled(Window* window, bool enabled) {
@@ -377,6 +380,7 @@ void window_set_frame(Window* window, const WindowFrame& frame) {
   const bool visible = widget.isVisible();
   widget.setWindowFlags(flags);
   if (visible) widget.show();
+  events_window_changed();
 }
 
 void window_set_icon(Window* window, const uint32_t* pixels, int32_t width, int32_t height) {
@@ -392,6 +396,7 @@ void window_set_background(Window* window, uint32_t colour) {
   widget.fill = rgb_of_reference(colour);
   widget.picture.fill(widget.fill);
   widget.update();
+  events_posted();
 }
 
 ShowState window_show_state(const Window* window) {
@@ -460,6 +465,7 @@ void window_draw_indices(Window* window, int32_t x, int32_t y, int32_t width, in
     for (int32_t i = 0; i < n; ++i) to[i] = colours[from[i]];
   }
   window->widget.update(x0, y0, x1 - x0, y1 - y0);
+  events_posted();
 }
 
 void window_fill(Window* window, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -473,6 +479,7 @@ void window_fill(Window* window, int32_t x, int32_t y, int32_t width, int32_t he
     std::fill(line + area.left(), line + area.right() + 1, value);
   }
   window->widget.update(area);
+  events_posted();
 }
 
 namespace {
@@ -511,6 +518,7 @@ void window_enter_full_screen(Window* window, int32_t mode_width, int32_t mode_h
   // window anew, and its old geometry would come back late.
   widget.showFullScreen();
   widget.update();
+  events_window_changed();
 }
 
 void window_leave_full_screen(Window* window, bool maximized) {
@@ -526,6 +534,7 @@ void window_leave_full_screen(Window* window, bool maximized) {
     widget.showNormal();
   widget.keep_picture(widget.size());
   widget.update();
+  events_window_changed();
 }
 
 bool window_full_screen(const Window* window) { return window->widget.full_screen; }
@@ -559,12 +568,15 @@ QPoint window_picture_point(const QWidget* widget, QPoint point) {
 
 void window_status_set_visible(Window* window, bool visible) {
   window->widget.status->setVisible(visible);
+  // The bar asks the window to lay it out again.
+  events_posted();
 }
 
 bool window_status_visible(const Window* window) { return !window->widget.status->isHidden(); }
 
 void window_status_set_text(Window* window, const char* text_utf8) {
   window->widget.status_text->setText(QString::fromUtf8(text_utf8));
+  events_posted();
 }
 
 int32_t window_status_height(const Window* window) {
