@@ -28,6 +28,7 @@
 #include <cmath>
 
 #include "platform/application.h"
+#include "platform/event_loop.h"
 #include "platform/font_qt.h"
 #include "platform/window_qt.h"
 
@@ -411,6 +412,14 @@ void make_widget(Control* c, QWidget* parent) {
 
 bool alive(const Control* control) { return control && control->widget; }
 
+// A control that is there, about to be changed: the change has Qt post
+// events (repaints, layouts) for the next dispatch to deliver.
+bool alive_to_change(const Control* control) {
+  if (!alive(control)) return false;
+  events_posted();
+  return true;
+}
+
 QPalette::ColorRole text_role(const Control* c) {
   if (c->line || c->plain || c->rich || c->list || c->combo) return QPalette::Text;
   if (c->button && !c->label) return QPalette::ButtonText;
@@ -443,6 +452,7 @@ Control* control_create(Window* parent, ControlType type, int32_t number) {
   if (control->line && control->line != control->widget) watch(control, control->line);
   if (control->list && control->list != control->widget) watch(control, control->list);
   control->widget->hide();
+  events_window_changed();
   return control;
 }
 
@@ -450,6 +460,7 @@ void control_destroy(Control* control) {
   if (!control) return;
   delete control->widget.data();
   delete control;
+  events_window_changed();
 }
 
 void control_set_rect(Control* control, const Rect& rect) {
@@ -458,10 +469,13 @@ void control_set_rect(Control* control, const Rect& rect) {
   // A drop-down list's height includes its list, which shows when dropped.
   if (control->combo) height = std::min(height, control->combo->sizeHint().height());
   control->widget->setGeometry(rect.left, rect.top, std::max(rect.width, 0), std::max(height, 0));
+  events_window_changed();
 }
 
 void control_set_visible(Control* control, bool visible) {
-  if (alive(control)) control->widget->setVisible(visible);
+  if (!alive(control)) return;
+  control->widget->setVisible(visible);
+  events_window_changed();
 }
 
 bool control_visible(const Control* control) {
@@ -469,11 +483,11 @@ bool control_visible(const Control* control) {
 }
 
 void control_set_enabled(Control* control, bool enabled) {
-  if (alive(control)) control->widget->setEnabled(enabled);
+  if (alive_to_change(control)) control->widget->setEnabled(enabled);
 }
 
 void control_set_read_only(Control* control, bool read_only) {
-  if (!alive(control)) return;
+  if (!alive_to_change(control)) return;
   if (control->line) control->line->setReadOnly(read_only);
   if (control->plain) control->plain->setReadOnly(read_only);
   if (control->rich) control->rich->setReadOnly(read_only);
@@ -483,6 +497,7 @@ void control_focus(Control* control) {
   if (!alive(control)) return;
   control->widget->activateWindow();
   control->widget->setFocus(Qt::OtherFocusReason);
+  events_window_changed();
 }
 
 bool control_has_focus(const Control* control) {
@@ -492,11 +507,11 @@ bool control_has_focus(const Control* control) {
 }
 
 void control_press(Control* control) {
-  if (alive(control) && control->button) control->button->click();
+  if (alive_to_change(control) && control->button) control->button->click();
 }
 
 void control_set_text(Control* control, const char* utf8, int32_t length) {
-  if (!alive(control)) return;
+  if (!alive_to_change(control)) return;
   const QString text = qstring(utf8, length);
   if (control->line) {
     const int caret = control->line->cursorPosition();
@@ -544,7 +559,7 @@ void control_text(const Control* control, TextTaker take, void* context) {
 }
 
 void control_set_check(Control* control, CheckState state) {
-  if (!alive(control) || !control->button) return;
+  if (!alive_to_change(control) || !control->button) return;
   if (auto* box = qobject_cast<QCheckBox*>(control->button)) {
     box->setCheckState(state == CheckState::checked         ? Qt::Checked
                        : state == CheckState::indeterminate ? Qt::PartiallyChecked
@@ -573,7 +588,7 @@ CheckState control_check(const Control* control) {
 }
 
 void control_list_add(Control* control, const char* utf8, int32_t length) {
-  if (!alive(control)) return;
+  if (!alive_to_change(control)) return;
   if (QListWidget* list = list_of(control)) list->addItem(qstring(utf8, length));
   if (QComboBox* combo = control->combo) {
     // A new row is not chosen by being added, and leaves the edit as it is.
@@ -588,7 +603,7 @@ void control_list_add(Control* control, const char* utf8, int32_t length) {
 }
 
 void control_list_clear(Control* control) {
-  if (!alive(control)) return;
+  if (!alive_to_change(control)) return;
   if (QListWidget* list = list_of(control)) list->clear();
   if (control->line) control->line->clear();
   if (control->combo) control->combo->clear();
@@ -623,7 +638,7 @@ int32_t control_list_row(const Control* control) {
 }
 
 void control_list_select(Control* control, int32_t row) {
-  if (!alive(control)) return;
+  if (!alive_to_change(control)) return;
   const bool present = row >= 0 && row < control_list_count(control);
   if (QListWidget* list = list_of(control)) {
     if (present) {
@@ -646,7 +661,7 @@ int32_t control_caret(const Control* control) {
 }
 
 void control_set_caret(Control* control, int32_t position) {
-  if (!alive(control)) return;
+  if (!alive_to_change(control)) return;
   if (control->line) {
     control->line->deselect();
     if (position >= 0) control->line->setCursorPosition(position);
@@ -667,7 +682,7 @@ int32_t control_caret_line(const Control* control) {
 }
 
 void control_set_caret_line(Control* control, int32_t line) {
-  if (!alive(control) || !is_text_edit(control)) return;
+  if (!alive_to_change(control) || !is_text_edit(control)) return;
   QTextCursor cursor = cursor_of(control);
   // -1 is the line the caret is in; a line that is not there leaves the
   // caret where it is.
@@ -679,7 +694,7 @@ void control_set_caret_line(Control* control, int32_t line) {
 }
 
 void control_select(Control* control, int32_t position, int32_t length) {
-  if (!alive(control)) return;
+  if (!alive_to_change(control)) return;
   if (control->line) {
     control->line->setSelection(position, length);
   } else if (is_text_edit(control)) {
@@ -709,7 +724,7 @@ int32_t control_find(const Control* control, const char* utf8, int32_t length, i
 }
 
 void control_set_value(Control* control, int32_t value) {
-  if (!alive(control)) return;
+  if (!alive_to_change(control)) return;
   if (control->progress) control->progress->setValue(std::clamp(value, 0, 100));
   if (control->slider) control->slider->setValue(std::clamp(value, 0, 100));
 }
@@ -722,7 +737,7 @@ int32_t control_value(const Control* control) {
 }
 
 void control_set_edge(Control* control, ControlEdge edge) {
-  if (!alive(control)) return;
+  if (!alive_to_change(control)) return;
   if (control->line) {
     control->line->setFrame(edge != ControlEdge::none);
     return;
@@ -748,7 +763,7 @@ void control_set_edge(Control* control, ControlEdge edge) {
 }
 
 void control_set_colours(Control* control, uint32_t text, uint32_t background) {
-  if (!alive(control)) return;
+  if (!alive_to_change(control)) return;
   QWidget* widget = control->widget;
   const QPalette normal = QApplication::palette(widget);
   const QPalette::ColorRole text_part = text_role(control);
@@ -770,12 +785,12 @@ void control_set_colours(Control* control, uint32_t text, uint32_t background) {
 }
 
 void control_set_font(Control* control, const Font* font) {
-  if (!alive(control)) return;
+  if (!alive_to_change(control)) return;
   control->widget->setFont(font ? font_qfont(font) : QFont());
 }
 
 void control_set_image(Control* control, const uint32_t* pixels, int32_t width, int32_t height) {
-  if (!alive(control)) return;
+  if (!alive_to_change(control)) return;
   QImage image;
   if (pixels && width > 0 && height > 0)
     image = QImage(reinterpret_cast<const uchar*>(pixels), width, height, width * 4,
@@ -792,7 +807,7 @@ void control_set_image(Control* control, const uint32_t* pixels, int32_t width, 
 }
 
 void control_set_rich_text(Control* control, const RichDocument& document) {
-  if (!alive(control) || !control->rich) return;
+  if (!alive_to_change(control) || !control->rich) return;
   QTextEdit* edit = control->rich;
   edit->clear();
   QTextCursor cursor(edit->document());
@@ -871,7 +886,7 @@ void control_rich_text(const Control* control, RichRunTaker take, void* context)
 // ---- What a user does ----
 
 void control_user_click(Control* control) {
-  if (!alive(control) || !control->widget->isEnabled()) return;
+  if (!alive_to_change(control) || !control->widget->isEnabled()) return;
   QWidget* target = control->widget;
   const QPointF centre(target->width() / 2.0, target->height() / 2.0);
   const QPointF global = target->mapToGlobal(centre);
@@ -884,7 +899,7 @@ void control_user_click(Control* control) {
 }
 
 void control_user_type(Control* control, const char* utf8, int32_t length) {
-  if (!alive(control) || !control->widget->isEnabled()) return;
+  if (!alive_to_change(control) || !control->widget->isEnabled()) return;
   QWidget* target = control->line    ? static_cast<QWidget*>(control->line)
                     : control->plain ? static_cast<QWidget*>(control->plain)
                     : control->rich  ? static_cast<QWidget*>(control->rich)
@@ -913,7 +928,7 @@ void control_user_type(Control* control, const char* utf8, int32_t length) {
 }
 
 void control_user_choose(Control* control, int32_t row_or_value) {
-  if (!alive(control) || !control->widget->isEnabled()) return;
+  if (!alive_to_change(control) || !control->widget->isEnabled()) return;
   if (control->slider) {
     control->slider->setValue(std::clamp(row_or_value, 0, 100));
     return;

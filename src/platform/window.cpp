@@ -275,6 +275,7 @@ Window* window_create(const char* title_utf8, const Rect& outer) {
 
 void window_destroy(Window* window) {
   if (!window) return;
+  events_window_changed();
   if (!window->widget.in_close) {
     delete window;
     return;
@@ -283,7 +284,6 @@ void window_destroy(Window* window) {
   window->widget.hide();
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [window] { delete window; }, Qt::QueuedConnection);
-  events_posted();
 }
 
 void window_set_number(Window* window, int32_t number) {
@@ -566,9 +566,9 @@ QPoint window_picture_point(const QWidget* widget, QPoint point) {
   return window ? window->picture_point(point) : point;
 }
 
+// Both have the bar post a request to lay the window out again.
 void window_status_set_visible(Window* window, bool visible) {
   window->widget.status->setVisible(visible);
-  // The bar asks the window to lay it out again.
   events_posted();
 }
 

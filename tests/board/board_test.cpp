@@ -118,6 +118,45 @@ TEST_F(BoardDisplayTest, RedrawingWithoutChangesSendsNothing) {
   EXPECT_EQ(g_sent.size(), 1u);
 }
 
+// A redraw with no dirty cell and no queued sprite leaves the composite and
+// the update rectangle alone (a pixel written behind its back stays); each
+// way of marking cells, and a sprite queued by itself, composes again.
+TEST_F(BoardDisplayTest, AnIdleRedrawComposesNothingAndEveryChangeComposesAgain) {
+  make_board(3, 2, icon_of(80));
+  const int32_t walker = add_sprite();
+  place(walker, look(8, 8, 134), 0, 0);
+  board_compose();
+  auto scribble = [] {
+    g_board.composite[std::ptrdiff_t{40} * g_board.width + 40] = 7;
+    g_board.composite[0] = 7;
+    board_clear_update();
+  };
+  struct Case {
+    const char* change;
+    void (*make)(int32_t walker);
+    uint8_t cell_pixel, sprite_pixel;  // composite (40, 40) and (0, 0) after it
+  } cases[] = {
+      {"none", [](int32_t) {}, 7, 7},
+      {"one cell", [](int32_t) { board_mark_cell_dirty(1, 1); }, 80, 7},
+      {"a rectangle", [](int32_t) { board_mark_rect_dirty(40, 40, 40, 40); }, 80, 7},
+      {"every cell", [](int32_t) { board_mark_all_dirty(); }, 80, 134},
+      {"a queued sprite", [](int32_t n) { board_queue_sprite(n); }, 7, 134},
+  };
+  for (const Case& c : cases) {
+    scribble();
+    c.make(walker);
+    board_compose();
+    EXPECT_EQ(composite(40, 40), c.cell_pixel) << c.change;
+    EXPECT_EQ(composite(0, 0), c.sprite_pixel) << c.change;
+    EXPECT_EQ(g_board.update.empty(), c.cell_pixel == 7 && c.sprite_pixel == 7) << c.change;
+    // Once composed, the next redraw is idle again.
+    scribble();
+    board_compose();
+    EXPECT_EQ(composite(40, 40), 7) << c.change;
+    EXPECT_TRUE(g_board.update.empty()) << c.change;
+  }
+}
+
 TEST_F(BoardDisplayTest, SendsOnlyTheUpdateRectangleRowsFromTheTop) {
   make_board(2, 2, icon_of(80));
   fit_zoom_1();
