@@ -28,24 +28,29 @@ bool timer_due();
 bool timer_take();
 
 // Dispatches the window events that are already queued; never blocks. Does
-// nothing before the application exists.
+// nothing before the application exists. In real time it is a full pass over
+// all queues. In virtual time it delivers only what the run-time caused (see
+// the two calls below), and after a dispatch that delivered any event the
+// next one sends the posted events again, since delivering may post more;
+// with none of that it does nothing, so that loops can check at little cost.
 void events_dispatch();
 
 // Called by the platform layer after it posts an event (a queued close or
-// deletion) or has Qt post one (a repaint): in virtual time the next dispatch
-// sends the posted events, and a dispatch with nothing posted and no window
-// changed does nothing at all.
+// deletion) or has Qt post one (a repaint, a layout): in virtual time the next
+// dispatch sends the posted events.
 void events_posted();
 
-// Called by the window functions after a change of a window (shown, hidden,
-// moved, resized, activated): the window system then holds events that only
-// a full pass over its queue delivers, so the next dispatch makes one also in
-// virtual time. A program that shows and hides its window without waiting
-// would otherwise let them pile up.
+// Called by the window and control functions after a change of a window or
+// control (created, destroyed, shown, hidden, moved, resized, activated, its
+// frame): the window system then holds events that only a full pass over its
+// queue delivers, so the next dispatch makes one also in virtual time. A
+// program that shows and hides its window without waiting would otherwise
+// let them pile up.
 void events_window_changed();
 
 // Dispatches window events as they come until a timer message is due or the
 // quit message has been posted. Returns at once when the timer is stopped.
+// In virtual time, where the timer is always due, it is one full pass.
 void events_wait_for_timer();
 
 // The quit message: posted by a window procedure (or the tick limit), taken
