@@ -41,7 +41,8 @@ void start_idle_run() {
   static bool started = [] {
     g_run_options.headless = true;
     app::register_builtin_translations();
-    if (!board::palette_start() || !ui::main_window_create()) return false;
+    if (!board::palette_start()) return false;
+    ui::main_window_create();
     input::mouse_set_board_frame_source(app::shown_board_frame);
     g_icons.add(board::icon_new());
     g_maps.add(board::map_new(15, 10, g_icons.get(0)));

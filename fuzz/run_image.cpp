@@ -159,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   load_program_image();
   engine::compile_program(g_global_items, g_local_items, g_program_items);
   random_set_seed(1);
-  if (main_window_create()) engine::run_loop();
+  main_window_create();
+  engine::run_loop();
   end_run();
   if (fchdir(started_in) != 0) std::abort();
   close(started_in);

@@ -291,7 +291,7 @@ int run_vorlin(int argc, char** argv) {
   engine::compile_program(g_global_items, g_local_items, g_program_items);
   files_start(request.image_path);
 
-  if (!main_window_create()) shutdown(core::kExitNoMainWindow);
+  main_window_create();
   input::mouse_set_board_frame_source(shown_board_frame);
   if (!g_run_options.headless) input::window_input_connect();
   if (g_language.current_id != kEnglishId) activate_keyboard_layout();

@@ -6,9 +6,11 @@
 #include <numbers>
 
 #include "core/memory.h"
+#include "core/run_options.h"
 #include "engine/exec.h"
 #include "engine/params.h"
 #include "engine/run_loop.h"
+#include "platform/application.h"
 #include "values/language.h"
 #include "values/utf8_text.h"
 
@@ -57,11 +59,14 @@ void ensure_entries() {
   text_init(g_fonts.user_face);
 }
 
+// Made with the first font the run needs: the windowing application starts
+// then, and a run that draws no text never starts it.
 void make_stock_fonts() {
   ensure_entries();
   for (int32_t i = 0; i < kStockFonts; ++i) {
     FontService::Entry& e = g_fonts.entries[i];
     if (e.font) continue;
+    platform::application_require(core::g_run_options.headless);
     platform::FontRequest request;
     request.family = kStock[i].fixed ? platform::FontFamily::fixed : platform::FontFamily::sans;
     request.height = kStock[i].height;
@@ -159,11 +164,11 @@ platform::FontRequest font_request(const FontAttributes& a, char16_t (&face)[32]
   return request;
 }
 
-void font_cache_create() { make_stock_fonts(); }
+void font_cache_create() { ensure_entries(); }
 
 void font_cache_release() {
   for (int32_t i = 0; i < g_fonts.capacity; ++i) {
-    platform::font_destroy(g_fonts.entries[i].font);
+    if (g_fonts.entries[i].font) platform::font_destroy(g_fonts.entries[i].font);
     text_release(g_fonts.entries[i].face);
   }
   core::mem_free(g_fonts.entries);
@@ -245,6 +250,7 @@ void add_family(const char* utf8, void* context) {
 Text font_family_list() {
   if (g_fonts.families) return g_fonts.families;
   Names names;
+  platform::application_require(core::g_run_options.headless);
   platform::font_families(add_family, &names);
   g_fonts.families = text_from_utf8(names.bytes, static_cast<int32_t>(names.length));
   core::mem_free(names.bytes);

@@ -54,8 +54,10 @@ extern FontService g_fonts;
 constexpr int32_t kStockFonts = 4;
 constexpr int32_t kFontCacheSize = 64;
 
-// Makes the stock fonts (once the windowing application exists; before,
-// they are made when first wanted). The run loop calls it at its start.
+// Makes the cache's entries; the run loop calls it at its start. The stock
+// fonts are made with the first font wanted (font_get, font_family_list),
+// which starts the windowing application: a run that draws no text and
+// shows no control never starts it for its fonts.
 void font_cache_create();
 
 // Destroys every font and empties the cache (the end of the run).

@@ -2,8 +2,11 @@
 
 #include "board/icon.h"
 #include "core/memory.h"
+#include "core/run_options.h"
 #include "input/mouse.h"
+#include "platform/application.h"
 #include "platform/input_events.h"
+#include "ui/main_window.h"
 
 using namespace values;
 using namespace board;
@@ -32,8 +35,10 @@ bool inside(const CursorRegion& inner, const CursorRegion& outer) {
          inner.top <= outer.top;
 }
 
+// The cursor is the main window's: the window is made for it.
 void show(void* cursor) {
   g_shown = cursor;
+  ui::main_window_native();
   platform::window_set_cursor(0, cursor);
 }
 
@@ -42,6 +47,7 @@ void show(void* cursor) {
 void* own_arrow() { return nullptr; }
 
 void* make_cursor(const CursorImage& image) {
+  platform::application_require(core::g_run_options.headless);
   return platform::cursor_create(image.mask, image.colour, image.hot_x, image.hot_y);
 }
 

@@ -62,6 +62,8 @@ void application_start(const char* name, bool headless) {
     std::fprintf(stderr, "vorlin: cannot connect to the display; running without it\n");
 }
 
+void application_require(bool headless) { application_start("vorlin", headless); }
+
 bool application_started() { return g_application != nullptr; }
 
 }  // namespace platform

@@ -11,6 +11,11 @@ namespace platform {
 // otherwise it is chosen when neither DISPLAY nor WAYLAND_DISPLAY is set.
 void application_start(const char* name, bool headless);
 
+// The application of the run-time, named "vorlin". The run-time calls it
+// before its first window, font, cursor or dialog, so that a run that needs
+// none never starts one.
+void application_require(bool headless);
+
 // True once application_start has run.
 bool application_started();
 

@@ -49,8 +49,9 @@ void board_grab() {
   const int32_t x = b.offset_x + static_cast<int32_t>(std::nearbyint((b.zoom - 1) * b.width / 2));
   const int32_t y = b.offset_y + static_cast<int32_t>(std::nearbyint((b.zoom - 1) * b.height / 2));
   uint32_t* pixels = core::mem_allocate_array<uint32_t>(std::ptrdiff_t{b.width} * b.height);
-  if (!read_screen(item->window, x, y, b.width, b.height, pixels))
-    platform::window_read_client(item->window, x, y, b.width, b.height, pixels);
+  platform::Window* window = main_window_native();
+  if (!read_screen(window, x, y, b.width, b.height, pixels))
+    platform::window_read_client(window, x, y, b.width, b.height, pixels);
   board::draw_screen_picture(board::background_canvas(), pixels, b.width, b.height);
   core::mem_free(pixels);
 }

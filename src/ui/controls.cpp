@@ -127,7 +127,7 @@ void give_focus(int32_t number) {
   g_controls.focus = number;
   Guard guard;
   if (window_kind_top_level(item->kind))
-    platform::window_focus(item->window);
+    platform::window_focus(item_system_window(*item));
   else
     platform::control_focus(item->control);
 }
@@ -299,7 +299,7 @@ void show_icon(const WindowItem& item) {
       pixels[row * kIconSize + x] = index == kPaletteTransparent ? 0 : argb(index);
     }
   if (window_kind_top_level(item.kind))
-    platform::window_set_icon(item.window, pixels, kIconSize, kIconSize);
+    platform::window_set_icon(item_system_window(item), pixels, kIconSize, kIconSize);
   else
     platform::control_set_image(item.control, pixels, kIconSize, kIconSize);
 }
@@ -341,7 +341,7 @@ void destroy_window(int32_t number) {
   platform::window_destroy(at(number).window);
   at(number).window = nullptr;
   if (WindowItem* owner_item = window_item(owner)) {
-    platform::window_set_enabled(owner_item->window, true);
+    platform::window_set_enabled(item_system_window(*owner_item), true);
     owner_item->disabled = 0;
     g_main_window.current_window = owner;
     give_focus(owner);
@@ -363,7 +363,7 @@ platform::WindowFrame frame_of(const WindowItem& item) {
 
 void restyle(WindowItem& item) {
   if (window_kind_top_level(item.kind)) {
-    platform::window_set_frame(item.window, frame_of(item));
+    platform::window_set_frame(item_system_window(item), frame_of(item));
     return;
   }
   platform::ControlEdge edge = platform::ControlEdge::none;
@@ -405,7 +405,7 @@ int32_t window_new(uint32_t kind) {
   item.text_valid = 1;
   platform::Window* owner_window = nullptr;
   if (WindowItem* o = window_item(owner)) {
-    owner_window = o->window;
+    owner_window = item_system_window(*o);
     item.left = o->left;
     item.top = o->top;
     item.width = o->width;
@@ -460,7 +460,7 @@ int32_t control_new(uint32_t kind, platform::ControlType type) {
   item.background_colour = info.window_colours ? colours.window_background : colours.button_face;
 
   Guard guard;
-  item.control = platform::control_create(window.window, type, number);
+  item.control = platform::control_create(item_system_window(window), type, number);
   platform::control_set_rect(item.control, {item.left, item.top, item.width, item.height});
   // The vertical slider counts from the top; the program's value 0 is at
   // the bottom.
@@ -508,7 +508,7 @@ void item_move(int32_t number, int64_t new_left, int64_t new_top, int64_t new_wi
   item->width = width;
   item->height = height;
   if (window_kind_top_level(item->kind)) {
-    platform::window_set_outer_rect(item->window, {left, top, width, height});
+    platform::window_set_outer_rect(item_system_window(*item), {left, top, width, height});
     window_update_layout(number);
   } else {
     Guard guard;

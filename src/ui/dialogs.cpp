@@ -99,7 +99,7 @@ void dialog_prepare() {
 
 platform::Window* dialog_owner() {
   WindowItem* item = window_item(g_main_window.current_window);
-  return item ? item->window : nullptr;
+  return item ? item_system_window(*item) : nullptr;
 }
 
 Text language_text(const char* text) {

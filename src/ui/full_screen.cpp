@@ -22,6 +22,7 @@ namespace {
 
 constexpr int32_t kFullScreenId = 638;
 
+// Null while the main window is not made: full-screen mode is then off.
 platform::Window* main_platform_window() {
   WindowItem* item = window_item(0);
   return item ? item->window : nullptr;
@@ -44,16 +45,17 @@ void take_mode(platform::Window* window, DisplayMode mode) {
 
 DisplayMode full_screen_screen_size() {
   if (g_run_options.headless) return {g_run_options.window_width, g_run_options.window_height};
-  platform::Window* window = main_platform_window();
+  platform::Window* window = main_window_native();
   if (!window) return {};
   const platform::Rect screen = platform::window_screen_rect(window);
   return {screen.width, screen.height};
 }
 
 void full_screen_on() {
-  platform::Window* window = main_platform_window();
   MainWindowState& state = g_main_window;
-  if (!window || g_full_screen.on || state.dialog_mode || state.current_window != 0) return;
+  if (g_full_screen.on || state.dialog_mode || state.current_window != 0) return;
+  platform::Window* window = main_window_native();
+  if (!window) return;
   const DisplayMode screen = full_screen_screen_size();
   const ModeList modes = display_modes(screen.width, screen.height);
   if (modes.count == 0) return;

@@ -34,11 +34,6 @@ constexpr int32_t kMainFunctionSection = core::kSectionLocal;
 constexpr int32_t kCaptionId = 295;
 constexpr int32_t kStatusLineId = 294;
 
-platform::Window* main_platform_window() {
-  WindowItem* item = window_item(0);
-  return item ? item->window : nullptr;
-}
-
 // The client area the window is made for: the board's pixels at the zoom,
 // or the size the command line fixed.
 struct ClientSize {
@@ -68,14 +63,13 @@ void set_status_text(platform::Window* window, Text status) {
 
 // Shows or hides the status bar, growing or shrinking the window by its
 // height so that the board area keeps its size.
-void show_status_bar(bool visible) {
-  WindowItem* item = window_item(0);
-  if (!item || platform::window_status_visible(item->window) == visible) return;
-  platform::Rect outer = platform::window_outer_rect(item->window);
-  const int32_t bar = platform::window_status_height(item->window);
+void show_status_bar(platform::Window* window, bool visible) {
+  if (platform::window_status_visible(window) == visible) return;
+  platform::Rect outer = platform::window_outer_rect(window);
+  const int32_t bar = platform::window_status_height(window);
   outer.height += visible ? bar : -bar;
-  platform::window_status_set_visible(item->window, visible);
-  platform::window_set_outer_rect(item->window, outer);
+  platform::window_status_set_visible(window, visible);
+  platform::window_set_outer_rect(window, outer);
   window_update_layout(0);
 }
 
@@ -110,7 +104,27 @@ void set_title(platform::Window* window, Text caption) {
   core::mem_free(utf8);
 }
 
-void start_application() { platform::application_start("vorlin", g_run_options.headless); }
+// What window_update_layout reads from a window, for the main window from
+// its outer rectangle and the client area within it.
+void take_layout(WindowItem& item, const platform::Rect& outer, platform::Rect client,
+                 int32_t status_height) {
+  if (item.kind == kWindowWithClose || item.kind == kWindowWithoutMenu) {
+    item.left = outer.left;
+    item.top = outer.top;
+    item.width = outer.width;
+    item.height = outer.height;
+  }
+  if (&item == window_item(0)) {
+    g_main_window.centre_x = item.left + item.width / 2;
+    g_main_window.centre_y = item.top + item.height / 2;
+    client.height -= status_height;
+    if (client.height < 0) client.height = 0;
+    g_main_window.board_width = client.width;
+    g_main_window.board_height = client.height;
+  }
+  item.client_width = client.width;
+  item.client_height = client.height;
+}
 
 void caption_command() {
   Text caption;
@@ -158,29 +172,21 @@ platform::ScreenMetrics main_window_screen_of_run() {
   return platform::screen_metrics();
 }
 
-bool main_window_create() {
-  start_application();
+void main_window_create() {
+  if (!g_run_options.headless) platform::application_require(false);
   MainWindowState& state = g_main_window;
   state.displayed_caption = initial_caption();
   text_init(state.pending_caption);
   text_init(state.displayed_status);
   text_init(state.pending_status);
-  state.colours = platform::system_colours();
+  state.colours = g_run_options.headless ? kOffscreenColours : platform::system_colours();
   state.screen = main_window_screen_of_run();
   state.centre_x = state.screen.work_width / 2;
   state.centre_y = state.screen.work_height / 2;
-
-  int32_t length;
-  char* title = text_to_utf8(state.displayed_caption, length);
-  platform::Window* window =
-      platform::window_create(title, main_window_rect(state.remembered_zoom));
-  core::mem_free(title);
-  if (!window) return false;
   console_set_title(state.displayed_caption);
 
   int32_t number = window_allocate();
   WindowItem& item = g_window_table.items[number];
-  item.window = window;
   item.owner = -1;
   item.kind = kWindowWithClose;
   text_assign(item.text, state.displayed_caption);
@@ -191,41 +197,63 @@ bool main_window_create() {
   item.caption_bar = 1;
   item.resizable = 1;
   item.may_close = 1;
-  platform::window_set_number(window, number);
+  // A window not yet shown has no frame: its client area is the whole
+  // rectangle.
+  const platform::Rect outer = main_window_rect(state.remembered_zoom);
+  take_layout(item, outer, {0, 0, outer.width, outer.height}, 0);
+  state.native_on_need = true;
+  board_window_attach();
+  engine::run_loop_set_hook(engine::RunLoopHook::kCloseMainWindow, main_window_send_close);
+}
+
+platform::Window* main_window_native() {
+  WindowItem* item = window_item(0);
+  if (!item || item->window || !g_main_window.native_on_need) return item ? item->window : nullptr;
+  platform::application_require(g_run_options.headless);
+  int32_t length;
+  char* title = text_to_utf8(g_main_window.displayed_caption, length);
+  item->window = platform::window_create(title, {item->left, item->top, item->width, item->height});
+  core::mem_free(title);
+  platform::window_set_number(item->window, 0);
   platform::window_set_procedure(window_procedure);
   platform::window_set_sizing_procedure(main_window_snap_sizing);
-  board_window_attach();
-  window_update_layout(number);
-  engine::run_loop_set_hook(engine::RunLoopHook::kCloseMainWindow, main_window_send_close);
-  return true;
+  window_update_layout(0);
+  return item->window;
+}
+
+platform::Window* item_system_window(const WindowItem& item) {
+  return &item == window_item(0) ? main_window_native() : item.window;
 }
 
 void main_window_show() {
-  WindowItem* item = window_item(0);
-  if (!item || g_main_window.shown) return;
+  if (g_main_window.shown) return;
+  platform::Window* window = main_window_native();
+  if (!window) return;
   g_main_window.shown = true;
   board_window_fit();
-  platform::window_set_visible(item->window, true);
-  platform::window_focus(item->window);
+  platform::window_set_visible(window, true);
+  platform::window_focus(window);
 }
 
 void main_window_show_as(platform::ShowState state) {
-  WindowItem* item = window_item(0);
-  if (!item || g_main_window.shown) return;
+  if (g_main_window.shown) return;
+  platform::Window* window = main_window_native();
+  if (!window) return;
   g_main_window.shown = true;
   ui::board_window_fit();
-  platform::window_set_show_state(item->window, state);
-  platform::window_set_visible(item->window, true);
-  if (state != platform::ShowState::minimized) platform::window_focus(item->window);
+  platform::window_set_show_state(window, state);
+  platform::window_set_visible(window, true);
+  if (state != platform::ShowState::minimized) platform::window_focus(window);
 }
 
 void main_window_refit() {
-  WindowItem* item = window_item(0);
-  if (!item || g_main_window.full_screen) return;
-  const platform::Rect normal = platform::window_normal_rect(item->window);
+  if (g_main_window.full_screen) return;
+  platform::Window* window = main_window_native();
+  if (!window) return;
+  const platform::Rect normal = platform::window_normal_rect(window);
   g_main_window.centre_x = normal.left + normal.width / 2;
   g_main_window.centre_y = normal.top + normal.height / 2;
-  platform::window_set_normal_rect(item->window, main_window_rect(g_main_window.remembered_zoom));
+  platform::window_set_normal_rect(window, main_window_rect(g_main_window.remembered_zoom));
 }
 
 void main_window_hide() {
@@ -262,26 +290,14 @@ platform::Rect main_window_rect(double zoom) {
 
 void window_update_layout(int32_t number) {
   WindowItem* item = window_item(number);
+  // The records of a main window not made yet are what it would report.
   if (!item || !item->window) return;
-  if (item->kind == kWindowWithClose || item->kind == kWindowWithoutMenu) {
-    platform::Rect outer = platform::window_outer_rect(item->window);
-    item->left = outer.left;
-    item->top = outer.top;
-    item->width = outer.width;
-    item->height = outer.height;
-  }
-  platform::Rect client = platform::window_client_rect(item->window);
-  if (number == 0) {
-    g_main_window.centre_x = item->left + item->width / 2;
-    g_main_window.centre_y = item->top + item->height / 2;
-    if (platform::window_status_visible(item->window))
-      client.height -= platform::window_status_height(item->window);
-    if (client.height < 0) client.height = 0;
-    g_main_window.board_width = client.width;
-    g_main_window.board_height = client.height;
-  }
-  item->client_width = client.width;
-  item->client_height = client.height;
+  platform::Window* window = item->window;
+  const int32_t bar = number == 0 && platform::window_status_visible(window)
+                          ? platform::window_status_height(window)
+                          : 0;
+  take_layout(*item, platform::window_outer_rect(window), platform::window_client_rect(window),
+              bar);
 }
 
 void main_window_set_pending_caption(Text caption) {
@@ -322,19 +338,20 @@ void main_window_apply_pending_status() {
   if (!state.status_pending) return;
   state.status_pending = false;
   cut_at_return(state.pending_status);
+  platform::Window* window = main_window_native();
+  if (!window) return;
   const bool empty = text_length(state.pending_status) == 0;
-  if (empty || state.full_screen) show_status_bar(false);
-  WindowItem* item = window_item(0);
-  if (item && !text_equal(state.pending_status, state.displayed_status)) {
+  if (empty || state.full_screen) show_status_bar(window, false);
+  if (!text_equal(state.pending_status, state.displayed_status)) {
     text_assign(state.displayed_status, state.pending_status);
-    set_status_text(item->window, state.displayed_status);
+    set_status_text(window, state.displayed_status);
   }
-  if (!empty && !state.full_screen) show_status_bar(true);
+  if (!empty && !state.full_screen) show_status_bar(window, true);
 }
 
 bool main_window_save_screenshot(const char* path) {
   const WindowItem* current = window_item(g_main_window.current_window);
-  platform::Window* window = current ? current->window : main_platform_window();
+  platform::Window* window = current ? item_system_window(*current) : main_window_native();
   return window && platform::window_save_client_png(window, path);
 }
 
@@ -342,7 +359,8 @@ void main_window_show_caption(Text caption) {
   MainWindowState& state = g_main_window;
   text_assign(state.displayed_caption, caption);
   if (WindowItem* item = window_item(0)) {
-    set_title(item->window, state.displayed_caption);
+    // A window not made yet takes the caption when it is made.
+    if (item->window) set_title(item->window, state.displayed_caption);
     text_assign(item->text, state.displayed_caption);
     item->text_valid = 1;
   }
@@ -354,7 +372,8 @@ void main_window_destroy() {
   // main window's children in the window system.
   for (int32_t n = g_window_table.length - 1; n > 0; --n) ui::item_destroy(n);
   ui::controls_reset();
-  if (WindowItem* item = window_item(0)) platform::window_destroy(item->window);
+  if (WindowItem* item = window_item(0); item && item->window)
+    platform::window_destroy(item->window);
   window_table_clear();
   for (Text* text : {&g_main_window.displayed_caption, &g_main_window.pending_caption,
                      &g_main_window.displayed_status, &g_main_window.pending_status})

@@ -1,8 +1,12 @@
 // The main window: window table entry 0, a top-level window of the run-time's
-// class that carries the board and the caption. Start-up creates it hidden;
-// it is shown only when something is to be drawn on it, so a program that
-// only uses the console never shows it. Closing it (with may-close set)
-// posts the quit message, which ends the program.
+// class that carries the board and the caption. Start-up creates its entry
+// hidden; it is shown only when something is to be drawn on it, so a program
+// that only uses the console never shows it. Its system window is made on
+// first need (shown, a screenshot, a control, a dialog, a property that only
+// the window system knows): until then the entry's records hold what the
+// window would report, so a program that never shows a window never starts
+// the windowing application in a headless run. Closing it (with may-close
+// set) posts the quit message, which ends the program.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +16,13 @@
 
 namespace ui {
 
+struct WindowItem;
+
 struct MainWindowState {
   bool shown = false;
+  // Set by main_window_create: entry 0's system window is made on first need
+  // (main_window_native). Off in a table set up without one.
+  bool native_on_need = false;
   // The top-level window that new controls go into and whose client area
   // mouse positions refer to.
   int32_t current_window = 0;
@@ -61,11 +70,24 @@ inline bool main_window_in_charge() {
 // its display mode's size while it lasts.
 platform::ScreenMetrics main_window_screen_of_run();
 
-// Creates the main window hidden and makes it entry 0 of the window table;
-// starts the windowing application first when start-up has not. False when
-// the window system gives no window (start-up then ends with
-// core::kExitNoMainWindow).
-bool main_window_create();
+// Makes entry 0 of the window table for the main window, hidden, its
+// geometry that of a window not yet framed, its colours the system's. A
+// headless run takes the offscreen platform's colours and its imaginary
+// screen without starting the windowing application; other runs start it
+// here, for the screen's size and colours.
+void main_window_create();
+
+// The main window's system window, made now when it is not made yet (which
+// starts the windowing application) with the title, rectangle, number and
+// procedures the records give; null before main_window_create.
+platform::Window* main_window_native();
+
+// The system window of a top-level entry; the main window's is made on first
+// need as above.
+platform::Window* item_system_window(const WindowItem& item);
+
+// The colours that the offscreen platform gives as the system's.
+constexpr platform::SystemColours kOffscreenColours = {0x000000, 0xEFEFEF, 0x000000, 0xFFFFFF};
 
 // Shows the window and gives it the focus, once; later calls do nothing.
 // The board is fitted to the client area first.

@@ -73,8 +73,8 @@ TEST_F(Dialogs, AMessageBoxGivesTheNumberOfTheButtonPressed) {
       else
         box->defaultButton()->click();
     });
-    EXPECT_EQ(platform::message_box(window_item(0)->window, "Text", "Caption", c.buttons,
-                                    c.default_button, platform::MessageIcon::question),
+    EXPECT_EQ(platform::message_box(main_window(), "Text", "Caption", c.buttons, c.default_button,
+                                    platform::MessageIcon::question),
               c.answer);
   }
 }
@@ -98,12 +98,12 @@ TEST_F(Dialogs, TheInputDialogShowsItsLinesAndGivesTheTextOrNothing) {
     QTest::keyClick(edit, Qt::Key_Return);
   });
   std::string text;
-  EXPECT_TRUE(platform::input_dialog(window_item(0)->window, input, take, &text));
+  EXPECT_TRUE(platform::input_dialog(main_window(), input, take, &text));
   EXPECT_EQ(text, "Anna");
 
   when_shown([](QWidget* dialog) { button(dialog, QString::fromUtf8("Zrušit"))->click(); });
   text = "untouched";
-  EXPECT_FALSE(platform::input_dialog(window_item(0)->window, input, take, &text));
+  EXPECT_FALSE(platform::input_dialog(main_window(), input, take, &text));
   EXPECT_EQ(text, "untouched");
 }
 
@@ -135,7 +135,7 @@ TEST_F(Dialogs, FileDialogsStartInTheirDirectoryWithTheirFilters) {
     QMetaObject::invokeMethod(dialog, "accept");
   });
   std::string chosen;
-  EXPECT_TRUE(platform::file_dialog(window_item(0)->window, file, take, &chosen));
+  EXPECT_TRUE(platform::file_dialog(main_window(), file, take, &chosen));
   EXPECT_EQ(QFileInfo(QString::fromStdString(chosen)).canonicalFilePath(),
             QFileInfo(dir.filePath("level.dat")).canonicalFilePath());
 
@@ -147,7 +147,7 @@ TEST_F(Dialogs, FileDialogsStartInTheirDirectoryWithTheirFilters) {
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
     dialog->reject();
   });
-  EXPECT_FALSE(platform::file_dialog(window_item(0)->window, file, take, &chosen));
+  EXPECT_FALSE(platform::file_dialog(main_window(), file, take, &chosen));
 }
 
 // What the find dialog reported last.
@@ -165,7 +165,7 @@ void found(const char* utf8, int32_t length, bool match_case, bool whole_word, b
 
 TEST_F(Dialogs, TheFindDialogReportsItsChoicesOnceAndCloses) {
   g_found = {};
-  platform::find_dialog_open(window_item(0)->window, "old", true, false, found);
+  platform::find_dialog_open(main_window(), "old", true, false, found);
   ASSERT_TRUE(platform::find_dialog_open_now());
   QWidget* dialog = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -183,7 +183,7 @@ TEST_F(Dialogs, TheFindDialogReportsItsChoicesOnceAndCloses) {
   EXPECT_TRUE(g_found.match_case && g_found.whole_word && g_found.find);
 
   // Closed by the program: nothing is reported.
-  platform::find_dialog_open(window_item(0)->window, "", false, false, found);
+  platform::find_dialog_open(main_window(), "", false, false, found);
   platform::find_dialog_close();
   EXPECT_EQ(g_found.reports, 1);
   EXPECT_FALSE(platform::find_dialog_open_now());

@@ -41,7 +41,7 @@ class FullScreenTest : public MainWindowTest {
     // The screen full-screen mode covers in headless runs.
     g_run_options.window_width = 1024;
     g_run_options.window_height = 768;
-    ASSERT_TRUE(main_window_create());
+    main_window_create();
     ui::board_window_redraw();  // shows the window
     settle();
   }

@@ -26,7 +26,7 @@ class MainWindowTest : public ::testing::Test {
   void create() {
     core::g_run_options = core::RunOptions{};
     core::g_run_options.headless = true;
-    ASSERT_TRUE(ui::main_window_create());
+    ui::main_window_create();
   }
 
   void TearDown() override {
@@ -34,7 +34,7 @@ class MainWindowTest : public ::testing::Test {
     core::g_run_options = core::RunOptions{};
   }
 
-  platform::Window* main_window() { return ui::window_item(0)->window; }
+  platform::Window* main_window() { return ui::main_window_native(); }
 
   // Makes the map the board, map 0, taking over the caller's reference.
   static void set_board_map(values::Map map) {

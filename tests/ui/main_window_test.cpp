@@ -24,6 +24,10 @@ std::string str(Text t) { return std::string(text_chars(t), text_length(t)); }
 TEST_F(MainWindowTest, IsAHiddenWindowOfTheRunTimesClassAtEntryZero) {
   WindowItem* item = window_item(0);
   ASSERT_NE(item, nullptr);
+  // The system window is made on first need.
+  EXPECT_EQ(item->window, nullptr);
+  ASSERT_NE(main_window(), nullptr);
+  EXPECT_EQ(item->window, main_window());
   EXPECT_STREQ(platform::window_class_name(item->window), "VorlinProgClass");
   EXPECT_EQ(platform::window_number(item->window), 0);
   EXPECT_FALSE(platform::window_visible(item->window));
