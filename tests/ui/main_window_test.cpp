@@ -41,6 +41,53 @@ TEST_F(MainWindowTest, IsAHiddenWindowOfTheRunTimesClassAtEntryZero) {
   EXPECT_EQ(item->background_colour, g_main_window.colours.button_face);
 }
 
+// Until the system window is made, the records hold what it reports once it
+// is: the same rectangle, client area, centre and board area.
+TEST_F(MainWindowTest, RecordsBeforeTheSystemWindowAreWhatItReports) {
+  struct Case {
+    int32_t window_width, window_height;  // --window, 0 for the board's size
+    int32_t across, up;                   // the board map in cells
+  };
+  const Case cases[] = {{640, 480, 20, 15}, {301, 199, 20, 15}, {0, 0, 10, 8}, {0, 0, 33, 21}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.window_width << "x" << c.window_height << " " << c.across << "x" << c.up);
+    main_window_destroy();
+    set_board_map(map_new(c.across, c.up, IconBlock::empty_block()));
+    core::g_run_options.window_width = c.window_width;
+    core::g_run_options.window_height = c.window_height;
+    main_window_create();
+    const WindowItem before = *window_item(0);
+    const MainWindowState state = g_main_window;
+    ASSERT_EQ(before.window, nullptr);
+    ASSERT_NE(main_window(), nullptr);
+    const WindowItem& after = *window_item(0);
+    const platform::Rect outer = platform::window_outer_rect(after.window);
+    EXPECT_EQ(outer.left, before.left);
+    EXPECT_EQ(outer.top, before.top);
+    EXPECT_EQ(outer.width, before.width);
+    EXPECT_EQ(outer.height, before.height);
+    EXPECT_EQ(after.client_width, before.client_width);
+    EXPECT_EQ(after.client_height, before.client_height);
+    EXPECT_EQ(g_main_window.centre_x, state.centre_x);
+    EXPECT_EQ(g_main_window.centre_y, state.centre_y);
+    EXPECT_EQ(g_main_window.board_width, state.board_width);
+    EXPECT_EQ(g_main_window.board_height, state.board_height);
+  }
+  g_maps.destroy();
+}
+
+// A headless run takes the offscreen platform's system colours without
+// asking it.
+TEST_F(MainWindowTest, HeadlessColoursAreTheOffscreenPlatformsOwn) {
+  ASSERT_NE(main_window(), nullptr);
+  const platform::SystemColours asked = platform::system_colours();
+  EXPECT_EQ(asked.button_text, kOffscreenColours.button_text);
+  EXPECT_EQ(asked.button_face, kOffscreenColours.button_face);
+  EXPECT_EQ(asked.window_text, kOffscreenColours.window_text);
+  EXPECT_EQ(asked.window_background, kOffscreenColours.window_background);
+}
+
 TEST_F(MainWindowTest, ShowsOnceAndHidesAgain) {
   main_window_show();
   EXPECT_TRUE(g_main_window.shown);
