@@ -217,6 +217,8 @@ platform::Window* main_window_native() {
   platform::window_set_number(item->window, 0);
   platform::window_set_procedure(window_procedure);
   platform::window_set_sizing_procedure(main_window_snap_sizing);
+  // Every control lies in this window or in a program window it owns.
+  platform::control_set_procedure(control_notify);
   window_update_layout(0);
   return item->window;
 }
@@ -274,7 +276,9 @@ platform::Rect main_window_rect(double zoom) {
 
   WindowItem* item = window_item(0);
   platform::Window* window = item ? item->window : nullptr;
-  platform::FrameMargins frame = platform::window_frame_margins(window);
+  // A window not made yet has no frame.
+  const platform::FrameMargins frame =
+      window ? platform::window_frame_margins(window) : platform::FrameMargins{};
   width += frame.left + frame.right;
   height += frame.top + frame.bottom;
   if (window && platform::window_status_visible(window))

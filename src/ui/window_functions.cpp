@@ -457,7 +457,6 @@ void register_window_translations() {
   };
   engine::add_translations(kFunctions);
   engine::add_translations(kCommands);
-  platform::control_set_procedure(control_notify);
 }
 
 }  // namespace ui

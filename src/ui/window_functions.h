@@ -4,8 +4,9 @@
 
 namespace ui {
 
-// Registers the commands and functions of program windows and controls, and
-// the procedure that the controls report to.
+// Registers the commands and functions of program windows and controls (the
+// procedure that the controls report to is installed with the main window's
+// system window).
 void register_window_translations();
 
 }  // namespace ui
