@@ -316,7 +316,8 @@ void shutdown(int code) {
     closing_files = true;
     files_close();
   }
-  core::mem_destroy();
+  // The heap is not released block by block: the process ends here and the
+  // kernel takes its memory back at once.
   std::fflush(nullptr);
   _exit(code);
 }

@@ -42,7 +42,8 @@ void* mem_reallocate(void* block, std::ptrdiff_t n);
 using MemFailureHandler = void (*)();
 void mem_set_failure_handler(MemFailureHandler handler);
 
-// Releases everything at once; only shutdown calls it. Afterwards free and
+// Releases everything at once, for tests that start the allocator afresh
+// (a run's shutdown leaves its memory to the kernel). Afterwards free and
 // reallocate ignore the old blocks, and the next allocation starts afresh.
 void mem_destroy();
 
