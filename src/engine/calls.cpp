@@ -360,7 +360,7 @@ bool emit_call(ResultKind kind, int32_t definition, int32_t body, int32_t call) 
     result_offset = result_local_offset(definition, kind);
     if (result_offset < 0) return false;
   }
-  engine::code_append(call_handler(kind), body, result_offset);
+  engine::code_append_call(call_handler(kind), body, result_offset);
   int32_t saved_depth[engine::kLocalStackCount];
   for (int32_t s = 0; s < engine::kLocalStackCount; ++s) saved_depth[s] = engine::local_depth[s];
   int32_t pushed[engine::kLocalStackCount] = {};
@@ -389,7 +389,7 @@ bool call_rule(int32_t index) {
   if (it.ref_section == core::kSectionLocal && K == ResultKind::kCommand) {
     int32_t body = body_of_definition(it.ref_index);
     if (body < 0) return false;
-    engine::code_append(self_call, body);
+    engine::code_append_call(self_call, body);
     return true;
   }
   return false;

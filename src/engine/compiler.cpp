@@ -26,6 +26,12 @@ ItemSection g_local_section;
 ItemSection g_program_section;
 int32_t g_code_capacity = 0;
 
+// Code indices of the call items appended so far, in increasing order: their
+// data1 holds a PROGRAM body index until compile_program resolves it.
+int32_t* g_calls = nullptr;
+int32_t g_call_count = 0;
+int32_t g_call_capacity = 0;
+
 constexpr int32_t kCodeGrowth = 256;
 
 bool excluded(const core::ProgramItem& item) {
@@ -91,9 +97,8 @@ int32_t add_variable_copies(int32_t id, int32_t source, int32_t n) {
 // ---- Loader passes -------------------------------------------------------
 
 void tree_pass(const ItemSection& s) {
-  for (int32_t i = 0; i < s.count; ++i) {
-    s.info[i] = ItemInfo{-1, 1, s.items[i].data_index, -1, -1, -1, -1};
-  }
+  // One pass over the items: each item's information is written once, with
+  // its parent, and a subtree's size when its last item is reached.
   // Per depth: the pending parent and the has_next bit of the last item.
   // Depth cannot exceed the item count; the arrays come from the allocator.
   int32_t* parents = core::mem_allocate_array<int32_t>(s.count + 1);
@@ -101,8 +106,9 @@ void tree_pass(const ItemSection& s) {
   int32_t depth = 0;
   parents[0] = -1;
   for (int32_t i = 0; i < s.count; ++i) {
-    uint32_t flags = s.items[i].flags;
-    s.info[i].parent = parents[depth];
+    const core::ProgramItem& item = s.items[i];
+    uint32_t flags = item.flags;
+    s.info[i] = ItemInfo{parents[depth], 1, item.data_index, -1, -1, -1, -1};
     pending_next[depth] = flags & core::kItemHasNext;
     if (flags & core::kItemHasChildren) {
       ++depth;
@@ -125,11 +131,12 @@ void tree_pass(const ItemSection& s) {
   core::mem_free(pending_next);
 }
 
-double literal_value(const ItemSection& s, int32_t index) {
-  // The literal's characters, at most one per descendant: on the stack for
-  // every literal of ordinary length, allocated only for a longer one.
-  int32_t end = index + s.info[index].size;
-  if (end > s.count) end = s.count;
+namespace {
+
+// The literal's text as text_to_number reads it, built from its descendants
+// (at most one character each): on the stack for every literal of ordinary
+// length, allocated only for a longer one.
+double literal_from_text(const ItemSection& s, int32_t index, int32_t end) {
   char local_chars[128];
   const int32_t capacity = end - index + 3;
   char* chars = capacity <= static_cast<int32_t>(sizeof local_chars)
@@ -151,18 +158,55 @@ double literal_value(const ItemSection& s, int32_t index) {
     }
   }
   chars[n] = 0;
-  double value;
-  if (n == 0) {
-    Text name = g_texts.get(s.items[index].name_index);
-    value =
-        static_cast<double>(text_equal_chars(name, "-") ? -1.0L : text_to_number(text_chars(name)));
-  } else if (n == 1 && chars[0] == '-') {
-    value = -1.0;
-  } else {
-    value = static_cast<double>(text_to_number(chars));
-  }
+  double value = static_cast<double>(text_to_number(chars));
   if (chars != local_chars) core::mem_free(chars);
   return value;
+}
+
+}  // namespace
+
+double literal_value(const ItemSection& s, int32_t index) {
+  int32_t end = index + s.info[index].size;
+  if (end > s.count) end = s.count;
+  // Signs, digits and a point are read as they come, with the very steps of
+  // text_to_number (the same operations in the same order, so the same
+  // value); a literal with an exponent goes through the text.
+  enum Part { kSigns, kWhole, kFraction, kDone } part = kSigns;
+  bool negative = false;
+  long double value = 0;
+  long double divisor = 1;
+  int32_t characters = 0;
+  for (int32_t i = index + 1; i < end; ++i) {
+    const core::ProgramItem& d = s.items[i];
+    if (excluded(d)) continue;
+    int32_t id = d.function_id;
+    int32_t digit = digit_value(id);
+    if (digit < 0 && id != kNumSignId && id != kNumPointId) {
+      if (id == kNumExpId) return literal_from_text(s, index, end);
+      continue;  // spells no character
+    }
+    ++characters;
+    if (part == kSigns && id == kNumSignId) {
+      negative = !negative;
+    } else if (part <= kWhole && digit >= 0) {
+      part = kWhole;
+      value = value * 10 + digit;
+    } else if (part <= kWhole && id == kNumPointId) {
+      part = kFraction;
+    } else if (part == kFraction && digit >= 0) {
+      divisor *= 10;
+      value += digit / divisor;
+    } else {
+      part = kDone;  // the reading stops at the first character out of place
+    }
+  }
+  if (characters == 0) {
+    Text name = g_texts.get(s.items[index].name_index);
+    return static_cast<double>(text_equal_chars(name, "-") ? -1.0L
+                                                           : text_to_number(text_chars(name)));
+  }
+  if (characters == 1 && negative) return -1.0;
+  return static_cast<double>(negative ? -value : value);
 }
 
 void list_pass(const ItemSection& s, bool element_runs) {
@@ -277,6 +321,17 @@ int32_t code_append(AnyHandler handler, int32_t data1, int32_t data2) {
   return code_count++;
 }
 
+int32_t code_append_call(AnyHandler handler, int32_t body, int32_t data2) {
+  if (g_call_count == g_call_capacity) {
+    g_call_capacity = std::max(kCodeGrowth, g_call_capacity * 2);
+    g_calls = static_cast<int32_t*>(core::mem_reallocate(
+        g_calls, static_cast<std::ptrdiff_t>(g_call_capacity) * sizeof(int32_t)));
+  }
+  int32_t index = code_append(handler, body, data2);
+  g_calls[g_call_count++] = index;
+  return index;
+}
+
 void code_append_number(double value) {
   int32_t d1, d2;
   split_double(value, d1, d2);
@@ -284,7 +339,9 @@ void code_append_number(double value) {
 }
 
 void code_truncate(int32_t count) {
-  if (count < code_count) code_count = count;
+  if (count >= code_count) return;
+  code_count = count;
+  while (g_call_count > 0 && g_calls[g_call_count - 1] >= count) --g_call_count;
 }
 
 // ---- Tree navigation -----------------------------------------------------
@@ -522,6 +579,7 @@ void compile_program(const ItemSection& global, const ItemSection& local,
   g_local_section = local;
   g_program_section = program;
   code_count = 0;
+  g_call_count = 0;
   for (int32_t& d : local_depth) d = 0;
   // A program compiles to about one code item per program item (literal
   // digits and groups give none, defaults of missing slots give some), so
@@ -536,9 +594,8 @@ void compile_program(const ItemSection& global, const ItemSection& local,
   main_call_index = code_size();
   if (!compile_main_call()) main_call_index = 0;
 
-  for (int32_t i = 0; i < code_count; ++i) {
-    ExecItem& e = code[i];
-    if (!is_call_handler(e.handler)) continue;
+  for (int32_t c = 0; c < g_call_count; ++c) {
+    ExecItem& e = code[g_calls[c]];
     int32_t body = e.data1;
     e.data1 = body >= 0 && body < program.count ? program.info[body].code_start : -1;
   }

@@ -108,6 +108,14 @@ int32_t code_append(F handler, int32_t data1 = 0, int32_t data2 = 0) {
   return code_append(any(handler), data1, data2);
 }
 void code_append_number(double value);  // a number_constant
+// Appends a call item: its data1 holds the called PROGRAM body index until
+// compile_program, once every body is compiled, turns it into the body's
+// code index (-1 for an index outside PROGRAM).
+int32_t code_append_call(AnyHandler handler, int32_t body, int32_t data2 = 0);
+template <typename F>
+int32_t code_append_call(F handler, int32_t body, int32_t data2 = 0) {
+  return code_append_call(any(handler), body, data2);
+}
 // Drops every item from code index count on.
 void code_truncate(int32_t count);
 inline int32_t code_size() { return code_count; }

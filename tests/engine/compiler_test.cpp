@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "program_fixture.h"
+#include "scoped_translations.h"
+#include "values/number_text.h"
 
 using namespace values;
 using namespace engine;
@@ -44,6 +46,37 @@ TEST(NumericLiteral, LongDigitRunsReadTheSameAtEveryLength) {
     SCOPED_TRACE(zeros);
     EXPECT_EQ(literal_of(num("1." + std::string(zeros, '0') + "5")), 1.0);
     EXPECT_EQ(literal_of(num("-" + std::string(zeros, '0') + "25E-1")), -2.5);
+  }
+}
+
+TEST(NumericLiteral, ReadsAsItsSpelledText) {
+  // The digits are read as they come rather than from a text, and must give
+  // exactly what the number reading of the spelled text gives: digit runs
+  // past 64 bits, fractions that round, signs and points out of place.
+  for (const char* spelled : {"0",
+                              "7",
+                              "-0",
+                              "--5",
+                              "---5",
+                              "-.5",
+                              "12.",
+                              ".",
+                              ".25",
+                              "5-3",
+                              "1.2.3",
+                              "0.1",
+                              "0.30000000000000004",
+                              "3.14159265358979323846264338",
+                              "123456789012345678901234567890",
+                              "18446744073709551617",
+                              "9007199254740993",
+                              "-1-",
+                              "1E5",
+                              "1.5E-3",
+                              "-2.5E",
+                              "7E-"}) {
+    SCOPED_TRACE(spelled);
+    EXPECT_EQ(literal_of(num(spelled)), static_cast<double>(text_to_number(spelled)));
   }
 }
 
@@ -233,6 +266,31 @@ TEST(CompileRule, FailingRuleLeavesTheCodeArrayUnchanged) {
   p.compile();
   EXPECT_EQ(engine::code[0].handler, engine::any(engine::no_operation));
   EXPECT_EQ(engine::main_call_index, 1);
+}
+
+// Compiles its first child, a call, then drops it and fails.
+bool call_then_fail(int32_t index) {
+  int32_t start = engine::code_size();
+  engine::compile(ResultKind::kCommand, engine::tree_first_child(index));
+  engine::code_truncate(start);
+  return false;
+}
+
+TEST(CompileProgram, ACallDroppedWithItsRuleIsNotResolved) {
+  // The dropped call and the call compiled next take the same code index;
+  // only the one that stays is resolved, once.
+  const engine::Translation failing =
+      engine::custom(engine::kBreakId, ResultKind::kCommand, call_then_fail);
+  fixture::ScopedTranslations scope({&failing, 1});
+  Program p;
+  p.global(Program::var(engine::kRealId, "x"));
+  p.function("main", {}, {});
+  p.function("bump", {}, {});
+  p.body("main", {I(engine::kBreakId, {p.call("bump")}), p.call("bump"), p.call("bump")});
+  p.body("bump", {p.set("x", I(fixture::kAdd, {p.ref("x"), num("1")}))});
+  p.compile();
+  p.run();
+  EXPECT_EQ(p.number("x"), 2.0);
 }
 
 }  // namespace
