@@ -280,7 +280,7 @@ int run_vorlin(int argc, char** argv) {
   g_random_seed = random_seed_now();
   random_set_seed(g_random_seed);
   set_floating_point_mode();
-  if (!palette_start()) shutdown(core::kExitCannotStart);
+  palette_set_damage_handler([] { shutdown(core::kExitCannotStart); });
   build_factorials();
   // The program's own file is the one its image came from.
   command_line_start(request.program_argv, request.program_argc, request.image_path);

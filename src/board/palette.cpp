@@ -11,8 +11,18 @@
 namespace board {
 
 uint8_t g_colour_table[kColourTableSize];
+bool g_colour_table_ready = false;
+
+namespace {
+
+void (*g_damage_handler)() = nullptr;
+
+}  // namespace
 
 bool load_colour_table(const uint8_t* resource, std::ptrdiff_t size) {
+  // Whatever the outcome, this is the table from now on: a failed load
+  // leaves it all zero rather than decoding the built-in one later.
+  g_colour_table_ready = true;
   std::memset(g_colour_table, 0, sizeof g_colour_table);
   if (resource == nullptr) return false;
   const XcdResult result = xcd_decode(resource, size, g_colour_table, kColourTableSize);
@@ -27,8 +37,12 @@ bool load_colour_table(const uint8_t* resource, std::ptrdiff_t size) {
 }
 
 bool palette_start() {
-  return load_colour_table(g_colour_table_resource, g_colour_table_resource_size);
+  if (load_colour_table(g_colour_table_resource, g_colour_table_resource_size)) return true;
+  if (g_damage_handler) g_damage_handler();
+  return false;
 }
+
+void palette_set_damage_handler(void (*handler)()) { g_damage_handler = handler; }
 
 uint8_t colour_number_to_index(long double number) {
   // Rounds in the current mode, which start-up sets to nearest-even.

@@ -7,7 +7,8 @@
 // The palette, the RGB table and the shadow table are fixed and computed at
 // compile time. The colour table, which maps any 24-bit colour to its nearest
 // palette index with one lookup, is stored compressed in the run-time and
-// decoded by palette_start(); nothing here changes afterwards.
+// decoded at its first use (most runs draw nothing and never need it);
+// nothing here changes afterwards.
 #pragma once
 
 #include <array>
@@ -137,22 +138,35 @@ constexpr int32_t colour_table_position(uint8_t red, uint8_t green, uint8_t blue
 }
 
 extern uint8_t g_colour_table[kColourTableSize];
+extern bool g_colour_table_ready;
 
 // The colour table in its compressed (XCD) form, generated at build time.
 extern const uint8_t g_colour_table_resource[];
 extern const std::ptrdiff_t g_colour_table_resource_size;
 
-// Decodes the built-in colour-table resource. False when it is missing or
-// damaged; start-up then ends with core::kExitCannotStart.
+// Decodes the built-in colour-table resource now. False when it is missing
+// or damaged: the table is then all zero and the damage handler, if one is
+// set, is called.
 bool palette_start();
+
+// What a damaged built-in table does when it is first needed; start-up ends
+// the run with core::kExitCannotStart there.
+void palette_set_damage_handler(void (*handler)());
 
 // Decodes resource[0, size) (an XCD stream) into the colour table. False,
 // with the table left all zero, unless the stream fills the whole table with
 // indices 2 to 223.
 bool load_colour_table(const uint8_t* resource, std::ptrdiff_t size);
 
+// The colour table, decoded from the built-in resource at the first call.
+inline const uint8_t* colour_table() {
+  if (!g_colour_table_ready) [[unlikely]]
+    palette_start();
+  return g_colour_table;
+}
+
 inline uint8_t nearest_index(uint8_t red, uint8_t green, uint8_t blue) {
-  return g_colour_table[colour_table_position(red, green, blue)];
+  return colour_table()[colour_table_position(red, green, blue)];
 }
 
 // The palette index of a program's colour number: rounded to an integer

@@ -127,10 +127,10 @@ void brighten_in_place(Picture& picture, long double scale) {
     const int32_t scaled = scaled_channel(scale, value);
     return scaled >= 256 ? 63 : scaled >> 2;
   };
+  const uint8_t* table = colour_table();
   for (int32_t j = kPaletteFirstColour; j < kPaletteUsed; ++j) {
     const PaletteEntry& c = kStandardPalette[j];
-    map[j] =
-        g_colour_table[coordinate(c.blue) * 4096 + coordinate(c.green) * 64 + coordinate(c.red)];
+    map[j] = table[coordinate(c.blue) * 4096 + coordinate(c.green) * 64 + coordinate(c.red)];
   }
   std::fill(map + kPaletteUsed, map + kPaletteSize, kPaletteBlack);
   picture_make_unique(picture);

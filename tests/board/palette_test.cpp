@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -329,6 +330,15 @@ TEST_F(Palette, DamagedResourcesAreRejected) {
                                    static_cast<std::ptrdiff_t>(c.resource.size())));
     EXPECT_EQ(0, nearest_index(255, 255, 255));
   }
+}
+
+TEST_F(Palette, TheBuiltInTableIsDecodedAtItsFirstUse) {
+  // As at start-up: nothing decoded yet.
+  std::fill(g_colour_table, g_colour_table + kColourTableSize, uint8_t{0});
+  g_colour_table_ready = false;
+  EXPECT_EQ(kPaletteWhite, nearest_index(255, 255, 255));
+  EXPECT_TRUE(g_colour_table_ready);
+  EXPECT_EQ(kPaletteBlack, colour_table()[colour_table_position(0, 0, 0)]);
 }
 
 }  // namespace
