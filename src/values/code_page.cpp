@@ -12,6 +12,7 @@
 #include <cwctype>
 
 #include "core/memory.h"
+#include "values/code_page_tables.h"
 
 namespace values {
 
@@ -165,6 +166,13 @@ void build_page(Page& page, int32_t number) {
   page.number = number;
   page.known = page.single_byte = page.cases_ready = false;
   iconv_name(number, page.name);
+  if (const char16_t* upper_half = code_page_table(number)) {
+    page.known = page.single_byte = true;
+    for (int b = 0; b < 256; ++b)
+      page.wide[b] = b < 0x80 ? static_cast<char16_t>(b) : upper_half[b - 0x80];
+    build_reverse(page);
+    return;
+  }
   iconv_t cd = open_iconv("UTF-16LE", page.name);
   if (!cd) return;
   page.known = true;

@@ -5,8 +5,10 @@
 // the Macintosh page. A number the C library does not know converts nothing.
 //
 // Single-byte pages are turned into 256-entry tables at their first use, so
-// that the common conversions never call iconv; multi-byte pages go through
-// cached iconv descriptors.
+// that the common conversions never call iconv; the Windows pages of the
+// language table have those tables built in (values/code_page_tables.h) and
+// never open iconv at all. Multi-byte pages go through cached iconv
+// descriptors.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,12 @@
 #include "values/code_page.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstring>
 #include <string>
+
+#include "values/code_page_tables.h"
 
 using namespace values;
 
@@ -67,6 +70,38 @@ TEST(CodePage, EveryByteOfASingleBytePageSurvivesARoundTrip) {
     ASSERT_EQ(wide.size(), 256u) << code_page;
     EXPECT_EQ(from_wide(code_page, wide, 256), all) << code_page;
   }
+}
+
+// What the C library's conversion makes of one byte of a page alone, a byte
+// it leaves undefined standing for its own value.
+char16_t library_decoding(iconv_t cd, uint8_t byte) {
+  char in = static_cast<char>(byte);
+  char* in_ptr = &in;
+  size_t in_left = 1;
+  char16_t out[4];
+  char* out_ptr = reinterpret_cast<char*>(out);
+  size_t out_left = sizeof out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  bool converted = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1);
+  if (converted) iconv(cd, nullptr, nullptr, &out_ptr, &out_left);
+  return converted && out_left == sizeof out - 2 ? out[0] : byte;
+}
+
+TEST(CodePage, PagesWithTablesOfTheirOwnConvertAsTheCLibraryDoes) {
+  for (int32_t page : {1250, 1251, 1252, 1253, 1254, 1257}) {
+    SCOPED_TRACE(page);
+    ASSERT_NE(code_page_table(page), nullptr);
+    iconv_t cd = iconv_open("UTF-16LE", ("CP" + std::to_string(page)).c_str());
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string every_byte(256, '\0');
+    for (int b = 0; b < 256; ++b) every_byte[b] = static_cast<char>(b);
+    const std::u16string wide = to_wide(page, every_byte);
+    ASSERT_EQ(wide.size(), 256u);
+    for (int b = 0; b < 256; ++b)
+      EXPECT_EQ(wide[b], library_decoding(cd, static_cast<uint8_t>(b))) << "byte " << b;
+    iconv_close(cd);
+  }
+  EXPECT_EQ(code_page_table(437), nullptr);
 }
 
 TEST(CodePage, UndefinedBytesStandForTheirOwnValue) {
