@@ -71,12 +71,13 @@ Picture picture_from_canvas(const Canvas& canvas, int32_t x, int32_t y, int32_t 
 void draw_screen_picture(const Canvas& canvas, const uint32_t* colours, int32_t width,
                          int32_t height) {
   const int32_t columns = std::min(width, canvas.width), rows = std::min(height, canvas.height);
+  const uint8_t* table = colour_table();
   for (int32_t r = 0; r < rows; ++r) {
     const uint32_t* from = colours + std::ptrdiff_t{r} * width;
     uint8_t* to = canvas.row(canvas.height - 1 - r);
     for (int32_t c = 0; c < columns; ++c)
-      to[c] = nearest_index(static_cast<uint8_t>(from[c] >> 16), static_cast<uint8_t>(from[c] >> 8),
-                            static_cast<uint8_t>(from[c]));
+      to[c] = nearest_index_in(table, static_cast<uint8_t>(from[c] >> 16),
+                               static_cast<uint8_t>(from[c] >> 8), static_cast<uint8_t>(from[c]));
   }
   mark_box(canvas, 0, 0, canvas.width - 1, canvas.height - 1);
 }

@@ -63,6 +63,7 @@ int64_t bitmap_colour_count(uint32_t colours_used, uint16_t bit_count) {
 
 void map_bitmap_colours(const PaletteEntry* colours, int64_t count, uint8_t (&map)[kPaletteSize]) {
   if (count < 1 || count > kPaletteSize) return;
+  const uint8_t* table = colour_table();
   for (int64_t i = 0; i < count; ++i) {
     const PaletteEntry& c = colours[i];
     if (c == kStandardPalette[kPaletteTransparent]) {
@@ -70,7 +71,7 @@ void map_bitmap_colours(const PaletteEntry* colours, int64_t count, uint8_t (&ma
     } else if (c == kStandardPalette[kPaletteShadow]) {
       map[i] = kPaletteShadow;
     } else {
-      map[i] = nearest_index(c.red, c.green, c.blue);
+      map[i] = nearest_index_in(table, c.red, c.green, c.blue);
     }
   }
   std::fill(map + count, map + kPaletteSize, kPaletteBlack);
@@ -101,9 +102,10 @@ uint8_t special_index(const ExpandedPixel& p) {
 }
 
 void contract_plain(const ExpandedPixel* image, std::ptrdiff_t count, uint8_t* pixels) {
+  const uint8_t* table = colour_table();
   for (std::ptrdiff_t i = 0; i < count; ++i) {
     const ExpandedPixel& p = image[i];
-    pixels[i] = is_colour(p) ? nearest_index(p.red, p.green, p.blue) : special_index(p);
+    pixels[i] = is_colour(p) ? nearest_index_in(table, p.red, p.green, p.blue) : special_index(p);
   }
 }
 

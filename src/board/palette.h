@@ -165,8 +165,13 @@ inline const uint8_t* colour_table() {
   return g_colour_table;
 }
 
+// The nearest palette index to a colour; loops over many pixels take the
+// table once and look up in it.
+inline uint8_t nearest_index_in(const uint8_t* table, uint8_t red, uint8_t green, uint8_t blue) {
+  return table[colour_table_position(red, green, blue)];
+}
 inline uint8_t nearest_index(uint8_t red, uint8_t green, uint8_t blue) {
-  return colour_table()[colour_table_position(red, green, blue)];
+  return nearest_index_in(colour_table(), red, green, blue);
 }
 
 // The palette index of a program's colour number: rounded to an integer
