@@ -7,7 +7,9 @@ using namespace values;
 
 namespace engine {
 
+#ifndef VORLIN_EP_REGISTER
 ExecItem* ep = nullptr;
+#endif
 uint32_t run_flags = 0;
 int32_t call_budget = kCallBudget;
 int32_t loop_counter = kLoopIterations;

@@ -103,6 +103,21 @@
 #include "values/globals.h"
 #include "values/value_buffer.h"
 
+// The execution pointer is read and bumped by every item, so it lives in a
+// callee-saved register where the compiler can keep it there: the build
+// reserves VORLIN_EP_REGISTER in every translation unit of the project (GCC on
+// x86-64), which therefore never uses it for anything else, and library code
+// saves and restores it like any callee-saved register. Elsewhere (clang) it
+// is a plain global. While library code runs (a callback from Qt, the C
+// library or a test framework), the register holds the library's value:
+// such a callback must not read ep, and one that runs items saves ep first
+// and restores it before it returns (engine::SavedEp).
+#ifdef VORLIN_EP_REGISTER
+#define VORLIN_EP_DECLARATION register ExecItem* ep asm(VORLIN_EP_REGISTER)
+#else
+#define VORLIN_EP_DECLARATION extern ExecItem* ep
+#endif
+
 namespace engine {
 
 // A handler as stored; cast to the kind's signature when it is called.
@@ -138,7 +153,7 @@ constexpr int32_t kSkippedBodies = 1 << 16;
 constexpr int32_t kSkippedBodiesRealTime = 64;
 
 // Process-wide execution state (main thread only).
-extern ExecItem* ep;          // next item to run
+VORLIN_EP_DECLARATION;        // next item to run
 extern uint32_t run_flags;    // stop_* bits, 0 while running normally
 extern int32_t call_budget;   // remaining user-function nesting
 extern int32_t loop_counter;  // iterations to the loops' next periodic check
@@ -228,10 +243,29 @@ inline void run_value(T& result) {
 // Jumps over the next item and everything its skip covers.
 inline void skip_next() { ep += ep->skip; }
 
-// Running the item at a code position (the run loop starts the main call so).
-inline void run_command_at(ExecItem* item) {
+// Keeps the value that ep holds when it is made and puts it back when it
+// goes. Code that sets ep outside any handler (the start of a run, a test)
+// holds one for the time it runs items: its caller may be library code that
+// keeps a value of its own in ep's register, as a callee-saved register.
+class SavedEp {
+ public:
+  SavedEp() : saved_(ep) {}
+  ~SavedEp() { ep = saved_; }
+  SavedEp(const SavedEp&) = delete;
+  SavedEp& operator=(const SavedEp&) = delete;
+
+ private:
+  ExecItem* saved_;
+};
+
+// Runs the item at a code position from outside any handler (the run loop
+// starts the main call so) and gives where the item left ep; ep itself is
+// given back as the caller had it.
+inline ExecItem* run_command_at(ExecItem* item) {
+  SavedEp saved;
   ep = item + 1;
   handler_as<CommandHandler>(item)();
+  return ep;
 }
 
 // The commands that follow, remaining + 1 of them, as run_sequence runs

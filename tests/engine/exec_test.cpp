@@ -15,6 +15,7 @@ TEST(NumberConstant, ReturnsExactlyTheStoredDouble) {
   for (double v : {1.0 / 3.0, -0.0, 1e308, 5e-324, 0.1 + 0.2}) {
     engine::code_count = 0;
     engine::code_append_number(v);
+    engine::SavedEp saved;
     engine::ep = engine::code;
     double back = static_cast<double>(engine::run_number());
     EXPECT_EQ(std::signbit(back), std::signbit(v));
@@ -46,10 +47,10 @@ TEST(RunSequence, FlagSkipsRemainingCommandsToTheEnd) {
   engine::code_append(engine::no_operation);  // the item after the sequence
   for (int& r : g_ran) r = 0;
   engine::reset_run_state();
-  engine::run_command_at(engine::code + header);
+  engine::ExecItem* end = engine::run_command_at(engine::code + header);
   EXPECT_EQ(g_ran[0] + g_ran[1] + g_ran[2], 3);
   EXPECT_EQ(g_ran[3] + g_ran[4], 0);
-  EXPECT_EQ(engine::ep, engine::code + header + 6);
+  EXPECT_EQ(end, engine::code + header + 6);
   engine::reset_run_state();
 }
 
@@ -61,9 +62,9 @@ TEST(RunSingle, JumpsOverItsCommandWhenAFlagIsSet) {
   g_ran[0] = 0;
   engine::reset_run_state();
   engine::run_flags = engine::stop_return;
-  engine::run_command_at(engine::code + header);
+  engine::ExecItem* end = engine::run_command_at(engine::code + header);
   EXPECT_EQ(g_ran[0], 0);
-  EXPECT_EQ(engine::ep, engine::code + 2);
+  EXPECT_EQ(end, engine::code + 2);
   engine::reset_run_state();
 }
 

@@ -148,9 +148,11 @@ template <typename Append, typename Convert>
 auto convert_after(Append append, Convert convert) {
   engine::code_count = 0;
   append();
+  engine::SavedEp saved;
   engine::ep = engine::code;
   auto result = convert();
-  EXPECT_EQ(engine::ep, engine::code + 1);
+  const engine::ExecItem* end = engine::ep;
+  EXPECT_EQ(end, engine::code + 1);
   return result;
 }
 
@@ -198,13 +200,17 @@ TEST_F(ParamsTest, ParametersAreRoundedToADoubleBeforeTheyAreConverted) {
 }
 
 TEST_F(ParamsTest, EachParameterFormConvertsTheNextItem) {
+  engine::SavedEp saved;
   auto number = [](double v) {
     engine::code_count = 0;
     engine::code_append_number(v);
     engine::code_append_number(-999);  // must stay unread
     engine::ep = engine::code;
   };
-  auto consumed_one = [] { EXPECT_EQ(engine::ep, engine::code + 1); };
+  auto consumed_one = [] {
+    const engine::ExecItem* end = engine::ep;
+    EXPECT_EQ(end, engine::code + 1);
+  };
   number(3.5);
   EXPECT_EQ(int_param(), 4);
   consumed_one();
@@ -236,6 +242,7 @@ TEST_F(ParamsTest, ColourParamLooksUpTheRoundedColourNumber) {
   auto index_of = [](double colour) {
     engine::code_count = 0;
     engine::code_append_number(colour);
+    engine::SavedEp saved;
     engine::ep = engine::code;
     return colour_param();
   };

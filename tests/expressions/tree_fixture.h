@@ -75,9 +75,11 @@ class Compiled {
   // Runs the compiled items through run_item, which must consume them all.
   template <typename Run>
   void run(Run run_item) const {
+    engine::SavedEp saved;
     engine::ep = engine::code + start_;
     run_item();
-    EXPECT_EQ(engine::ep, engine::code + engine::code_size());
+    const engine::ExecItem* end = engine::ep;
+    EXPECT_EQ(end, engine::code + engine::code_size());
   }
 
   // The number result as a program stores it.
