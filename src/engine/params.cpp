@@ -26,13 +26,12 @@ int64_t integral_to_int64(long double integral) {
 
 }  // namespace
 
-// std::nearbyint rounds in the current mode, which start-up sets to nearest
-// with ties to even, and never raises the inexact exception.
-int32_t round_to_int(double value) { return integral_to_int(std::nearbyint(value)); }
 int32_t trunc_to_int(double value) { return integral_to_int(std::trunc(value)); }
 int32_t ceil_to_int(double value) { return integral_to_int(std::ceil(value)); }
 int32_t floor_to_int(double value) { return integral_to_int(std::floor(value)); }
 
+// std::nearbyint rounds in the current mode, which start-up sets to nearest
+// with ties to even.
 int32_t round_extended_to_int(long double value) { return integral_to_int(std::nearbyint(value)); }
 
 uint32_t to_bits(double value) {

@@ -13,6 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/exec.h"
 #include "values/date_time.h"
@@ -22,10 +25,10 @@ namespace engine {
 constexpr int32_t kIntegerIndefinite = INT32_MIN;
 
 // Stored numbers to 32-bit integers; out of range: kIntegerIndefinite.
-int32_t round_to_int(double value);  // to nearest, ties to even
-int32_t trunc_to_int(double value);  // toward zero
-int32_t ceil_to_int(double value);   // toward plus infinity
-int32_t floor_to_int(double value);  // toward minus infinity
+inline int32_t round_to_int(double value);  // to nearest, ties to even
+int32_t trunc_to_int(double value);         // toward zero
+int32_t ceil_to_int(double value);          // toward plus infinity
+int32_t floor_to_int(double value);         // toward minus infinity
 
 // An extended value rounded to nearest (ties to even) into 32 bits.
 int32_t round_extended_to_int(long double value);
@@ -49,6 +52,20 @@ int32_t to_ms(double seconds);
 int32_t to_ticks(double seconds);
 // A colour component given from 0 to 1 as a byte; clamped to 0 ... 255.
 uint8_t to_colour_part(double fraction);
+
+// The commonest conversion, inline: the SSE conversion rounds in the mode
+// start-up sets for both units, to nearest with ties to even, and gives the
+// 64-bit indefinite value, outside the 32-bit range, for not-a-number and
+// for values beyond the 64-bit range.
+inline int32_t round_to_int(double value) {
+#if defined(__SSE2__)
+  int64_t integral = _mm_cvtsd_si64(_mm_set_sd(value));
+  if (integral < INT32_MIN || integral > INT32_MAX) return kIntegerIndefinite;
+  return static_cast<int32_t>(integral);
+#else
+  return round_extended_to_int(value);
+#endif
+}
 
 // Parameter conversions: the next parameter item, converted.
 inline int32_t int_param() { return round_to_int(double_param()); }

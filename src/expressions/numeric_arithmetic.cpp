@@ -36,9 +36,28 @@ struct Divide {
 };
 // The remainder of the truncated division has the sign of the dividend and
 // is exact, as the repeated x87 partial remainder gives it; a divisor of 0
-// and an infinite dividend give not-a-number.
+// and an infinite dividend give not-a-number. Being exact, it is the same
+// value however it is computed: finite operands with a divisor other than 0
+// take the partial remainder instruction in place, repeated while it reports
+// the reduction incomplete (C2, the parity flag after sahf), instead of the
+// C library's call; the others go to the C library for their not-a-number.
 struct Remainder {
-  long double operator()(long double a, long double b) const { return std::fmod(a, b); }
+  long double operator()(long double a, long double b) const {
+#if defined(__x86_64__) && !defined(__clang__)
+    if (std::isfinite(a) && std::isfinite(b) && b != 0) {
+      long double remainder;
+      asm("1: fprem\n\t"
+          "fnstsw %%ax\n\t"
+          "sahf\n\t"
+          "jp 1b"
+          : "=t"(remainder)
+          : "0"(a), "u"(b)
+          : "ax", "cc");
+      return remainder;
+    }
+#endif
+    return std::fmod(a, b);
+  }
 };
 struct Power {
   long double operator()(long double a, long double b) const { return std::pow(a, b); }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,29 @@ TEST_F(NumericTest, RemainderTruncatesAndKeepsTheSignOfTheDividend) {
       {89, {5, kInf}, 5},
       {89, {1e300, 7}, 1},  // exact, however large the quotient
   });
+}
+
+// The remainder is exact, so every way of computing it gives the same bits:
+// the operator's must be the C library's, also where the exponents differ
+// by far more than one partial remainder reduces (63 bits), for subnormal
+// operands and for not-a-number.
+TEST_F(NumericTest, RemainderIsTheCLibrarysToTheBit) {
+  std::mt19937_64 random(17);
+  auto any_double = [&] {
+    uint64_t bits = random();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+  };
+  const double edges[] = {5e-324, -5e-324, 0x1p-1022, 1e308, -1e-300, 3.0, 0.1};
+  for (int i = 0; i < 3000; ++i) {
+    double a = i < 49 ? edges[i / 7] : any_double();
+    double b = i < 49 ? edges[i % 7] : any_double();
+    double expected = static_cast<double>(std::fmod(static_cast<long double>(a), b));
+    double result = evaluate(Fn(89, {a, b}));
+    EXPECT_TRUE(same(result, expected)) << show(a) << " mod " << show(b) << " gives "
+                                        << show(result) << ", expected " << show(expected);
+  }
 }
 
 TEST_F(NumericTest, PowerFollowsTheMathematicalFunction) {
