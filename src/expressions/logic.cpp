@@ -2,6 +2,7 @@
 #include "expressions/logic.h"
 
 #include "engine/value_kinds.h"
+#include "expressions/operand_shapes.h"
 #include "values/text.h"
 
 using namespace values;
@@ -96,6 +97,22 @@ uint8_t compare_numbers() {
   return 1;
 }
 
+// Two operands of known shapes (operand_shapes.h): both run, so the
+// pointer ends after them whatever the outcome.
+template <typename Relation>
+struct CompareTwo {
+  template <Operand A, Operand B>
+  static uint8_t run() {
+    auto kept = first_operand<A, is_stored(B)>();
+    return Relation::pass(kept, next_operand<B>());
+  }
+};
+
+template <typename Relation>
+AnyHandler refine_comparison(const ExecItem* header, const ExecItem* last_operand) {
+  return refine_by_shapes<CompareTwo<Relation>>(header, last_operand);
+}
+
 template <typename Relation>
 uint8_t compare_number_with_zero() {
   return Relation::pass(engine::run_number(), 0.0L);
@@ -174,7 +191,7 @@ uint8_t test_single_value() {
 template <typename Relation>
 engine::Translation number_comparison(int32_t id) {
   return engine::nary(id, kLogic, compare_numbers<Relation>, compare_number_with_zero<Relation>,
-                      kNumber);
+                      kNumber, refine_comparison<Relation>);
 }
 
 template <ResultKind K, typename Relation>

@@ -7,6 +7,7 @@
 #include "core/process_constants.h"
 #include "engine/params.h"
 #include "expressions/numeric_functions.h"
+#include "expressions/operand_shapes.h"
 
 using namespace core;
 using namespace engine;
@@ -76,65 +77,8 @@ long double fold_operands() {
 
 // ---- Two operands of a known shape -----------------------------------------
 //
-// Most operators have two operands, and most operands are a constant or a
-// number variable. For those the compiler picks a handler that reads each
-// operand in the form it was compiled to, without the handler compares of
-// double_param and run_number; the arithmetic is the same expression as in
-// fold_operands, so the result is the same to the bit.
-
-enum class Operand { kConstant, kGlobal, kLocal, kRounded, kRun };
-constexpr int kOperandShapes = 5;
-
-// kRounded: an item whose handler returns a value that is already a double
-// (engine::is_rounded), which the first operand therefore need not round.
-Operand shape_of(const ExecItem* q) {
-  if (q->handler == engine::any(engine::number_constant)) return Operand::kConstant;
-  if (q->handler == engine::any(engine::global_number)) return Operand::kGlobal;
-  if (q->handler == engine::any(engine::local_number)) return Operand::kLocal;
-  if (engine::is_rounded(q->handler)) return Operand::kRounded;
-  return Operand::kRun;
-}
-
-template <Operand S>
-inline double stored_operand(const ExecItem* q) {
-  if constexpr (S == Operand::kConstant) {
-    return engine::constant_value(q);
-  } else if constexpr (S == Operand::kGlobal) {
-    return engine::global_value(q);
-  } else {
-    return engine::local_value(q);
-  }
-}
-
-constexpr bool is_stored(Operand s) { return s != Operand::kRounded && s != Operand::kRun; }
-
-// The next operand as double_param gives it. A rounded result that is used
-// at once stays in extended precision (it holds a double), saving a store
-// and reload; held across the call of the second operand, it is kept as a
-// double, which is cheaper to keep than an extended value.
-template <Operand S, bool KeepExtended>
-inline auto first_operand() {
-  using Value = std::conditional_t<KeepExtended, long double, double>;
-  ExecItem* q = engine::ep++;
-  if constexpr (S == Operand::kRun) {
-    return static_cast<double>(engine::handler_as<NumberHandler>(q)());
-  } else if constexpr (S == Operand::kRounded) {
-    return static_cast<Value>(engine::handler_as<NumberHandler>(q)());
-  } else {
-    return stored_operand<S>(q);
-  }
-}
-
-// The next operand as run_number gives it.
-template <Operand S>
-inline long double next_operand() {
-  ExecItem* q = engine::ep++;
-  if constexpr (S == Operand::kRun || S == Operand::kRounded) {
-    return engine::handler_as<NumberHandler>(q)();
-  } else {
-    return stored_operand<S>(q);
-  }
-}
+// The arithmetic of a two-operand handler (operand_shapes.h) is the same
+// expression as in fold_operands, so the result is the same to the bit.
 
 // Round = false: the unrounded twin (engine::unrounded_form), the same
 // value before its final rounding.
@@ -148,22 +92,20 @@ long double binary() {
   }
 }
 
-template <typename Step, bool Round, size_t... I>
-constexpr std::array<NumberHandler, sizeof...(I)> binary_handlers(std::index_sequence<I...>) {
-  return {binary<Step, static_cast<Operand>(I / kOperandShapes),
-                 static_cast<Operand>(I % kOperandShapes), Round>...};
-}
+template <typename Step, bool Round>
+struct Binary {
+  template <Operand A, Operand B>
+  static long double run() {
+    return binary<Step, A, B, Round>();
+  }
+};
 
 template <typename Step, bool Round = true>
-constexpr auto kBinaryHandlers =
-    binary_handlers<Step, Round>(std::make_index_sequence<kOperandShapes * kOperandShapes>());
+constexpr auto kBinaryHandlers = shape_handlers<Binary<Step, Round>>();
 
 template <typename Step>
 AnyHandler refine_binary(const ExecItem* header, const ExecItem* last_operand) {
-  if (header->data1 != 1) return nullptr;
-  int a = static_cast<int>(shape_of(header + 1));
-  int b = static_cast<int>(shape_of(last_operand));
-  return engine::any(kBinaryHandlers<Step>[a * kOperandShapes + b]);
+  return refine_by_shapes<Binary<Step, true>>(header, last_operand);
 }
 
 // Every folding handler rounds each partial result, the last one too; the

@@ -167,6 +167,31 @@ TEST_F(NumericTest, PartialResultsAreStoredAsDoubles) {
   expect_cases({{39, {1e16, 1, 1}, 1e16}, {40, {1e16, -1, -1}, 1e16}});
 }
 
+// An operand in each shape: a constant, a global, a local, a handler that
+// returns doubles (v * 1, a two-operand operator) and one that need not (the
+// one-operand form of +, which forwards its child).
+constexpr int kShapes = 5;
+Node operand(int shape, double v) {
+  switch (shape) {
+    case 0:
+      return N(v);
+    case 1:
+      return Node{kGlobalNumber, {}, N(v).data_index};
+    case 2:
+      return Node{kLocalNumber, {}, N(v).data_index};
+    case 3:
+      return F(41, {N(v), N(1)});
+    default:
+      return F(39, {N(v)});
+  }
+}
+
+// Values that expose rounding, ties, overflow, signed zeros and not-a-number.
+const double kEdgeValues[] = {0.0, -0.0, 1.0, -1.5, 3.0, 1e16, 0.1, 1e308, -1e308, 5e-324,
+                              0x1.fffffffffffffp-1, 1.0 + 0x1p-52,
+                              // 1 + this is a tie only after rounding to extended
+                              0x1.0000000000001p-53, kInf, -kInf, kNaN};
+
 // Two-operand operators get a handler specialised for the compiled shape of
 // their operands (constant, global, local, anything else). Each shape pair
 // must give exactly what the general folding handler gives on the same
@@ -181,31 +206,9 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
       {41, expressions::numeric_multiply},  {42, expressions::numeric_divide},
       {89, expressions::numeric_remainder}, {111, expressions::numeric_power},
   };
-  const double values[] = {0.0, -0.0, 1.0, -1.5, 3.0, 1e16, 0.1, 1e308, -1e308, 5e-324,
-                           0x1.fffffffffffffp-1, 1.0 + 0x1p-52,
-                           // 1 + this is a tie only after rounding to extended
-                           0x1.0000000000001p-53, kInf, -kInf, kNaN};
-  // An operand in each shape: a constant, a global, a local, a handler
-  // that returns doubles (v * 1, a two-operand operator) and one that need
-  // not (the one-operand form of +, which forwards its child).
-  constexpr int kShapes = 5;
-  auto operand = [](int shape, double v) {
-    switch (shape) {
-      case 0:
-        return N(v);
-      case 1:
-        return Node{kGlobalNumber, {}, N(v).data_index};
-      case 2:
-        return Node{kLocalNumber, {}, N(v).data_index};
-      case 3:
-        return F(41, {N(v), N(1)});
-      default:
-        return F(39, {N(v)});
-    }
-  };
   for (const Operator& op : operators) {
-    for (double a : values) {
-      for (double b : values) {
+    for (double a : kEdgeValues) {
+      for (double b : kEdgeValues) {
         for (int shape = 0; shape < kShapes * kShapes; ++shape) {
           Compiled c(F(op.id, {operand(shape / kShapes, a), operand(shape % kShapes, b)}));
           ASSERT_TRUE(c.compiled());
@@ -224,6 +227,31 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
               << "id " << op.id << " of " << show(a) << " and " << show(b) << " in shape " << shape
               << ": " << show(special) << " and unrounded " << show(unrounded) << ", expected "
               << show(general);
+        }
+      }
+    }
+  }
+}
+
+// The same for the comparisons of two numbers.
+TEST_F(NumericTest, TwoOperandComparisonsAgreeWithTheGeneralHandler) {
+  for (int32_t id = 29; id <= 34; ++id) {
+    AnyHandler group = engine::find_translation(id, ResultKind::kLogic)->handler;
+    for (double a : kEdgeValues) {
+      for (double b : kEdgeValues) {
+        for (int shape = 0; shape < kShapes * kShapes; ++shape) {
+          tree::Compiled c(ResultKind::kLogic,
+                           F(id, {operand(shape / kShapes, a), operand(shape % kShapes, b)}),
+                           kTestConstants);
+          ASSERT_TRUE(c.compiled());
+          ExecItem& header = c.item(0);
+          EXPECT_NE(header.handler, group);
+          uint8_t special = 2, general = 3;
+          c.run([&] { special = engine::run_logic(); });
+          header.handler = group;
+          c.run([&] { general = engine::run_logic(); });
+          EXPECT_EQ(special, general)
+              << "id " << id << " of " << show(a) << " and " << show(b) << " in shape " << shape;
         }
       }
     }
