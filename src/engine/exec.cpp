@@ -1,6 +1,7 @@
 // Execution state, the engine's generic handlers and the translation registry.
 #include "engine/exec.h"
 
+#include <cstdint>
 #include <cstring>
 
 using namespace values;
@@ -90,6 +91,46 @@ AnyHandler unrounded_form(AnyHandler handler) {
     if (g_twins[i].handler == handler) return g_twins[i].unrounded;
   }
   return nullptr;
+}
+
+namespace {
+
+// The double forms, looked up for every operand and number assignment
+// compiled: an open-addressed table keyed by the handler's address, at most
+// half full (the operators' forms are some 150).
+struct DoubleForm {
+  AnyHandler handler;  // nullptr: a free slot
+  AnyHandler twin;
+};
+constexpr uint32_t kDoubleFormSlots = 1024;
+DoubleForm g_double_forms[kDoubleFormSlots];
+uint32_t g_double_form_count = 0;
+
+// The slot of handler, or the free slot where it would go.
+DoubleForm& double_form_slot(AnyHandler handler) {
+  uint64_t key = reinterpret_cast<uintptr_t>(handler) >> 4;
+  uint32_t i = static_cast<uint32_t>(key * 0x9E3779B97F4A7C15ull >> 54);  // 10 bits
+  while (g_double_forms[i].handler != nullptr && g_double_forms[i].handler != handler) {
+    i = (i + 1) % kDoubleFormSlots;
+  }
+  return g_double_forms[i];
+}
+
+}  // namespace
+
+void mark_double_form(AnyHandler handler, AnyHandler twin) {
+  DoubleForm& f = double_form_slot(handler);
+  if (f.handler != nullptr || g_double_form_count == kDoubleFormSlots / 2) return;
+  f = {handler, twin};
+  ++g_double_form_count;
+}
+
+bool use_double_form(ExecItem& item) {
+  if (item.handler == nullptr) return false;
+  const DoubleForm& f = double_form_slot(item.handler);
+  if (f.handler == nullptr) return false;
+  item.handler = f.twin;
+  return true;
 }
 
 void mark_rounded(AnyHandler handler) {

@@ -369,6 +369,24 @@ bool is_rounded(AnyHandler handler);
 void mark_unrounded_form(AnyHandler handler, AnyHandler twin);
 AnyHandler unrounded_form(AnyHandler handler);
 
+// Double forms. Some rounded handlers have a twin `double h()` that gives
+// the same value, to the bit, in an SSE register instead of on the x87
+// stack. A parent that takes the value as a double (a number assignment, an
+// operand of a two-operand operator) puts the twin into the operand's item
+// when it is compiled (use_double_form) and runs the item with
+// run_double(). That parent is the only code that ever runs the item, so no
+// other caller meets a double form.
+using DoubleHandler = double (*)();
+void mark_double_form(AnyHandler handler, AnyHandler twin);
+// Puts the double form of the item's handler into the item; false, leaving
+// the item as it is, when the handler has none.
+bool use_double_form(ExecItem& item);
+
+inline double run_double() {
+  ExecItem* q = ep++;
+  return handler_as<DoubleHandler>(q)();
+}
+
 // Splits a double into the data words of a number_constant item (low word
 // in data1) and back.
 void split_double(double value, int32_t& data1, int32_t& data2);
@@ -402,8 +420,9 @@ using CustomRule = bool (*)(int32_t item);
 // For an n-ary entry: given the compiled header (data1 = operands - 1) and
 // the first item of its last operand, a handler specialised for the shape
 // of the operands, or nullptr to keep the group handler. The specialised
-// handler must give exactly the group handler's result.
-using Refine = AnyHandler (*)(const ExecItem* header, const ExecItem* last_operand);
+// handler must give exactly the group handler's result; it may run its
+// operands in their double forms, which the refinement then puts in.
+using Refine = AnyHandler (*)(ExecItem* header, ExecItem* last_operand);
 
 struct Translation {
   int32_t id;

@@ -13,6 +13,8 @@
 // an element outside the buffer reads as the empty value and is not written.
 #include "engine/variables.h"
 
+#include <type_traits>
+
 #include "engine/compiler.h"
 #include "engine/params.h"
 #include "engine/structural_ids.h"
@@ -110,12 +112,15 @@ void store(int32_t position, typename Kind<K>::T value) {
   }
 }
 
+// How a number assignment runs its value: kAny through run_number;
+// kComputed called at once, being known at compile time not to be a
+// constant or number variable; kDouble in its double form.
+enum class NumberValue { kAny, kComputed, kDouble };
+
 // Assignment: note what the position depends on, run the value, then
 // locate the element (the value may have moved the buffer) and store; list
-// forms advance their index last. Computed: the number value is known at
-// compile time not to be a constant or number variable, so it is called
-// without run_number's compares.
-template <ResultKind K, Form F, bool Computed = false>
+// forms advance their index last.
+template <ResultKind K, Form F, NumberValue V = NumberValue::kAny>
 void assign_handler() {
   const ExecItem& item = self();
   ValueBuffer<typename Kind<K>::T>& b = Kind<K>::buffer();
@@ -133,8 +138,10 @@ void assign_handler() {
   };
   if constexpr (K == ResultKind::kNumber) {
     // Rounded to a double straight into the element.
-    long double value;
-    if constexpr (Computed) {
+    std::conditional_t<V == NumberValue::kDouble, double, long double> value;
+    if constexpr (V == NumberValue::kDouble) {
+      value = run_double();
+    } else if constexpr (V == NumberValue::kComputed) {
       ExecItem* q = ep++;
       value = handler_as<NumberHandler>(q)();
     } else {
@@ -174,6 +181,7 @@ struct HandlerTables {
   AnyHandler read[kResultKindCount][kFormCount] = {};
   AnyHandler assign[kResultKindCount][kFormCount] = {};
   AnyHandler assign_computed_number[kFormCount] = {};
+  AnyHandler assign_double_number[kFormCount] = {};
 };
 
 template <ResultKind K, Form F>
@@ -188,7 +196,8 @@ void fill_form(HandlerTables& t) {
   }
   t.assign[static_cast<int>(K)][F] = any(assign_handler<K, F>);
   if constexpr (K == ResultKind::kNumber) {
-    t.assign_computed_number[F] = any(assign_handler<K, F, true>);
+    t.assign_computed_number[F] = any(assign_handler<K, F, NumberValue::kComputed>);
+    t.assign_double_number[F] = any(assign_handler<K, F, NumberValue::kDouble>);
   }
 }
 
@@ -291,11 +300,13 @@ bool variable_assign_rule(int32_t index) {
   if constexpr (K == ResultKind::kNumber) {
     ExecItem& value = code_at(start + 1);
     double ignored;
-    if (!stored_number(&value, ignored)) {
+    if (use_double_form(value)) {
+      code_at(start).handler = handler_tables().assign_double_number[r.form];
+    } else if (!stored_number(&value, ignored)) {
       code_at(start).handler = handler_tables().assign_computed_number[r.form];
+      // The assignment rounds the value into its element itself.
+      if (AnyHandler twin = unrounded_form(value.handler)) value.handler = twin;
     }
-    // The assignment rounds the value into its element itself.
-    if (AnyHandler twin = unrounded_form(value.handler)) value.handler = twin;
   }
   return true;
 }

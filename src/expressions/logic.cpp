@@ -109,7 +109,7 @@ struct CompareTwo {
 };
 
 template <typename Relation>
-AnyHandler refine_comparison(const ExecItem* header, const ExecItem* last_operand) {
+AnyHandler refine_comparison(ExecItem* header, ExecItem* last_operand) {
   return refine_by_shapes<CompareTwo<Relation>>(header, last_operand);
 }
 

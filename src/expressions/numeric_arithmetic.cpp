@@ -17,19 +17,69 @@ namespace expressions {
 namespace {
 
 // The steps of the folding operators, each computed in extended precision.
+//
+// +, - and * of two doubles can also be computed in double where that
+// gives the same value: exact(a, b, result) computes the double operation
+// and says whether its result is the exact value, which the extended
+// operation and its rounding to a double then give too. Where the double
+// result is not exact, rounding the exact value to 64 bits and that to 53
+// (the x87 path) can differ from rounding it to 53 bits at once, so the
+// caller takes the x87 path. The tests assume rounding to nearest, which
+// start-up sets for both units; an infinite or not-a-number operand or
+// result fails them, so those values (and the x87 unit's own rules for
+// not-a-number) always take the x87 path.
 struct Add {
+  static constexpr bool kHasExact = true;
   long double operator()(long double a, long double b) const { return a + b; }
+  // Subtracting the operand of larger magnitude from the rounded sum is
+  // exact (Dekker's Fast2Sum), so it gives back the other operand exactly
+  // when the sum was exact; making both subtractions saves comparing the
+  // magnitudes.
+  static bool exact(double a, double b, double& sum) {
+    sum = a + b;
+    return (sum - a == b) & (sum - b == a);
+  }
 };
 struct Subtract {
+  static constexpr bool kHasExact = true;
   long double operator()(long double a, long double b) const { return a - b; }
+  // The same test for a + (-b).
+  static bool exact(double a, double b, double& difference) {
+    difference = a - b;
+    return (a - difference == b) & (difference + b == a);
+  }
 };
 struct Multiply {
+  static constexpr bool kHasExact = true;
   long double operator()(long double a, long double b) const { return a * b; }
+  // The product's rounding error, exactly (Dekker's product over Veltkamp's
+  // split), as long as no partial product underflows, which a product of at
+  // least 2^-960 rules out; a split or partial product that overflows gives
+  // not-a-number. A zero product is exact when an operand is zero, otherwise
+  // it underflowed.
+  static bool exact(double a, double b, double& product) {
+    product = a * b;
+    if (!(std::fabs(product) >= 0x1p-960)) return product == 0 && (a == 0 || b == 0);
+    double a_high, a_low, b_high, b_low;
+    split(a, a_high, a_low);
+    split(b, b_high, b_low);
+    double error = ((a_high * b_high - product) + a_high * b_low + a_low * b_high) + a_low * b_low;
+    return error == 0;
+  }
+  // value = high + low, each of at most 26 significant bits.
+  static void split(double value, double& high, double& low) {
+    double scaled = 134217729.0 * value;  // 2^27 + 1
+    high = scaled - (scaled - value);
+    low = value - high;
+  }
 };
 // The quotient is 1 when the two values compare equal or either is
 // not-a-number (unordered values count as equal, as an x87 comparison
 // reports them).
 struct Divide {
+  // No double form: testing a quotient for exactness (the quotient times
+  // the divisor, exactly) costs more than the x87 rounding it would save.
+  static constexpr bool kHasExact = false;
   long double operator()(long double dividend, long double divisor) const {
     if (!(dividend < divisor) && !(dividend > divisor)) return 1.0L;
     return dividend / divisor;
@@ -43,6 +93,7 @@ struct Divide {
 // the reduction incomplete (C2, the parity flag after sahf), instead of the
 // C library's call; the others go to the C library for their not-a-number.
 struct Remainder {
+  static constexpr bool kHasExact = false;
   long double operator()(long double a, long double b) const {
 #if defined(__x86_64__) && !defined(__clang__)
     if (std::isfinite(a) && std::isfinite(b) && b != 0) {
@@ -61,6 +112,7 @@ struct Remainder {
   }
 };
 struct Power {
+  static constexpr bool kHasExact = false;
   long double operator()(long double a, long double b) const { return std::pow(a, b); }
 };
 
@@ -103,13 +155,39 @@ struct Binary {
 template <typename Step, bool Round = true>
 constexpr auto kBinaryHandlers = shape_handlers<Binary<Step, Round>>();
 
+// The double form, for operands that are both doubles in SSE registers
+// (the only ones it is marked for): the double result where the step shows
+// it exact, otherwise the rounded x87 result.
 template <typename Step>
-AnyHandler refine_binary(const ExecItem* header, const ExecItem* last_operand) {
+struct BinaryDouble {
+  template <Operand A, Operand B>
+  static double run() {
+    if constexpr (Step::kHasExact && is_sse(A) && is_sse(B)) {
+      double a = first_operand<A, false>();
+      double b = next_double<B>();
+      double result;
+      if (Step::exact(a, b, result)) [[likely]]
+        return result;
+      return static_cast<double>(Step{}(a, b));
+    } else {
+      return static_cast<double>(binary<Step, A, B, false>());
+    }
+  }
+};
+
+template <typename Step>
+constexpr auto kDoubleHandlers = shape_handlers<BinaryDouble<Step>>();
+
+template <typename Step>
+AnyHandler refine_binary(ExecItem* header, ExecItem* last_operand) {
   return refine_by_shapes<Binary<Step, true>>(header, last_operand);
 }
 
 // Every folding handler rounds each partial result, the last one too; the
-// two-operand forms have unrounded twins.
+// two-operand forms have unrounded twins and, where both operands are
+// doubles and the step has an exactness test, double forms. (Where an
+// operand comes from the x87 unit, moving it to an SSE register costs the
+// store and reload that the double form would save.)
 template <typename Step>
 void mark_folding_rounded(NumberHandler group) {
   engine::mark_rounded(engine::any(group));
@@ -117,6 +195,12 @@ void mark_folding_rounded(NumberHandler group) {
     engine::mark_rounded(engine::any(kBinaryHandlers<Step>[i]));
     engine::mark_unrounded_form(engine::any(kBinaryHandlers<Step>[i]),
                                 engine::any(kBinaryHandlers<Step, false>[i]));
+    auto a = static_cast<Operand>(i / kOperandShapes);
+    auto b = static_cast<Operand>(i % kOperandShapes);
+    if (Step::kHasExact && is_sse(a) && is_sse(b)) {
+      engine::mark_double_form(engine::any(kBinaryHandlers<Step>[i]),
+                               engine::any(kDoubleHandlers<Step>[i]));
+    }
   }
 }
 
@@ -151,22 +235,22 @@ void numeric_mark_rounded_operators() {
   mark_folding_rounded<Power>(numeric_power);
 }
 
-AnyHandler numeric_refine_add(const ExecItem* header, const ExecItem* last_operand) {
+AnyHandler numeric_refine_add(ExecItem* header, ExecItem* last_operand) {
   return refine_binary<Add>(header, last_operand);
 }
-AnyHandler numeric_refine_subtract(const ExecItem* header, const ExecItem* last_operand) {
+AnyHandler numeric_refine_subtract(ExecItem* header, ExecItem* last_operand) {
   return refine_binary<Subtract>(header, last_operand);
 }
-AnyHandler numeric_refine_multiply(const ExecItem* header, const ExecItem* last_operand) {
+AnyHandler numeric_refine_multiply(ExecItem* header, ExecItem* last_operand) {
   return refine_binary<Multiply>(header, last_operand);
 }
-AnyHandler numeric_refine_divide(const ExecItem* header, const ExecItem* last_operand) {
+AnyHandler numeric_refine_divide(ExecItem* header, ExecItem* last_operand) {
   return refine_binary<Divide>(header, last_operand);
 }
-AnyHandler numeric_refine_remainder(const ExecItem* header, const ExecItem* last_operand) {
+AnyHandler numeric_refine_remainder(ExecItem* header, ExecItem* last_operand) {
   return refine_binary<Remainder>(header, last_operand);
 }
-AnyHandler numeric_refine_power(const ExecItem* header, const ExecItem* last_operand) {
+AnyHandler numeric_refine_power(ExecItem* header, ExecItem* last_operand) {
   return refine_binary<Power>(header, last_operand);
 }
 

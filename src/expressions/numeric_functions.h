@@ -20,20 +20,19 @@ long double numeric_power();
 
 // Two-operand forms of the operators above for the operands' compiled shape
 // (engine::Refine), chosen by the compiler.
-engine::AnyHandler numeric_refine_add(const engine::ExecItem* header,
-                                      const engine::ExecItem* last_operand);
-engine::AnyHandler numeric_refine_subtract(const engine::ExecItem* header,
-                                           const engine::ExecItem* last_operand);
-engine::AnyHandler numeric_refine_multiply(const engine::ExecItem* header,
-                                           const engine::ExecItem* last_operand);
-engine::AnyHandler numeric_refine_divide(const engine::ExecItem* header,
-                                         const engine::ExecItem* last_operand);
-engine::AnyHandler numeric_refine_remainder(const engine::ExecItem* header,
-                                            const engine::ExecItem* last_operand);
-engine::AnyHandler numeric_refine_power(const engine::ExecItem* header,
-                                        const engine::ExecItem* last_operand);
+engine::AnyHandler numeric_refine_add(engine::ExecItem* header, engine::ExecItem* last_operand);
+engine::AnyHandler numeric_refine_subtract(engine::ExecItem* header,
+                                           engine::ExecItem* last_operand);
+engine::AnyHandler numeric_refine_multiply(engine::ExecItem* header,
+                                           engine::ExecItem* last_operand);
+engine::AnyHandler numeric_refine_divide(engine::ExecItem* header, engine::ExecItem* last_operand);
+engine::AnyHandler numeric_refine_remainder(engine::ExecItem* header,
+                                            engine::ExecItem* last_operand);
+engine::AnyHandler numeric_refine_power(engine::ExecItem* header, engine::ExecItem* last_operand);
 // Marks all of them as giving doubles (engine::mark_rounded) and gives the
-// two-operand forms their unrounded twins (engine::mark_unrounded_form).
+// two-operand forms their unrounded twins (engine::mark_unrounded_form) and,
+// where both operands are doubles, their double forms
+// (engine::mark_double_form).
 void numeric_mark_rounded_operators();
 
 // Functions of the first child (numeric_arithmetic.cpp).

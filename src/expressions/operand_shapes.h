@@ -18,15 +18,18 @@
 
 namespace expressions {
 
-enum class Operand { kConstant, kGlobal, kLocal, kRounded, kRun };
-constexpr int kOperandShapes = 5;
+enum class Operand { kConstant, kGlobal, kLocal, kDouble, kRounded, kRun };
+constexpr int kOperandShapes = 6;
 
-// kRounded: an item whose handler returns a value that is already a double
-// (engine::is_rounded), which the first operand therefore need not round.
-inline Operand shape_of(const engine::ExecItem* q) {
+// kDouble: an item run in its double form (engine::use_double_form), which
+// taking the shape puts in; kRounded: an item whose handler returns a value
+// that is already a double (engine::is_rounded), which the first operand
+// therefore need not round.
+inline Operand take_shape(engine::ExecItem* q) {
   if (q->handler == engine::any(engine::number_constant)) return Operand::kConstant;
   if (q->handler == engine::any(engine::global_number)) return Operand::kGlobal;
   if (q->handler == engine::any(engine::local_number)) return Operand::kLocal;
+  if (engine::use_double_form(*q)) return Operand::kDouble;
   if (engine::is_rounded(q->handler)) return Operand::kRounded;
   return Operand::kRun;
 }
@@ -42,7 +45,9 @@ inline double stored_operand(const engine::ExecItem* q) {
   }
 }
 
-constexpr bool is_stored(Operand s) { return s != Operand::kRounded && s != Operand::kRun; }
+constexpr bool is_stored(Operand s) { return s <= Operand::kLocal; }
+// Shapes whose value arrives as a double in an SSE register.
+constexpr bool is_sse(Operand s) { return s <= Operand::kDouble; }
 
 // The next operand as double_param gives it. A rounded result that is used
 // at once stays in extended precision (it holds a double), saving a store
@@ -56,6 +61,8 @@ inline auto first_operand() {
     return static_cast<double>(engine::handler_as<engine::NumberHandler>(q)());
   } else if constexpr (S == Operand::kRounded) {
     return static_cast<Value>(engine::handler_as<engine::NumberHandler>(q)());
+  } else if constexpr (S == Operand::kDouble) {
+    return engine::handler_as<engine::DoubleHandler>(q)();
   } else {
     return stored_operand<S>(q);
   }
@@ -67,6 +74,20 @@ inline long double next_operand() {
   engine::ExecItem* q = engine::ep++;
   if constexpr (S == Operand::kRun || S == Operand::kRounded) {
     return engine::handler_as<engine::NumberHandler>(q)();
+  } else if constexpr (S == Operand::kDouble) {
+    return engine::handler_as<engine::DoubleHandler>(q)();
+  } else {
+    return stored_operand<S>(q);
+  }
+}
+
+// The same for a shape whose value is a double in an SSE register, kept so.
+template <Operand S>
+inline double next_double() {
+  static_assert(is_sse(S));
+  engine::ExecItem* q = engine::ep++;
+  if constexpr (S == Operand::kDouble) {
+    return engine::handler_as<engine::DoubleHandler>(q)();
   } else {
     return stored_operand<S>(q);
   }
@@ -87,12 +108,11 @@ constexpr auto shape_handlers() {
 // An engine::Refine: the handler of Form for the shapes of two operands;
 // nullptr (the group handler) for more.
 template <typename Form>
-engine::AnyHandler refine_by_shapes(const engine::ExecItem* header,
-                                    const engine::ExecItem* last_operand) {
+engine::AnyHandler refine_by_shapes(engine::ExecItem* header, engine::ExecItem* last_operand) {
   if (header->data1 != 1) return nullptr;
   static constexpr auto kHandlers = shape_handlers<Form>();
-  int a = static_cast<int>(shape_of(header + 1));
-  int b = static_cast<int>(shape_of(last_operand));
+  int a = static_cast<int>(take_shape(header + 1));
+  int b = static_cast<int>(take_shape(last_operand));
   return engine::any(kHandlers[a * kOperandShapes + b]);
 }
 

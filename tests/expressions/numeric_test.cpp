@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -167,10 +168,12 @@ TEST_F(NumericTest, PartialResultsAreStoredAsDoubles) {
   expect_cases({{39, {1e16, 1, 1}, 1e16}, {40, {1e16, -1, -1}, 1e16}});
 }
 
-// An operand in each shape: a constant, a global, a local, a handler that
-// returns doubles (v * 1, a two-operand operator) and one that need not (the
-// one-operand form of +, which forwards its child).
-constexpr int kShapes = 5;
+// An operand in each shape: a constant, a global, a local, an operator with
+// a double form (v * 1), a handler that returns doubles without one (v to
+// the power 1) and one that need not return doubles (the one-operand form
+// of +, which forwards its child).
+constexpr int kShapes = 6;
+constexpr int kSseShapes = 4;  // the first four give their value as a double
 Node operand(int shape, double v) {
   switch (shape) {
     case 0:
@@ -181,16 +184,27 @@ Node operand(int shape, double v) {
       return Node{kLocalNumber, {}, N(v).data_index};
     case 3:
       return F(41, {N(v), N(1)});
+    case 4:
+      return F(111, {N(v), N(1)});
     default:
       return F(39, {N(v)});
   }
+}
+
+// The handler of an operator item in its double form, run as a parent that
+// takes the double form runs it; false when the item's handler has none.
+bool run_double_form(tree::Compiled& c, double& result) {
+  if (!engine::use_double_form(c.item(0))) return false;
+  c.run([&] { result = engine::run_double(); });
+  return true;
 }
 
 // Values that expose rounding, ties, overflow, signed zeros and not-a-number.
 const double kEdgeValues[] = {0.0, -0.0, 1.0, -1.5, 3.0, 1e16, 0.1, 1e308, -1e308, 5e-324,
                               0x1.fffffffffffffp-1, 1.0 + 0x1p-52,
                               // 1 + this is a tie only after rounding to extended
-                              0x1.0000000000001p-53, kInf, -kInf, kNaN};
+                              0x1.0000000000001p-53, 0x1p53, 0x1p53 - 1, 0x1p-1022, kInf, -kInf,
+                              kNaN};
 
 // Two-operand operators get a handler specialised for the compiled shape of
 // their operands (constant, global, local, anything else). Each shape pair
@@ -206,51 +220,143 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
       {41, expressions::numeric_multiply},  {42, expressions::numeric_divide},
       {89, expressions::numeric_remainder}, {111, expressions::numeric_power},
   };
+  auto expression = [](int32_t id, double a, double b, int shape) {
+    return F(id, {operand(shape / kShapes, a), operand(shape % kShapes, b)});
+  };
   for (const Operator& op : operators) {
+    // The specialised handler, its unrounded twin (rounded by the caller as
+    // an assignment does) and its double form, which parents that take a
+    // double run where both operands are doubles: the sum, difference or
+    // product computed in double where it is exact.
+    struct Results {
+      double special, unrounded, in_double;
+      bool has_double_form;
+    };
+    std::vector<Results> results;
     for (double a : kEdgeValues) {
       for (double b : kEdgeValues) {
         for (int shape = 0; shape < kShapes * kShapes; ++shape) {
-          Compiled c(F(op.id, {operand(shape / kShapes, a), operand(shape % kShapes, b)}));
+          Compiled c(expression(op.id, a, b, shape));
           ASSERT_TRUE(c.compiled());
           ExecItem& header = c.item(0);
           EXPECT_NE(header.handler, engine::any(op.group));
           AnyHandler special_handler = header.handler;
-          double special = c.run_number();
-          // The unrounded twin, rounded by the caller as an assignment does.
+          Results r{};
+          r.special = c.run_number();
           AnyHandler twin = engine::unrounded_form(special_handler);
           ASSERT_NE(twin, nullptr);
           header.handler = twin;
-          double unrounded = c.run_number();
-          header.handler = engine::any(op.group);
+          r.unrounded = c.run_number();
+          header.handler = special_handler;
+          r.has_double_form = run_double_form(c, r.in_double);
+          EXPECT_EQ(r.has_double_form,
+                    op.id <= 41 && shape / kShapes < kSseShapes && shape % kShapes < kSseShapes);
+          results.push_back(r);
+        }
+      }
+    }
+    // The general handler on the same operands, compiled without the
+    // refinement so that they stay as compiled on their own.
+    engine::Translation general_entry = *engine::find_translation(op.id, ResultKind::kNumber);
+    general_entry.refine = nullptr;
+    fixture::ScopedTranslations general_only(std::span(&general_entry, 1));
+    size_t n = 0;
+    for (double a : kEdgeValues) {
+      for (double b : kEdgeValues) {
+        for (int shape = 0; shape < kShapes * kShapes; ++shape) {
+          Compiled c(expression(op.id, a, b, shape));
+          ASSERT_EQ(c.item(0).handler, engine::any(op.group));
           double general = c.run_number();
-          EXPECT_TRUE(same(special, general) && same(unrounded, general))
+          const Results& r = results[n++];
+          EXPECT_TRUE(same(r.special, general) && same(r.unrounded, general) &&
+                      (!r.has_double_form || same(r.in_double, general)))
               << "id " << op.id << " of " << show(a) << " and " << show(b) << " in shape " << shape
-              << ": " << show(special) << " and unrounded " << show(unrounded) << ", expected "
-              << show(general);
+              << ": " << show(r.special) << ", unrounded " << show(r.unrounded) << ", in double "
+              << (r.has_double_form ? show(r.in_double) : "-") << ", expected " << show(general);
         }
       }
     }
   }
 }
 
+// The double forms of +, - and * on random operands of the kinds where the
+// double result is exact or just misses: integers on both sides of 2^53,
+// short significands at any scale, values one rounding step apart, and any
+// bit pattern (subnormals, infinities, not-a-number among them).
+TEST_F(NumericTest, DoubleFormsAgreeWithTheGeneralHandlerOnRandomOperands) {
+  std::mt19937_64 random(53);
+  auto any_operand = [&]() -> double {
+    uint64_t bits = random();
+    switch (bits % 4) {
+      case 0:
+        return static_cast<double>(static_cast<int64_t>(random() >> 9)) * (bits & 8 ? -1 : 1);
+      case 1:
+        return std::ldexp(static_cast<double>(random() >> 38),
+                          static_cast<int>(random() % 200) - 100);
+      case 2:
+        return std::nextafter(0x1p53, bits & 8 ? 0.0 : kInf) * (bits & 16 ? 0.5 : 1.0);
+      default: {
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+      }
+    }
+  };
+  std::vector<std::pair<double, double>> pairs;
+  for (int i = 0; i < 3000; ++i) pairs.emplace_back(any_operand(), any_operand());
+  for (int32_t id : {39, 40, 41}) {
+    std::vector<double> in_double;
+    for (auto [a, b] : pairs) {
+      Compiled c(F(id, {N(a), N(b)}));
+      double result = 0;
+      ASSERT_TRUE(run_double_form(c, result));
+      in_double.push_back(result);
+    }
+    engine::Translation general_entry = *engine::find_translation(id, ResultKind::kNumber);
+    general_entry.refine = nullptr;
+    fixture::ScopedTranslations general_only(std::span(&general_entry, 1));
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      auto [a, b] = pairs[i];
+      double general = evaluate(F(id, {N(a), N(b)}));
+      EXPECT_TRUE(same(in_double[i], general))
+          << "id " << id << " of " << show(a) << " and " << show(b) << ": in double "
+          << show(in_double[i]) << ", expected " << show(general);
+    }
+  }
+}
+
 // The same for the comparisons of two numbers.
 TEST_F(NumericTest, TwoOperandComparisonsAgreeWithTheGeneralHandler) {
+  auto expression = [](int32_t id, double a, double b, int shape) {
+    return F(id, {operand(shape / kShapes, a), operand(shape % kShapes, b)});
+  };
+  auto run = [](tree::Compiled& c) {
+    uint8_t result = 2;
+    c.run([&] { result = engine::run_logic(); });
+    return result;
+  };
   for (int32_t id = 29; id <= 34; ++id) {
-    AnyHandler group = engine::find_translation(id, ResultKind::kLogic)->handler;
+    engine::Translation general_entry = *engine::find_translation(id, ResultKind::kLogic);
+    std::vector<uint8_t> special;
     for (double a : kEdgeValues) {
       for (double b : kEdgeValues) {
         for (int shape = 0; shape < kShapes * kShapes; ++shape) {
-          tree::Compiled c(ResultKind::kLogic,
-                           F(id, {operand(shape / kShapes, a), operand(shape % kShapes, b)}),
-                           kTestConstants);
+          tree::Compiled c(ResultKind::kLogic, expression(id, a, b, shape), kTestConstants);
           ASSERT_TRUE(c.compiled());
-          ExecItem& header = c.item(0);
-          EXPECT_NE(header.handler, group);
-          uint8_t special = 2, general = 3;
-          c.run([&] { special = engine::run_logic(); });
-          header.handler = group;
-          c.run([&] { general = engine::run_logic(); });
-          EXPECT_EQ(special, general)
+          EXPECT_NE(c.item(0).handler, general_entry.handler);
+          special.push_back(run(c));
+        }
+      }
+    }
+    general_entry.refine = nullptr;
+    fixture::ScopedTranslations general_only(std::span(&general_entry, 1));
+    size_t n = 0;
+    for (double a : kEdgeValues) {
+      for (double b : kEdgeValues) {
+        for (int shape = 0; shape < kShapes * kShapes; ++shape) {
+          tree::Compiled c(ResultKind::kLogic, expression(id, a, b, shape), kTestConstants);
+          ASSERT_EQ(c.item(0).handler, general_entry.handler);
+          EXPECT_EQ(special[n++], run(c))
               << "id " << id << " of " << show(a) << " and " << show(b) << " in shape " << shape;
         }
       }
