@@ -24,7 +24,9 @@
 //     text, icon, map, picture, sprite, sound, music:
 //               void h(T& result)           run_value(result)
 //   Numbers are pulled with run_number() or double_param(), which perform
-//   constants and number variables in place instead of calling them.
+//   constants and number variables in place instead of calling them. A
+//   parent may compile an operand to its double form, double h(), and pull
+//   it with run_double() (see "Double forms" below); no other code runs it.
 //   A value handler assigns its result into the caller's handle (new
 //   reference, previous value released); it never returns a handle of its
 //   own. The caller initialises the handle to the kind's empty value and
