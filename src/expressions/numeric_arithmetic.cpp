@@ -134,21 +134,16 @@ long double fold_operands() {
 
 // Round = false: the unrounded twin (engine::unrounded_form), the same
 // value before its final rounding.
-template <typename Step, Operand A, Operand B, bool Round = true>
-long double binary() {
-  auto a = first_operand<A, is_stored(B)>();
-  if constexpr (Round) {
-    return static_cast<double>(Step{}(a, next_operand<B>()));
-  } else {
-    return Step{}(a, next_operand<B>());
-  }
-}
-
 template <typename Step, bool Round>
 struct Binary {
   template <Operand A, Operand B>
   static long double run() {
-    return binary<Step, A, B, Round>();
+    auto a = first_operand<A, is_stored(B)>();
+    if constexpr (Round) {
+      return static_cast<double>(Step{}(a, next_operand<B>()));
+    } else {
+      return Step{}(a, next_operand<B>());
+    }
   }
 };
 
@@ -170,7 +165,7 @@ struct BinaryDouble {
         return result;
       return static_cast<double>(Step{}(a, b));
     } else {
-      return static_cast<double>(binary<Step, A, B, false>());
+      return static_cast<double>(Binary<Step, false>::template run<A, B>());
     }
   }
 };
