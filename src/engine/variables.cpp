@@ -177,6 +177,12 @@ void assign_handler() {
   }
 }
 
+// The double form of a number list element's read.
+template <Form F>
+double number_element_double() {
+  return ReadAt<F>::template get<ResultKind::kNumber>();
+}
+
 struct HandlerTables {
   AnyHandler read[kResultKindCount][kFormCount] = {};
   AnyHandler assign[kResultKindCount][kFormCount] = {};
@@ -455,10 +461,14 @@ AnyHandler global_read_handler(ResultKind kind) {
 
 void register_variable_translations() {
   add_translations(kTable);
-  // List elements are read as stored.
+  // List elements are read as stored, and so have double forms.
   constexpr int kNumber = static_cast<int>(ResultKind::kNumber);
   mark_rounded(handler_tables().read[kNumber][kGlobalList]);
   mark_rounded(handler_tables().read[kNumber][kLocalList]);
+  mark_double_form(handler_tables().read[kNumber][kGlobalList],
+                   any(number_element_double<kGlobalList>));
+  mark_double_form(handler_tables().read[kNumber][kLocalList],
+                   any(number_element_double<kLocalList>));
 }
 
 namespace {
