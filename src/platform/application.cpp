@@ -9,11 +9,6 @@
 namespace platform {
 namespace {
 
-// Never destroyed: the process ends without tearing the application down, and
-// a destructor run among the exit handlers would come after Qt's own global
-// objects are gone.
-QApplication* g_application = nullptr;
-
 // The run-time keeps no log, and standard error belongs to the program in
 // console mode: Qt's notes and warnings are dropped, its errors still shown.
 void report_qt_message(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -47,7 +42,7 @@ std::string platform_choice(bool headless) {
 }  // namespace
 
 void application_start(const char* name, bool headless) {
-  if (g_application) return;
+  if (application_started()) return;
   // The arguments must outlive the application.
   static char stored_name[64];
   static char* argv[] = {stored_name, nullptr};
@@ -56,7 +51,11 @@ void application_start(const char* name, bool headless) {
   const std::string choice = platform_choice(headless);
   setenv("QT_QPA_PLATFORM", choice.c_str(), 1);
   qInstallMessageHandler(report_qt_message);
-  g_application = new QApplication(argc, argv);
+  // Never destroyed: the process ends without tearing the application down,
+  // and a destructor run among the exit handlers would come after Qt's own
+  // global objects are gone.
+  new QApplication(argc, argv);
+  application_set_started();
   if (choice.rfind("offscreen", 0) != 0 &&
       QGuiApplication::platformName() == QLatin1String("offscreen"))
     std::fprintf(stderr, "vorlin: cannot connect to the display; running without it\n");
@@ -64,12 +63,4 @@ void application_start(const char* name, bool headless) {
 
 void application_require(bool headless) { application_start("vorlin", headless); }
 
-bool application_started() { return g_application != nullptr; }
-
 }  // namespace platform
-
-#if defined(__SANITIZE_ADDRESS__)
-// Leak reports that are not the run-time's: fontconfig keeps its caches for
-// the life of the process, and Qt loads it for the first text it measures.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif

@@ -16,7 +16,10 @@ void application_start(const char* name, bool headless);
 // none never starts one.
 void application_require(bool headless);
 
-// True once application_start has run.
+// True once application_start has made the application.
 bool application_started();
+
+// Told by application_start once the application exists.
+void application_set_started();
 
 }  // namespace platform

@@ -151,7 +151,7 @@ bool audio_out_file_active() { return g_file >= 0; }
 const AudioOutputBackend* audio_output_open(const WaveFormat& format) {
   if (audio_out_file_active()) return kFile.open(format) ? &kFile : nullptr;
   if (format.format_tag != kMixFormat.format_tag) return kNull.open(format) ? &kNull : nullptr;
-  static const AudioOutputBackend* const kDevices[] = {&audio_output_sdl()};
+  static constexpr BackendSource<AudioOutputBackend> kDevices[] = {audio_output_sdl};
   return &device_choose<AudioOutputBackend>(kDevices, kNull,
                                             "no audio output: sounds are not heard", format);
 }

@@ -60,8 +60,9 @@ bool audio_out_file_start(const char* path);
 // Whether the run sends its sound to a file.
 bool audio_out_file_active();
 
-// The back-ends themselves.
-const AudioOutputBackend& audio_output_sdl();
+// The back-ends themselves; the sound card's is in the module vorlin-sdl,
+// null without it.
+const AudioOutputBackend* audio_output_sdl();
 const AudioOutputBackend& audio_output_file();
 const AudioOutputBackend& audio_output_null();
 

@@ -68,6 +68,6 @@ const AudioOutputBackend kSdl = {"sdl",     sdl_open,   sdl_write, sdl_played, s
 
 }  // namespace
 
-const AudioOutputBackend& audio_output_sdl() { return kSdl; }
+const AudioOutputBackend* audio_output_sdl() { return &kSdl; }
 
 }  // namespace platform

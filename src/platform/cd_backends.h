@@ -5,7 +5,8 @@
 
 namespace platform {
 
-extern const CdBackend kCdFolder;  // platform/cd_folder.cpp
-extern const CdBackend kCdDrive;   // platform/cd_drive.cpp
+// Each in its module, null without it.
+const CdBackend* cd_folder();  // platform/cd_folder.cpp, vorlin-sndfile
+const CdBackend* cd_drive();   // platform/cd_drive.cpp, vorlin-cd
 
 }  // namespace platform

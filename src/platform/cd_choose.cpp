@@ -18,8 +18,8 @@ void none_release() {}
 constexpr CdBackend kCdNone = {"none",    false,     none_open,   none_disc,
                                none_read, none_door, none_release};
 
-constexpr const CdBackend* kFolders[] = {&kCdFolder};
-constexpr const CdBackend* kDrives[] = {&kCdDrive};
+constexpr BackendSource<CdBackend> kFolders[] = {cd_folder};
+constexpr BackendSource<CdBackend> kDrives[] = {cd_drive};
 
 }  // namespace
 

@@ -145,9 +145,11 @@ void drive_door(bool open) {
   }
 }
 
-}  // namespace
-
 const CdBackend kCdDrive = {"libcdio",  true,       drive_open,   drive_disc,
                             drive_read, drive_door, drive_release};
+
+}  // namespace
+
+const CdBackend* cd_drive() { return &kCdDrive; }
 
 }  // namespace platform

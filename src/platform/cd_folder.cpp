@@ -200,9 +200,11 @@ void folder_door(bool open) {
 
 void folder_release() { close_file(); }
 
-}  // namespace
-
 const CdBackend kCdFolder = {"folder",    true,        folder_open,   folder_disc,
                              folder_read, folder_door, folder_release};
+
+}  // namespace
+
+const CdBackend* cd_folder() { return &kCdFolder; }
 
 }  // namespace platform

@@ -15,17 +15,25 @@ namespace platform {
 void device_set_headless(bool headless);
 bool device_headless();
 
+// A real back-end as the chooser finds it: the function that gives its
+// table, or null when the module that holds it cannot be opened. It is
+// called only when the back-end is tried, so that a run that tries none
+// opens no module.
+template <class Backend>
+using BackendSource = const Backend* (*)();
+
 // Chooses the back-end of one device kind. `Backend` is the kind's table of
 // functions; it has at least
 //   const char* name;
 //   bool (*open)(Args...);  // true when the device is there and ready
-// The result is the first of `candidates` whose open succeeds. When none does,
-// or in a headless run, `fallback` (the null back-end, whose open never fails)
-// is opened and returned; outside headless runs the miss is told once per
-// device kind and run, as the one line `missing` on standard error.
+// The result is the first back-end of `candidates` there is whose open
+// succeeds. When none does, or in a headless run, `fallback` (the null
+// back-end, whose open never fails) is opened and returned; outside headless
+// runs the miss is told once per device kind and run, as the one line
+// `missing` on standard error.
 template <class Backend, class... Args>
-const Backend& device_choose(std::span<const Backend* const> candidates, const Backend& fallback,
-                             const char* missing, Args... args);
+const Backend& device_choose(std::span<const BackendSource<Backend>> candidates,
+                             const Backend& fallback, const char* missing, Args... args);
 
 // Back-ends that touch no device of the machine but compute into the
 // run-time's own output from files the user named or installed (the
@@ -33,17 +41,17 @@ const Backend& device_choose(std::span<const Backend* const> candidates, const B
 // as above in headless runs too, so that those runs write them into
 // --audio-out; a miss is told once in every run.
 template <class Backend, class... Args>
-const Backend& device_choose_renderer(std::span<const Backend* const> candidates,
+const Backend& device_choose_renderer(std::span<const BackendSource<Backend>> candidates,
                                       const Backend& fallback, const char* missing, Args... args);
 
 namespace device_detail {
 
 template <class Backend, class... Args>
-const Backend& choose(bool try_candidates, std::span<const Backend* const> candidates,
+const Backend& choose(bool try_candidates, std::span<const BackendSource<Backend>> candidates,
                       const Backend& fallback, const char* missing, Args... args) {
   if (try_candidates) {
-    for (const Backend* backend : candidates)
-      if (backend->open(args...)) return *backend;
+    for (BackendSource<Backend> source : candidates)
+      if (const Backend* backend = source(); backend && backend->open(args...)) return *backend;
     static bool told = false;
     if (!told) {
       told = true;
@@ -57,13 +65,13 @@ const Backend& choose(bool try_candidates, std::span<const Backend* const> candi
 }  // namespace device_detail
 
 template <class Backend, class... Args>
-const Backend& device_choose(std::span<const Backend* const> candidates, const Backend& fallback,
-                             const char* missing, Args... args) {
+const Backend& device_choose(std::span<const BackendSource<Backend>> candidates,
+                             const Backend& fallback, const char* missing, Args... args) {
   return device_detail::choose(!device_headless(), candidates, fallback, missing, args...);
 }
 
 template <class Backend, class... Args>
-const Backend& device_choose_renderer(std::span<const Backend* const> candidates,
+const Backend& device_choose_renderer(std::span<const BackendSource<Backend>> candidates,
                                       const Backend& fallback, const char* missing, Args... args) {
   return device_detail::choose(true, candidates, fallback, missing, args...);
 }

@@ -1,13 +1,10 @@
 #include "platform/event_loop.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QEventLoop>
-#include <QTimer>
 #include <chrono>
 #include <thread>
 
 #include "platform/application.h"
+#include "platform/event_queue.h"
 
 namespace platform {
 namespace {
@@ -54,54 +51,6 @@ void note_delivered(bool delivered) {
   if (delivered) g_pending.posted = true;
 }
 
-// ---- Qt's queues ----------------------------------------------------------
-
-// Counts the events delivered in the application, so that a dispatch can
-// tell whether it delivered any. Installed with the first dispatch.
-struct DeliveryCounter : QObject {
-  uint64_t delivered = 0;
-  bool eventFilter(QObject*, QEvent*) override {
-    ++delivered;
-    return false;
-  }
-};
-
-DeliveryCounter& delivery_counter() {
-  static DeliveryCounter* counter = [] {
-    auto* c = new DeliveryCounter;
-    QCoreApplication::instance()->installEventFilter(c);
-    return c;
-  }();
-  return *counter;
-}
-
-// Each true when it delivered an event.
-bool send_posted() {
-  const uint64_t before = delivery_counter().delivered;
-  QCoreApplication::sendPostedEvents();
-  return delivery_counter().delivered != before;
-}
-
-bool dispatch_all() {
-  const uint64_t before = delivery_counter().delivered;
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  return delivery_counter().delivered != before;
-}
-
-// Wakes a blocking event wait when the next timer message becomes due. The
-// schedule itself is kept here and not in Qt's timers, so that a busy loop can
-// see a due message without letting Qt dispatch anything.
-// Like the application, it lives until the process ends.
-QTimer& wake_timer() {
-  static QTimer* timer = [] {
-    auto* t = new QTimer;
-    t->setSingleShot(true);
-    t->setTimerType(Qt::PreciseTimer);
-    return t;
-  }();
-  return *timer;
-}
-
 }  // namespace
 
 void timer_set_virtual(bool on) { g_timer.virtual_time = on; }
@@ -116,7 +65,7 @@ void timer_start(int32_t period_ms) {
 
 void timer_stop() {
   g_timer.running = false;
-  if (application_started()) wake_timer().stop();
+  if (application_started()) event_queue_stop_wake();
 }
 
 bool timer_running() { return g_timer.running; }
@@ -145,17 +94,17 @@ void events_window_changed() { g_pending.window_changed = true; }
 void events_dispatch() {
   if (!application_started()) return;
   if (!g_timer.virtual_time) {
-    dispatch_all();
+    event_queue_dispatch();
     return;
   }
   switch (take_drain()) {
     case Drain::nothing:
       return;
     case Drain::posted:
-      note_delivered(send_posted());
+      note_delivered(event_queue_send_posted());
       return;
     case Drain::all:
-      note_delivered(dispatch_all());
+      note_delivered(event_queue_dispatch());
       return;
   }
 }
@@ -165,7 +114,7 @@ void events_wait_for_timer() {
   if (g_timer.virtual_time) {
     // A wait delivers everything, also what the run-time did not cause.
     take_drain();
-    if (application_started()) note_delivered(dispatch_all());
+    if (application_started()) note_delivered(event_queue_dispatch());
     return;
   }
   while (!g_quit_posted && !timer_due()) {
@@ -174,13 +123,9 @@ void events_wait_for_timer() {
       continue;
     }
     auto remaining = std::chrono::ceil<std::chrono::milliseconds>(g_timer.next_due - Clock::now());
-    QTimer& wake = wake_timer();
-    wake.start(remaining.count() > 0 ? remaining : std::chrono::milliseconds(0));
-    // Blocks until some event arrives, at the latest the wake-up, and
-    // dispatches it; other events are handled while the wait goes on.
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    event_queue_wait(remaining.count());
   }
-  if (application_started()) wake_timer().stop();
+  if (application_started()) event_queue_stop_wake();
 }
 
 void quit_post() { g_quit_posted = true; }

@@ -30,6 +30,9 @@ struct JoystickBackend {
   bool (*read)(int32_t number, JoystickReading& reading);
 };
 
+// SDL's joysticks (the module vorlin-sdl); null without the module.
+const JoystickBackend* joystick_sdl();
+
 // Reads joystick n through the back-end chosen at the first call.
 bool joystick_read(int32_t number, JoystickReading& reading);
 

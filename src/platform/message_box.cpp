@@ -1,26 +1,24 @@
 #include "platform/message_box.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QString>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/application.h"
 
 namespace platform {
 namespace {
 
-bool headless_platform(const QString& name) {
-  return name == QLatin1String("offscreen") || name == QLatin1String("minimal");
+bool headless_platform(const char* name) {
+  return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "minimal") == 0;
 }
 
-// A box nobody can see would wait for ever.
-bool can_show_window() {
-  if (QCoreApplication* app = QCoreApplication::instance())
-    return qobject_cast<QApplication*>(app) && !headless_platform(QGuiApplication::platformName());
+// Before the application exists the environment tells whether a box could
+// be seen, so that a run without a display prints its error without opening
+// the Qt module.
+bool display_named() {
   const char* forced = std::getenv("QT_QPA_PLATFORM");
-  if (forced && headless_platform(QString::fromLatin1(forced))) return false;
+  if (forced && headless_platform(forced)) return false;
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 && *x11) || (wayland && *wayland);
@@ -29,13 +27,10 @@ bool can_show_window() {
 }  // namespace
 
 void error_box(const char* title, const char* message) {
-  if (!can_show_window()) {
-    std::fprintf(stderr, "%s: %s\n", title, message);
-    std::fflush(stderr);
-    return;
-  }
-  application_start("vorlin", false);
-  QMessageBox::critical(nullptr, QString::fromUtf8(title), QString::fromUtf8(message));
+  // Without the Qt module the box answers false as well.
+  if ((application_started() || display_named()) && error_box_show(title, message)) return;
+  std::fprintf(stderr, "%s: %s\n", title, message);
+  std::fflush(stderr);
 }
 
 }  // namespace platform

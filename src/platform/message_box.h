@@ -11,4 +11,8 @@ namespace platform {
 // use it.
 void error_box(const char* title, const char* message);
 
+// The box itself (the Qt module): starts the application and shows the box;
+// false, showing nothing, where the application has no display.
+bool error_box_show(const char* title, const char* message);
+
 }  // namespace platform

@@ -31,6 +31,9 @@ struct SynthBackend {
   bool (*render)(int16_t* out, int32_t frames);
 };
 
+// FluidSynth (the module vorlin-synth); null without the module.
+const SynthBackend* synth_fluidsynth();
+
 // Chooses the synthesiser (the caller does so once per run): FluidSynth
 // with the SoundFont, else a silent one. soundfont is null when none was found; then, or when
 // it cannot be loaded, the silent synthesiser is taken with one line on

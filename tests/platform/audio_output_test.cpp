@@ -58,7 +58,7 @@ namespace {
 // queued at the pace of a real device: what a reset drops counts as played.
 TEST(SdlAudioOutput, QueuesAndResets) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const platform::AudioOutputBackend& out = platform::audio_output_sdl();
+  const platform::AudioOutputBackend& out = *platform::audio_output_sdl();
   ASSERT_TRUE(out.open(platform::kMixFormat));
   const std::vector<uint8_t> buffer(16384);
   ASSERT_TRUE(out.write(buffer.data(), 16384));

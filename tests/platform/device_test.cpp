@@ -31,7 +31,21 @@ bool open_null(int rate) {
 constexpr FakeBackend kFirst{"first", open_first};
 constexpr FakeBackend kSecond{"second", open_second};
 constexpr FakeBackend kNull{"null", open_null};
-constexpr std::array<const FakeBackend*, 2> kCandidates{&kFirst, &kSecond};
+
+// Each back-end is reached through its source, as one in a module is; the
+// first one's module may be missing.
+bool g_first_module_missing = false;
+int g_sources_called = 0;
+const FakeBackend* first_source() {
+  ++g_sources_called;
+  return g_first_module_missing ? nullptr : &kFirst;
+}
+const FakeBackend* second_source() {
+  ++g_sources_called;
+  return &kSecond;
+}
+constexpr std::array<platform::BackendSource<FakeBackend>, 2> kCandidates{first_source,
+                                                                          second_source};
 
 const FakeBackend& choose() {
   return platform::device_choose<FakeBackend>(kCandidates, kNull,
@@ -42,6 +56,8 @@ class DeviceChoice : public testing::Test {
  protected:
   void SetUp() override {
     g_first_present = false;
+    g_first_module_missing = false;
+    g_sources_called = 0;
     g_opened_rate[0] = g_opened_rate[2] = 0;
     platform::device_set_headless(false);
   }
@@ -73,4 +89,15 @@ TEST_F(DeviceChoice, HeadlessRunsTakeTheNullBackEndWithoutTryingOrTelling) {
   EXPECT_STREQ(choose().name, "null");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(g_opened_rate[0], 0);
+  // Not even asked for: the modules of the back-ends stay unopened.
+  EXPECT_EQ(g_sources_called, 0);
+}
+
+TEST_F(DeviceChoice, ABackEndWhoseModuleIsMissingIsPassedOver) {
+  g_first_present = true;
+  g_first_module_missing = true;
+  EXPECT_STREQ(choose().name, "null");
+  EXPECT_EQ(g_sources_called, 2);
+  EXPECT_EQ(g_opened_rate[0], 0);
+  EXPECT_EQ(g_opened_rate[2], 22050);
 }
