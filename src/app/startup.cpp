@@ -117,7 +117,8 @@ void locate_image(const StartRequest& request) {
     startup_failure(request.image_path, problem.text);
 }
 
-// VORLIN_HEADLESS=1 and VORLIN_MAX_TICKS=N: the run options for executables
+// VORLIN_HEADLESS=1, VORLIN_MAX_TICKS=N, VORLIN_INPUT, VORLIN_AUDIO_OUT and
+// VORLIN_SCREENSHOT (a file each): the run options for executables
 // that carry their program (their arguments all belong to the program) and
 // for scripts. A malformed value is ignored.
 void environment_options(RunOptions& options) {
@@ -133,6 +134,8 @@ void environment_options(RunOptions& options) {
   if (input && *input) options.input_script = input;
   const char* audio_out = std::getenv("VORLIN_AUDIO_OUT");
   if (audio_out && *audio_out) options.audio_out = audio_out;
+  const char* screenshot = std::getenv("VORLIN_SCREENSHOT");
+  if (screenshot && *screenshot) options.screenshot = screenshot;
 }
 
 // "WxH" with both from 1 to kMaxWindowSize.

@@ -30,7 +30,8 @@ using BackendSource = const Backend* (*)();
 // succeeds. When none does, or in a headless run, `fallback` (the null
 // back-end, whose open never fails) is opened and returned; outside headless
 // runs the miss is told once per device kind and run, as the one line
-// `missing` on standard error.
+// `missing` on standard error, unless a back-end's module was missing (the
+// loader's line has told it).
 template <class Backend, class... Args>
 const Backend& device_choose(std::span<const BackendSource<Backend>> candidates,
                              const Backend& fallback, const char* missing, Args... args);
@@ -50,10 +51,15 @@ template <class Backend, class... Args>
 const Backend& choose(bool try_candidates, std::span<const BackendSource<Backend>> candidates,
                       const Backend& fallback, const char* missing, Args... args) {
   if (try_candidates) {
-    for (BackendSource<Backend> source : candidates)
-      if (const Backend* backend = source(); backend && backend->open(args...)) return *backend;
+    // A back-end whose module cannot be opened has been told by the loader.
+    bool module_missing = false;
+    for (BackendSource<Backend> source : candidates) {
+      const Backend* backend = source();
+      if (backend && backend->open(args...)) return *backend;
+      module_missing = module_missing || !backend;
+    }
     static bool told = false;
-    if (!told) {
+    if (!told && !module_missing) {
       told = true;
       std::fprintf(stderr, "vorlin: %s\n", missing);
     }

@@ -93,10 +93,12 @@ TEST_F(DeviceChoice, HeadlessRunsTakeTheNullBackEndWithoutTryingOrTelling) {
   EXPECT_EQ(g_sources_called, 0);
 }
 
-TEST_F(DeviceChoice, ABackEndWhoseModuleIsMissingIsPassedOver) {
+TEST_F(DeviceChoice, ABackEndWhoseModuleIsMissingIsPassedOverWithoutASecondLine) {
   g_first_present = true;
   g_first_module_missing = true;
+  testing::internal::CaptureStderr();
   EXPECT_STREQ(choose().name, "null");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(g_sources_called, 2);
   EXPECT_EQ(g_opened_rate[0], 0);
   EXPECT_EQ(g_opened_rate[2], 22050);

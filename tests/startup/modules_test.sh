@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# One case of the start-up tests (CMakeLists.txt here):
+#   modules_test.sh CASE VORLIN VORLIN_BUILD PNG_SAME SOURCE_DIR WORK_DIR
+set -euo pipefail
+case=$1 vorlin=$2 builder=$3 png_same=$4 source=$5 work=$6
+rm -rf "$work"
+mkdir -p "$work"
+programs=$source/tests/programs
+fail() {
+  echo "modules_test: $case: $*" >&2
+  exit 1
+}
+build() { "$builder" "$1" -o "$2" >/dev/null; }
+# The shared objects that the run opened, one a line (from the dynamic
+# loader's own account of the files it loads).
+loaded() { grep -o 'file=[^ ]*' "$1" | sed 's/^file=//' | sort -u; }
+
+case $case in
+console_loads_no_library)
+  # A headless console program needs none of the platform's libraries.
+  build "$programs/console_output.vsrc" "$work/console.vor"
+  status=0
+  LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" "$vorlin" --headless "$work/console.vor" \
+    >"$work/out" 2>"$work/err" || status=$?
+  [[ $status == 4 ]] || fail "exit $status: $(cat "$work/err")"
+  cmp -s "$work/out" "$programs/console_output.out" || fail "other output: $(cat "$work/out")"
+  cat "$work"/ld.* >"$work/ld"
+  # The main window is made at start-up until it waits for its first use:
+  # so far the Qt module is opened for it.
+  if loaded "$work/ld" | grep -E 'libSDL2|libfluidsynth|libsndfile|libcdio|vorlin-(sdl|synth|sndfile|cd)'; then
+    fail "loaded the libraries above"
+  fi
+  ;;
+screenshot_opens_qt)
+  # A screenshot opens the Qt module (and no device's) and shows the golden
+  # picture.
+  build "$programs/golden_controls.vsrc" "$work/controls.vor"
+  LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" "$vorlin" --headless \
+    --screenshot "$work/controls.png" "$work/controls.vor" >/dev/null
+  cat "$work"/ld.* >"$work/ld"
+  loaded "$work/ld" | grep -q '/vorlin-qt\.so$' || fail "vorlin-qt.so was not opened"
+  if loaded "$work/ld" | grep -E 'vorlin-(sdl|synth|sndfile|cd)\.so|libSDL2|libfluidsynth|libcdio'; then
+    fail "opened the device modules above"
+  fi
+  "$png_same" "$programs/golden_controls.png" "$work/controls.png"
+  ;;
+missing_modules)
+  # A module folder without the synthesiser's: one line, and the program
+  # plays on. (The folder has the Qt module, which the main window may open.)
+  mkdir "$work/modules"
+  ln -s "$(dirname "$vorlin")/vorlin-qt.so" "$work/modules/"
+  build "$source/tests/startup/music_without_synth.vsrc" "$work/music.vor"
+  VORLIN_MODULE_PATH=$work/modules "$vorlin" --headless "$work/music.vor" \
+    >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
+  [[ $(cat "$work/out") == "played on" ]] || fail "printed $(cat "$work/out")"
+  expected="vorlin: the module vorlin-synth.so is in none of $work/modules; going on without it"
+  [[ $(cat "$work/err") == "$expected" ]] || fail "said: $(cat "$work/err")"
+  # Without any module, a program that needs a window ends as one whose
+  # window cannot be made, after the one line of the Qt module.
+  build "$programs/golden_controls.vsrc" "$work/controls.vor"
+  status=0
+  VORLIN_MODULE_PATH=$work/none "$vorlin" --headless "$work/controls.vor" \
+    >/dev/null 2>"$work/err" || status=$?
+  [[ $status == 252 ]] || fail "a window without the Qt module: exit $status"
+  expected="vorlin: the module vorlin-qt.so is in none of $work/none; going on without it"
+  [[ $(head -1 "$work/err") == "$expected" ]] || fail "said: $(cat "$work/err")"
+  ;;
+copied_executable)
+  # A standalone executable copied into a folder of its own still finds the
+  # modules and shows its window.
+  "$builder" --exe "$programs/golden_controls.vsrc" -o "$work/built" >/dev/null
+  mkdir "$work/elsewhere"
+  cp "$work/built" "$work/elsewhere/controls"
+  (cd "$work/elsewhere" && VORLIN_HEADLESS=1 VORLIN_SCREENSHOT=controls.png ./controls >/dev/null)
+  "$png_same" "$programs/golden_controls.png" "$work/elsewhere/controls.png"
+  ;;
+*)
+  fail "no such case"
+  ;;
+esac
