@@ -10,7 +10,7 @@ module on the first call of any of its functions and fills every slot.
 
 NM is the nm program, MODULE_FILE the built module, NAME the module's short
 name (vorlin-NAME.so) and OUT.S the assembly file written. The descriptor
-that it defines, platform_module_NAME, has the layout of
+that it defines, platform_module_stubs_NAME, has the layout of
 platform::ModuleStubs (src/platform/module_loader.h).
 """
 import re
@@ -50,15 +50,15 @@ def stubs(name, symbols):
            "",
            "  .section .data.rel.local,\"aw\"",
            "  .balign 8",
-           "  .globl platform_module_%s" % ident,
-           "  .type platform_module_%s, @object" % ident,
-           "platform_module_%s:" % ident,
+           "  .globl platform_module_stubs_%s" % ident,
+           "  .type platform_module_stubs_%s, @object" % ident,
+           "platform_module_stubs_%s:" % ident,
            "  .quad .Lname",
            "  .quad .Lsymbols",
            "  .quad .Lslots",
            "  .long %d" % len(symbols),
            "  .long 0",
-           "  .size platform_module_%s, . - platform_module_%s" % (ident, ident),
+           "  .size platform_module_stubs_%s, . - platform_module_stubs_%s" % (ident, ident),
            ".Lslots:"]
     out += ["  .quad .Llazy%d" % i for i in range(len(symbols))]
     out += ["", "  .section .data.rel.ro.local,\"aw\"", "  .balign 8", ".Lsymbols:"]
@@ -78,7 +78,7 @@ def stubs(name, symbols):
                 "  jmp .Lresolve",
                 "  .size %s, . - %s" % (symbol, symbol)]
     out += [".Lresolve:",
-            "  leaq platform_module_%s(%%rip), %%r10" % ident,
+            "  leaq platform_module_stubs_%s(%%rip), %%r10" % ident,
             "  jmp platform_module_resolve",
             "",
             "  .section .note.GNU-stack,\"\",@progbits",

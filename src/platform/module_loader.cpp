@@ -106,8 +106,9 @@ std::vector<std::string> module_search_path(const char* executable, const char* 
   }
   if (executable && *executable) {
     std::string own = folder_of(executable);
+    std::string above = folder_of(own);
     add(own);
-    add(folder_of(own) + "/lib/vorlin");
+    add((above == "/" ? "" : above) + "/lib/vorlin");
   }
   if (installed) add(installed);
   if (built) add(built);
