@@ -8,13 +8,6 @@
 #include <cstdlib>
 #include <mutex>
 
-#ifndef VORLIN_MODULES_INSTALLED
-#define VORLIN_MODULES_INSTALLED ""
-#endif
-#ifndef VORLIN_MODULES_BUILT
-#define VORLIN_MODULES_BUILT ""
-#endif
-
 extern "C" {
 // module_resolve.S
 void platform_module_absent();
@@ -115,6 +108,8 @@ std::vector<std::string> module_search_path(const char* executable, const char* 
   return folders;
 }
 
+// The folders compiled in, VORLIN_MODULES_INSTALLED and VORLIN_MODULES_BUILT,
+// come from src/CMakeLists.txt.
 const std::vector<std::string>& module_folders() {
   static const std::vector<std::string> folders =
       module_search_path(executable_path().c_str(), std::getenv("VORLIN_MODULE_PATH"),

@@ -3,9 +3,9 @@
    function's number in r11, before the function has run. Every register that
    may carry an argument (rdi, rsi, rdx, rcx, r8, r9, rax with the count of
    vector registers of a variadic call, xmm0-xmm7) is saved, the module is
-   opened and its slots filled (platform::module_resolve), the registers are
-   put back and the call goes on to the function, with the stack as the
-   caller left it: the function returns straight to the caller, so returns of
+   opened and its slots filled (platform_module_target, module_loader.cpp),
+   the registers are put back and the call goes on to the function, with the
+   stack as the caller left it: the function returns straight to the caller, so returns of
    every kind (long double on the x87 stack, records in memory) and
    exceptions pass as if it had been called directly. */
 
