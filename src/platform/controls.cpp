@@ -35,10 +35,8 @@
 namespace platform {
 namespace {
 
-ControlProcedure g_procedure = nullptr;
-
 void notify(int32_t number, ControlNotice notice) {
-  if (g_procedure) g_procedure(number, notice);
+  if (ControlProcedure procedure = control_procedure()) procedure(number, notice);
 }
 
 QString qstring(const char* utf8, int32_t length) { return QString::fromUtf8(utf8, length); }
@@ -433,8 +431,6 @@ QPalette::ColorRole background_role(const Control* c) {
 }
 
 }  // namespace
-
-void control_set_procedure(ControlProcedure procedure) { g_procedure = procedure; }
 
 QWidget* control_widget(const Control* control) {
   return control ? control->widget.data() : nullptr;

@@ -57,8 +57,10 @@ enum class ControlNotice : uint8_t {
 
 using ControlProcedure = void (*)(int32_t number, ControlNotice notice);
 
-// Installs the procedure that every control reports to; null: none.
+// Installs the procedure that every control reports to; null: none. The
+// one installed: control_procedure().
 void control_set_procedure(ControlProcedure procedure);
+ControlProcedure control_procedure();
 
 // A new control, hidden, in the client area of the window; its number is
 // the one its notices carry. Null when there is no windowing application or

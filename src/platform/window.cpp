@@ -29,9 +29,6 @@
 namespace platform {
 namespace {
 
-WindowProcedure g_procedure = nullptr;
-SizingProcedure g_sizing = nullptr;
-
 // A drag has settled when no resize of it came for this long; the snapped
 // size is applied then, so that the window does not fight the user's hand.
 constexpr int kDragSettleMs = 200;
@@ -42,7 +39,8 @@ constexpr int kStatusFontPixels = 12;
 
 // A procedure that handled the event keeps it from its default course.
 bool call_procedure(int32_t number, WindowEvent event) {
-  return g_procedure && g_procedure(number, event);
+  WindowProcedure procedure = window_procedure();
+  return procedure && procedure(number, event);
 }
 
 uint32_t colour_reference(const QColor& colour) {
@@ -179,11 +177,12 @@ class VorlinProgClass : public QWidget {
  private:
   void user_resized(const platform::Rect& before, const platform::Rect& after) {
     const int32_t edge = platform::window_dragged_edge(before, after);
-    if (!platform::g_sizing || edge == 0 || !isVisible() ||
+    platform::SizingProcedure sizing = platform::window_sizing_procedure();
+    if (!sizing || edge == 0 || !isVisible() ||
         (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
       return;
     platform::Rect target = after;
-    platform::g_sizing(number, target, edge);
+    sizing(number, target, edge);
     // A window system that keeps refusing the snapped size is left alone.
     if (platform::same(target, after) || (snap_applied && platform::same(target, last_snap)))
       return;
@@ -248,10 +247,6 @@ struct Window {
 };
 
 QWidget* window_widget(Window* window) { return window ? &window->widget : nullptr; }
-
-void window_set_procedure(WindowProcedure procedure) { g_procedure = procedure; }
-
-void window_set_sizing_procedure(SizingProcedure procedure) { g_sizing = procedure; }
 
 int32_t window_dragged_edge(const Rect& before, const Rect& after) {
   const bool left = after.left != before.left;

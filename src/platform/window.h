@@ -41,8 +41,9 @@ enum class WindowEvent : uint8_t {
 using WindowProcedure = bool (*)(int32_t number, WindowEvent event);
 
 // Installs the procedure of every window of the class; null sends every
-// event its default course.
+// event its default course. The one installed: window_procedure().
 void window_set_procedure(WindowProcedure procedure);
+WindowProcedure window_procedure();
 
 // The user has dragged an edge of the window to a new outer rectangle (the
 // window system has no event while the drag goes on, so this comes with the
@@ -52,6 +53,7 @@ void window_set_procedure(WindowProcedure procedure);
 // settled.
 using SizingProcedure = void (*)(int32_t number, Rect& outer, int32_t edge);
 void window_set_sizing_procedure(SizingProcedure procedure);
+SizingProcedure window_sizing_procedure();
 
 // The dragged edge of a change from one outer rectangle to another: the
 // sides that moved, by the codes above; 0 when no side or opposite sides
