@@ -18,12 +18,12 @@ loaded() { grep -o 'file=[^ ]*' "$1" | sed 's/^file=//' | sort -u; }
 case $case in
 console_loads_no_library)
   # A headless console program needs none of the platform's libraries.
-  build "$programs/console_output.vsrc" "$work/console.vor"
+  build "$source/tests/startup/console_line.vsrc" "$work/console.vor"
   status=0
   LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" "$vorlin" --headless "$work/console.vor" \
     >"$work/out" 2>"$work/err" || status=$?
-  [[ $status == 4 ]] || fail "exit $status: $(cat "$work/err")"
-  cmp -s "$work/out" "$programs/console_output.out" || fail "other output: $(cat "$work/out")"
+  [[ $status == 3 ]] || fail "exit $status: $(cat "$work/err")"
+  [[ $(cat "$work/out") == "one line" ]] || fail "printed $(cat "$work/out")"
   cat "$work"/ld.* >"$work/ld"
   # The main window is made at start-up until it waits for its first use:
   # so far the Qt module is opened for it.
@@ -56,12 +56,15 @@ missing_modules)
   expected="vorlin: the module vorlin-synth.so is in none of $work/modules; going on without it"
   [[ $(cat "$work/err") == "$expected" ]] || fail "said: $(cat "$work/err")"
   # Without any module, a program that needs a window ends as one whose
-  # window cannot be made, after the one line of the Qt module.
+  # window cannot be made, after the one line of the Qt module: no
+  # screenshot, and no crash (the main window made at start-up ends the run
+  # with 252; one made on first need lets it go on).
   build "$programs/golden_controls.vsrc" "$work/controls.vor"
   status=0
-  VORLIN_MODULE_PATH=$work/none "$vorlin" --headless "$work/controls.vor" \
-    >/dev/null 2>"$work/err" || status=$?
-  [[ $status == 252 ]] || fail "a window without the Qt module: exit $status"
+  VORLIN_MODULE_PATH=$work/none "$vorlin" --headless --screenshot "$work/controls.png" \
+    "$work/controls.vor" >/dev/null 2>"$work/err" || status=$?
+  [[ $status == 0 || $status == 252 ]] || fail "a window without the Qt module: exit $status"
+  [[ ! -e $work/controls.png ]] || fail "a screenshot without the Qt module"
   expected="vorlin: the module vorlin-qt.so is in none of $work/none; going on without it"
   [[ $(head -1 "$work/err") == "$expected" ]] || fail "said: $(cat "$work/err")"
   ;;
