@@ -2,7 +2,7 @@
 # One case of the start-up tests (CMakeLists.txt here):
 #   modules_test.sh CASE VORLIN VORLIN_BUILD PNG_SAME SOURCE_DIR WORK_DIR
 set -euo pipefail
-case=$1 vorlin=$2 builder=$3 png_same=$4 source=$5 work=$6
+case=$1 vorlin=$(realpath "$2") builder=$3 png_same=$4 source=$5 work=$6
 rm -rf "$work"
 mkdir -p "$work"
 programs=$source/tests/programs
@@ -55,6 +55,22 @@ missing_modules)
   [[ $(cat "$work/out") == "played on" ]] || fail "printed $(cat "$work/out")"
   expected="vorlin: the module vorlin-synth.so is in none of $work/modules; going on without it"
   [[ $(cat "$work/err") == "$expected" ]] || fail "said: $(cat "$work/err")"
+  # A module file that does not open, and one that is not the synthesiser
+  # (another module under its name): one line each with the reason.
+  printf 'not a module' >"$work/modules/vorlin-synth.so"
+  VORLIN_MODULE_PATH=$work/modules "$vorlin" --headless "$work/music.vor" \
+    >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
+  [[ $(cat "$work/out") == "played on" ]] || fail "printed $(cat "$work/out")"
+  expected="vorlin: cannot open the module $work/modules/vorlin-synth.so: $work/modules/vorlin-synth.so: "
+  [[ $(wc -l <"$work/err") == 1 && $(cat "$work/err") == "$expected"*"; going on without it" ]] ||
+    fail "said: $(cat "$work/err")"
+  cp "$(dirname "$vorlin")/vorlin-cd.so" "$work/modules/vorlin-synth.so"
+  VORLIN_MODULE_PATH=$work/modules "$vorlin" --headless "$work/music.vor" \
+    >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
+  [[ $(cat "$work/out") == "played on" ]] || fail "printed $(cat "$work/out")"
+  expected="vorlin: the module $work/modules/vorlin-synth.so is not the one of this run-time: "
+  [[ $(wc -l <"$work/err") == 1 && $(cat "$work/err") == "$expected"*"synth_fluidsynth"* ]] ||
+    fail "said: $(cat "$work/err")"
   # Without any module, a program that needs a window ends as one whose
   # window cannot be made, after the one line of the Qt module: no
   # screenshot, and no crash (the main window made at start-up ends the run
