@@ -93,6 +93,17 @@ copied_executable)
   (cd "$work/elsewhere" && VORLIN_HEADLESS=1 VORLIN_SCREENSHOT=controls.png ./controls >/dev/null)
   "$png_same" "$programs/golden_controls.png" "$work/elsewhere/controls.png"
   ;;
+installed_tree)
+  # An installed tree, wherever it was put, opens its own modules.
+  cmake --install "$(dirname "$(dirname "$vorlin")")" --prefix "$work/tree" >/dev/null
+  "$work/tree/bin/vorlin-build" "$programs/golden_controls.vsrc" -o "$work/controls.vor"
+  LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" "$work/tree/bin/vorlin" --headless \
+    --screenshot "$work/controls.png" "$work/controls.vor" >/dev/null
+  cat "$work"/ld.* >"$work/ld"
+  [[ $(loaded "$work/ld" | grep 'vorlin-qt\.so$') == "$work/tree/lib/vorlin/vorlin-qt.so" ]] ||
+    fail "opened $(loaded "$work/ld" | grep 'vorlin-qt')"
+  "$png_same" "$programs/golden_controls.png" "$work/controls.png"
+  ;;
 *)
   fail "no such case"
   ;;
