@@ -26,6 +26,20 @@ TEST(ModuleStubs, LongDoublesPassWithEveryBitAndLeaveTheX87StackBalanced) {
   for (int i = 0; i < 10; ++i) ASSERT_EQ(platform::probe_long_double(x, 3), x * 3) << i;
 }
 
+TEST(ModuleStubs, OpeningAModuleKeepsTheFloatingPointModes) {
+  search_probe_modules_only();
+  // The run's modes as start-up sets them: the x87 at 64-bit precision.
+  uint16_t before, after;
+  uint32_t sse_before, sse_after;
+  __asm__ volatile("fnstcw %0" : "=m"(before));
+  __asm__ volatile("stmxcsr %0" : "=m"(sse_before));
+  ASSERT_EQ(platform::probe_integers(1, 0, 0, 0, 0, 0, 0, 0), 1);
+  __asm__ volatile("fnstcw %0" : "=m"(after));
+  __asm__ volatile("stmxcsr %0" : "=m"(sse_after));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(sse_after, sse_before);
+}
+
 TEST(ModuleStubs, EightDoublesInVectorRegisters) {
   search_probe_modules_only();
   for (int i = 0; i < 2; ++i)

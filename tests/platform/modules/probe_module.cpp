@@ -1,8 +1,28 @@
 #include <cstdarg>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 #include "probe.h"
+
+namespace {
+
+// A library whose initialiser changes the floating-point modes: the x87
+// precision to 24 bits and SSE rounding towards zero.
+struct ChangesModes {
+  ChangesModes() {
+    uint16_t control;
+    __asm__ volatile("fnstcw %0" : "=m"(control));
+    control = static_cast<uint16_t>(control & ~0x0300);
+    __asm__ volatile("fldcw %0" : : "m"(control));
+    uint32_t mxcsr;
+    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
+    mxcsr |= 0x6000;
+    __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+  }
+} g_changes_modes;
+
+}  // namespace
 
 namespace platform {
 
