@@ -25,9 +25,7 @@ console_loads_no_library)
   [[ $status == 3 ]] || fail "exit $status: $(cat "$work/err")"
   [[ $(cat "$work/out") == "one line" ]] || fail "printed $(cat "$work/out")"
   cat "$work"/ld.* >"$work/ld"
-  # The main window is made at start-up until it waits for its first use:
-  # so far the Qt module is opened for it.
-  if loaded "$work/ld" | grep -E 'libSDL2|libfluidsynth|libsndfile|libcdio|vorlin-(sdl|synth|sndfile|cd)'; then
+  if loaded "$work/ld" | grep -E 'libQt6|libSDL2|libfluidsynth|libsndfile|libcdio|vorlin-'; then
     fail "loaded the libraries above"
   fi
   ;;
@@ -45,10 +43,9 @@ screenshot_opens_qt)
   "$png_same" "$programs/golden_controls.png" "$work/controls.png"
   ;;
 missing_modules)
-  # A module folder without the synthesiser's: one line, and the program
-  # plays on. (The folder has the Qt module, which the main window may open.)
+  # A module folder without the modules: one line for the synthesiser's,
+  # and the console program plays on.
   mkdir "$work/modules"
-  ln -s "$(dirname "$vorlin")/vorlin-qt.so" "$work/modules/"
   build "$source/tests/startup/music_without_synth.vsrc" "$work/music.vor"
   VORLIN_MODULE_PATH=$work/modules "$vorlin" --headless "$work/music.vor" \
     >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
@@ -71,18 +68,17 @@ missing_modules)
   expected="vorlin: the module $work/modules/vorlin-synth.so is not the one of this run-time: "
   [[ $(wc -l <"$work/err") == 1 && $(cat "$work/err") == "$expected"*"synth_fluidsynth"* ]] ||
     fail "said: $(cat "$work/err")"
-  # Without any module, a program that needs a window ends as one whose
-  # window cannot be made, after the one line of the Qt module: no
-  # screenshot, and no crash (the main window made at start-up ends the run
-  # with 252; one made on first need lets it go on).
+  # Without the Qt module a program with windows runs on as one whose
+  # windows cannot be made, after the one line: no screenshot, no crash.
   build "$programs/golden_controls.vsrc" "$work/controls.vor"
   status=0
   VORLIN_MODULE_PATH=$work/none "$vorlin" --headless --screenshot "$work/controls.png" \
     "$work/controls.vor" >/dev/null 2>"$work/err" || status=$?
-  [[ $status == 0 || $status == 252 ]] || fail "a window without the Qt module: exit $status"
+  [[ $status == 0 ]] || fail "a window without the Qt module: exit $status"
   [[ ! -e $work/controls.png ]] || fail "a screenshot without the Qt module"
-  expected="vorlin: the module vorlin-qt.so is in none of $work/none; going on without it"
-  [[ $(head -1 "$work/err") == "$expected" ]] || fail "said: $(cat "$work/err")"
+  expected="vorlin: the module vorlin-qt.so is in none of $work/none; going on without it
+vorlin: cannot write the screenshot $work/controls.png"
+  [[ $(cat "$work/err") == "$expected" ]] || fail "said: $(cat "$work/err")"
   ;;
 copied_executable)
   # A standalone executable copied into a folder of its own still finds the
