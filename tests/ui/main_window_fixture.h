@@ -65,17 +65,24 @@ inline std::function<void()> g_main_function;
 
 inline void call_main_function() { g_main_function(); }
 
-// Runs body as the program's main function.
+// Runs body as the program's main function. The one-item program stands in
+// for the compiler's code array only while it runs: the array, which the
+// compiler keeps and grows, is put back afterwards, so that a later compile in
+// the same process appends to it and not past the end of this one.
 inline void run_program(std::function<void()> body) {
   static engine::ExecItem program[1];
   program[0] = {engine::any(call_main_function), 0, 0, 0};
+  engine::ExecItem* const compiled = engine::code;
+  const int32_t compiled_count = engine::code_count;
+  const int32_t compiled_main = engine::main_call_index;
   engine::code = program;
   engine::code_count = 1;
   engine::main_call_index = 0;
   g_main_function = std::move(body);
   engine::run_loop();
-  engine::code = nullptr;
-  engine::code_count = 0;
+  engine::code = compiled;
+  engine::code_count = compiled_count;
+  engine::main_call_index = compiled_main;
 }
 
 // What a loop does after each iteration: every 50 iterations it lets the
