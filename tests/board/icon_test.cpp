@@ -331,7 +331,11 @@ TEST(IconCursor, HotSpot) {
 TEST(IconEmpty, SharedTransparentBlock) {
   Icon empty = IconBlock::empty_block();
   EXPECT_EQ(empty, IconBlock::empty_block());
-  EXPECT_EQ(empty->state, kStateUnclassified);
+  // Any classification cached on the shared block by earlier use in the
+  // process can only have found it transparent.
+  EXPECT_TRUE(empty->state == kStateUnclassified || empty->state == kStateTransparent)
+      << empty->state;
+  EXPECT_EQ(icon_opacity(empty), kStateTransparent);
   EXPECT_EQ(empty->icon_cache, nullptr);
   for (uint8_t v : empty->pixels) ASSERT_EQ(v, 0);
   EXPECT_GE(empty->refs, 1);

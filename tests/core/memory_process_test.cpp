@@ -158,6 +158,10 @@ TEST(MemoryAddressSpace, RegionsGoOnBeyondFourGigabytesOfOthersMappings) {
 // allocations come from regions again.
 TEST(MemoryAddressSpace, AFullWindowIsDecidedAtOnce) {
   const ChildResult result = run_in_child([] {
+    // The child inherits the test process's allocator; free blocks left in
+    // its classes by earlier tests would serve the small allocations below
+    // without a region, so the child starts from an allocator of its own.
+    core::mem_destroy();
     ASSERT_TRUE(core::mem_start());
     // Two regions of the allocator's, then the address space around them
     // taken by others.
