@@ -18,7 +18,7 @@ namespace {
 
 // The steps of the folding operators, each computed in extended precision.
 //
-// +, - and * of two doubles can also be computed in double where that
+// +, -, * and mod of two doubles can also be computed in double where that
 // gives the same value: exact(a, b, result) computes the double operation
 // and says whether its result is the exact value, which the extended
 // operation and its rounding to a double then give too. Where the double
@@ -93,7 +93,22 @@ struct Divide {
 // the reduction incomplete (C2, the parity flag after sahf), instead of the
 // C library's call; the others go to the C library for their not-a-number.
 struct Remainder {
-  static constexpr bool kHasExact = false;
+  // Integer operands, the commonest case, have the remainder of their
+  // magnitudes as integers with the dividend's sign, which is the same
+  // exact value (a zero included: -6 mod 3 is -0). Operands below 2^63 in
+  // magnitude (not-a-number is not) that convert to a 64-bit integer and
+  // back unchanged are such integers; a zero divisor fails.
+  static constexpr bool kHasExact = true;
+  static bool exact(double a, double b, double& remainder) {
+    if (!(std::fabs(a) < 0x1p63) || !(std::fabs(b) < 0x1p63)) return false;
+    int64_t ia = static_cast<int64_t>(a);
+    int64_t ib = static_cast<int64_t>(b);
+    if (static_cast<double>(ia) != a || static_cast<double>(ib) != b || ib == 0) return false;
+    uint64_t ua = ia < 0 ? 0 - static_cast<uint64_t>(ia) : ia;
+    uint64_t ub = ib < 0 ? 0 - static_cast<uint64_t>(ib) : ib;
+    remainder = std::copysign(static_cast<double>(static_cast<int64_t>(ua % ub)), a);
+    return true;
+  }
   long double operator()(long double a, long double b) const {
 #if defined(__x86_64__) && !defined(__clang__)
     if (std::isfinite(a) && std::isfinite(b) && b != 0) {

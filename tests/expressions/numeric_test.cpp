@@ -203,8 +203,8 @@ bool run_double_form(tree::Compiled& c, double& result) {
 const double kEdgeValues[] = {0.0, -0.0, 1.0, -1.5, 3.0, 1e16, 0.1, 1e308, -1e308, 5e-324,
                               0x1.fffffffffffffp-1, 1.0 + 0x1p-52,
                               // 1 + this is a tie only after rounding to extended
-                              0x1.0000000000001p-53, 0x1p53, 0x1p53 - 1, 0x1p-1022, kInf, -kInf,
-                              kNaN};
+                              0x1.0000000000001p-53, 0x1p53, 0x1p53 - 1, -7.0, -0x1p63, 0x1p-1022,
+                              kInf, -kInf, kNaN};
 
 // Two-operand operators get a handler specialised for the compiled shape of
 // their operands (constant, global, local, anything else). Each shape pair
@@ -249,8 +249,9 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
           r.unrounded = c.run_number();
           header.handler = special_handler;
           r.has_double_form = run_double_form(c, r.in_double);
-          EXPECT_EQ(r.has_double_form,
-                    op.id <= 41 && shape / kShapes < kSseShapes && shape % kShapes < kSseShapes);
+          EXPECT_EQ(r.has_double_form, (op.id <= 41 || op.id == 89) &&
+                                           shape / kShapes < kSseShapes &&
+                                           shape % kShapes < kSseShapes);
           results.push_back(r);
         }
       }
@@ -279,17 +280,22 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
   }
 }
 
-// The double forms of +, - and * on random operands of the kinds where the
-// double result is exact or just misses: integers on both sides of 2^53,
+// The double forms of +, -, * and mod on random operands of the kinds where
+// the double result is exact or just misses: integers on both sides of 2^53
+// and of 2^63,
 // short significands at any scale, values one rounding step apart, and any
 // bit pattern (subnormals, infinities, not-a-number among them).
 TEST_F(NumericTest, DoubleFormsAgreeWithTheGeneralHandlerOnRandomOperands) {
   std::mt19937_64 random(53);
   auto any_operand = [&]() -> double {
     uint64_t bits = random();
-    switch (bits % 4) {
+    switch (bits % 5) {
       case 0:
         return static_cast<double>(static_cast<int64_t>(random() >> 9)) * (bits & 8 ? -1 : 1);
+      case 4:
+        // Small integers and the 64-bit boundary, for remainders.
+        return bits & 32 ? static_cast<double>(static_cast<int64_t>(random() % 2001) - 1000)
+                         : std::nextafter(0x1p63, bits & 8 ? 0.0 : kInf) * (bits & 16 ? -1 : 1);
       case 1:
         return std::ldexp(static_cast<double>(random() >> 38),
                           static_cast<int>(random() % 200) - 100);
@@ -304,7 +310,7 @@ TEST_F(NumericTest, DoubleFormsAgreeWithTheGeneralHandlerOnRandomOperands) {
   };
   std::vector<std::pair<double, double>> pairs;
   for (int i = 0; i < 3000; ++i) pairs.emplace_back(any_operand(), any_operand());
-  for (int32_t id : {39, 40, 41}) {
+  for (int32_t id : {39, 40, 41, 89}) {
     std::vector<double> in_double;
     for (auto [a, b] : pairs) {
       Compiled c(F(id, {N(a), N(b)}));
