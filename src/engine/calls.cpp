@@ -33,12 +33,35 @@ void run_frame() {
 
 // ---- Prologue and epilogue items -------------------------------------------
 
+// Appends a number computed before the buffer is looked at. Where there is
+// room (nearly always) it is rounded straight into its element: an x87
+// result is stored there at once, instead of passing through a copy that
+// ValueBuffer::add keeps across its possible growth.
+template <typename V>
+inline void push_number(V value) {
+  if (g_numbers.count < g_numbers.capacity) [[likely]] {
+    g_numbers.data[g_numbers.count++] = static_cast<double>(value);
+  } else {
+    g_numbers.add(static_cast<double>(value));
+  }
+}
+
 // Pushes the value of the argument expression that follows.
 template <ResultKind K>
 void push_argument() {
-  typename Kind<K>::T value = Kind<K>::take();
-  Kind<K>::buffer().add(value);
-  Kind<K>::release(value);
+  if constexpr (K == ResultKind::kNumber) {
+    ExecItem* q = engine::ep++;
+    double stored;
+    if (engine::stored_number(q, stored)) {
+      push_number(stored);
+    } else {
+      push_number(engine::handler_as<engine::NumberHandler>(q)());
+    }
+  } else {
+    typename Kind<K>::T value = Kind<K>::take();
+    Kind<K>::buffer().add(value);
+    Kind<K>::release(value);
+  }
 }
 
 // Pushes a copy of the local's initial value (data1).
