@@ -402,6 +402,33 @@ TEST(Calls, DepthBudgetCountsLevels) {
   EXPECT_EQ(p.number("x"), 199.0);
 }
 
+TEST(Calls, ArgumentsKeepTheirValuesWhileTheStackGrows) {
+  // d(n, a, b): 199 levels of four number locals each grow the number
+  // stack several times, during pushes of computed arguments (n + 1,
+  // a + 0.25, rounded into the element) and of stored ones (b).
+  Program p;
+  p.global(Program::var(engine::kRealId, "x"));
+  p.global(Program::var(engine::kRealId, "y"));
+  p.global(Program::var(engine::kRealId, "z"));
+  p.function("main", {}, {});
+  p.function("d",
+             {Program::var(engine::kRealId, "n"), Program::var(engine::kRealId, "a"),
+              Program::var(engine::kRealId, "b")},
+             {Program::var(engine::kRealId, "r", 0)});
+  p.body("main", {p.call("d", {{"n", num("1")}, {"a", num("0.5")}, {"b", num("7")}})});
+  p.body("d", {p.set("x", p.ref("n")), p.set("y", p.ref("a")), p.set("z", p.ref("b")),
+               p.call("d", {{"n", plus(p.ref("n"), num("1"))},
+                            {"a", plus(p.ref("a"), num("0.25"))},
+                            {"b", p.ref("b")}})});
+  p.compile();
+  int32_t numbers = g_numbers.count;
+  p.run();
+  EXPECT_EQ(p.number("x"), 199.0);
+  EXPECT_EQ(p.number("y"), 0.5 + 198 * 0.25);
+  EXPECT_EQ(p.number("z"), 7.0);
+  EXPECT_EQ(g_numbers.count, numbers);
+}
+
 TEST(Calls, SelfCallReusesTheCurrentFrame) {
   Program p;
   p.global(Program::var(engine::kRealId, "x"));
