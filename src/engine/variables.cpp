@@ -368,21 +368,49 @@ int32_t reduce_index(int64_t a, int32_t size) {
 // The value reduced into -(size - 1) .. size - 1, keeping its sign.
 int32_t reduce_step(int64_t a, int32_t size) { return static_cast<int32_t>(a % size); }
 
-template <Form F>
-void set_list_index() {
-  const ExecItem& item = self();
-  int32_t a = int_param();
-  if (ListDescriptor* d = descriptor_of<F>(item); d && d->size > 0)
-    d->index = reduce_index(a, d->size);
+// A setting command's value: a constant or number variable is read in place
+// by a handler specialised for it (the same double that int_param reads),
+// anything else is run.
+enum class Source { kRun, kConstant, kGlobal, kLocal };
+enum class Setting { kIndex, kAuto };
+
+Source source_of(const ExecItem& value) {
+  if (value.handler == any(number_constant)) return Source::kConstant;
+  if (value.handler == any(global_number)) return Source::kGlobal;
+  if (value.handler == any(local_number)) return Source::kLocal;
+  return Source::kRun;
 }
 
-template <Form F>
-void set_list_auto() {
-  const ExecItem& item = self();
-  int32_t a = int_param();
-  if (ListDescriptor* d = descriptor_of<F>(item); d && d->size > 0)
-    d->step = reduce_step(a, d->size);
+template <Source S>
+int32_t setting_param() {
+  if constexpr (S == Source::kRun) {
+    return int_param();
+  } else {
+    const ExecItem* q = ep++;
+    if constexpr (S == Source::kConstant) return round_to_int(constant_value(q));
+    if constexpr (S == Source::kGlobal) return round_to_int(global_value(q));
+    if constexpr (S == Source::kLocal) return round_to_int(local_value(q));
+  }
 }
+
+template <Setting W, Form F, Source S>
+void set_setting() {
+  const ExecItem& item = self();
+  int32_t a = setting_param<S>();
+  if (ListDescriptor* d = descriptor_of<F>(item); d && d->size > 0) {
+    if constexpr (W == Setting::kIndex) {
+      d->index = reduce_index(a, d->size);
+    } else {
+      d->step = reduce_step(a, d->size);
+    }
+  }
+}
+
+// set_setting for each list form (kGlobalList, kLocalList) and source.
+template <Setting W, Form F>
+constexpr AnyHandler kSetters[] = {
+    set_setting<W, F, Source::kRun>, set_setting<W, F, Source::kConstant>,
+    set_setting<W, F, Source::kGlobal>, set_setting<W, F, Source::kLocal>};
 
 template <long double (*Global)(), long double (*Local)()>
 bool setting_value_rule(int32_t index) {
@@ -393,13 +421,17 @@ bool setting_value_rule(int32_t index) {
   return true;
 }
 
-template <void (*Global)(), void (*Local)()>
+template <Setting W>
 bool setting_command_rule(int32_t index) {
   Form form;
   int32_t data2, descriptor;
   if (!resolve_setting(index, form, data2, descriptor)) return false;
-  return compile_first_child_param(ResultKind::kNumber, any(form == kGlobalList ? Global : Local),
-                                   0, data2, index);
+  const AnyHandler* setters =
+      form == kGlobalList ? kSetters<W, kGlobalList> : kSetters<W, kLocalList>;
+  int32_t start = code_size();
+  if (!compile_first_child_param(ResultKind::kNumber, setters[0], 0, data2, index)) return false;
+  code_at(start).handler = setters[static_cast<int>(source_of(code_at(start + 1)))];
+  return true;
 }
 
 bool list_size_rule(int32_t index) {
@@ -444,10 +476,8 @@ const Translation kTable[] = {
            setting_value_rule<list_index_value<kGlobalList>, list_index_value<kLocalList>>),
     custom(kListAutoId, ResultKind::kNumber,
            setting_value_rule<list_auto_value<kGlobalList>, list_auto_value<kLocalList>>),
-    custom(kListIndexId, ResultKind::kCommand,
-           setting_command_rule<set_list_index<kGlobalList>, set_list_index<kLocalList>>),
-    custom(kListAutoId, ResultKind::kCommand,
-           setting_command_rule<set_list_auto<kGlobalList>, set_list_auto<kLocalList>>),
+    custom(kListIndexId, ResultKind::kCommand, setting_command_rule<Setting::kIndex>),
+    custom(kListAutoId, ResultKind::kCommand, setting_command_rule<Setting::kAuto>),
 };
 
 }  // namespace

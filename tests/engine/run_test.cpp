@@ -513,18 +513,28 @@ TEST(Lists, SettingCommandsReduceIntoRange) {
                         {engine::kListAutoId, "-7", -2},
                         {engine::kListAutoId, "5", 0},
                         {engine::kListAutoId, "-1", -1}};
+  // The value as a constant, a global and a local variable (each read in
+  // place by a handler of its own) and as an expression.
   for (const Case& c : cases) {
-    Program p;
-    p.global(Program::list(5, {Program::var(engine::kRealId, "e")},
-                           {Program::setting(engine::kListIndexId, "li", 0),
-                            Program::setting(engine::kListAutoId, "la", 0)}));
-    p.global(Program::var(engine::kRealId, "out"));
-    p.function("main", {}, {});
-    const char* label = c.setting == engine::kListIndexId ? "li" : "la";
-    p.body("main", {p.ref(label).with({num(c.value)}), p.set("out", p.ref(label))});
-    p.compile();
-    p.run();
-    EXPECT_EQ(p.number("out"), c.expected) << c.value;
+    for (int source = 0; source < 4; ++source) {
+      Program p;
+      p.global(Program::list(5, {Program::var(engine::kRealId, "e")},
+                             {Program::setting(engine::kListIndexId, "li", 0),
+                              Program::setting(engine::kListAutoId, "la", 0)}));
+      p.global(Program::var(engine::kRealId, "out"));
+      p.global(Program::var(engine::kRealId, "g"));
+      p.function("main", {}, {Program::var(engine::kRealId, "w")});
+      const char* label = c.setting == engine::kListIndexId ? "li" : "la";
+      fixture::Item value = source == 0   ? num(c.value)
+                            : source == 1 ? p.ref("g")
+                            : source == 2 ? p.ref("w")
+                                          : plus(num(c.value), num("0"));
+      p.body("main", {p.set("g", num(c.value)), p.set("w", num(c.value)),
+                      p.ref(label).with({value}), p.set("out", p.ref(label))});
+      p.compile();
+      p.run();
+      EXPECT_EQ(p.number("out"), c.expected) << c.value << " from source " << source;
+    }
   }
 }
 
