@@ -264,11 +264,20 @@ TEST_F(DateTimeTest, AChangedZoneIsSeenAtTheNextConversion) {
 
 // ---- The clock -----------------------------------------------------------
 
+// Whole seconds of the clock that the run-time reads. (std::time reads a
+// coarser clock that can still show the previous second just after the
+// precise one has passed it.)
+double realtime_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<double>(now.tv_sec);
+}
+
 TEST_F(DateTimeTest, ClockGivesTheLocalTimeToTheMillisecond) {
   ZoneScope scope("Asia/Tokyo");  // no summer time
-  double before = static_cast<double>(std::time(nullptr));
+  double before = realtime_seconds();
   double value = number(F(484));
-  double after = static_cast<double>(std::time(nullptr));
+  double after = realtime_seconds();
   double local_unix = value - k1970_01_01 - 9 * kHour;
   EXPECT_GE(local_unix, before);
   EXPECT_LT(local_unix, after + 1);
