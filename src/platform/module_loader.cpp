@@ -48,7 +48,10 @@ void* open_module(const ModuleStubs& module, std::string& why) {
     // modes (the x87 precision among them).
     std::fenv_t modes;
     std::fegetenv(&modes);
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The module itself is linked to bind at once; RTLD_NOW would bind
+    // every library it brings as well, most of whose functions a run never
+    // calls.
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     std::fesetenv(&modes);
     if (!handle) {
       const char* error = dlerror();

@@ -71,8 +71,6 @@ class VorlinProgClass : public QWidget {
   int32_t number = -1;
   // The picture of the client area, one pixel per pixel.
   QImage picture;
-  QStatusBar* status = nullptr;
-  QLabel* status_text = nullptr;
   // The normal rectangle to take when the window is restored.
   bool restore_pending = false;
   platform::Rect restore_rect;
@@ -98,19 +96,13 @@ class VorlinProgClass : public QWidget {
   // cannot be deleted under its own event.
   bool in_close = false;
 
+ private:
+  QStatusBar* status_bar = nullptr;
+  QLabel* status_text = nullptr;
+
+ public:
   VorlinProgClass() {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    status = new QStatusBar(this);
-    // The bar paints its own background, as a control does; the window's
-    // picture under it is the board's.
-    status->setAutoFillBackground(true);
-    QFont font = status->font();
-    font.setPixelSize(platform::kStatusFontPixels);
-    status->setFont(font);
-    status_text = new QLabel(status);
-    status->addWidget(status_text, 1);
-    status->setSizeGripEnabled(true);
-    status->hide();
     settle.setSingleShot(true);
     settle.setInterval(platform::kDragSettleMs);
     connect(&settle, &QTimer::timeout, this, [this] { apply_snap(); });
@@ -144,8 +136,7 @@ class VorlinProgClass : public QWidget {
   }
   void resizeEvent(QResizeEvent*) override {
     if (!full_screen) keep_picture(size());
-    const int bar = status->sizeHint().height();
-    status->setGeometry(0, height() - bar, width(), bar);
+    if (status_shown()) place_status();
     const platform::Rect outer = platform::rect_of(frameGeometry());
     const platform::Rect before = last_outer;
     last_outer = outer;
@@ -197,6 +188,40 @@ class VorlinProgClass : public QWidget {
   }
 
  public:
+  // The status bar, made when it is first needed: laying it out measures
+  // its font, which opens the font database, and most windows never show
+  // one. It lies under the controls, as if it had been made first.
+  QStatusBar* status() {
+    if (status_bar) return status_bar;
+    status_bar = new QStatusBar(this);
+    // The bar paints its own background, as a control does; the window's
+    // picture under it is the board's.
+    status_bar->setAutoFillBackground(true);
+    QFont font = status_bar->font();
+    font.setPixelSize(platform::kStatusFontPixels);
+    status_bar->setFont(font);
+    status_text = new QLabel(status_bar);
+    status_bar->addWidget(status_text, 1);
+    status_bar->setSizeGripEnabled(true);
+    status_bar->hide();
+    status_bar->lower();
+    return status_bar;
+  }
+  QLabel* status_label() {
+    status();
+    return status_text;
+  }
+  bool status_shown() const { return status_bar && !status_bar->isHidden(); }
+  void hide_status() {
+    if (status_bar) status_bar->hide();
+  }
+
+  // The status bar along the bottom edge, its height the one its font needs.
+  void place_status() {
+    const int bar = status()->sizeHint().height();
+    status_bar->setGeometry(0, height() - bar, width(), bar);
+  }
+
   // A picture of the new size that keeps what the old one showed.
   void keep_picture(const QSize& new_size) {
     QImage kept = picture;
@@ -507,7 +532,7 @@ void window_enter_full_screen(Window* window, int32_t mode_width, int32_t mode_h
   VorlinProgClass& widget = window->widget;
   widget.full_screen = true;
   widget.keep_picture(QSize(std::max(mode_width, 1), std::max(mode_height, 1)));
-  widget.status->hide();
+  widget.hide_status();
   // The window system's full-screen state: no frame, the whole screen, above
   // the other windows. Changing the window's flags instead would make the
   // window anew, and its old geometry would come back late.
@@ -563,19 +588,21 @@ QPoint window_picture_point(const QWidget* widget, QPoint point) {
 
 // Both have the bar post a request to lay the window out again.
 void window_status_set_visible(Window* window, bool visible) {
-  window->widget.status->setVisible(visible);
+  if (visible) window->widget.place_status();
+  if (visible || window->widget.status_shown()) window->widget.status()->setVisible(visible);
   events_posted();
 }
 
-bool window_status_visible(const Window* window) { return !window->widget.status->isHidden(); }
+bool window_status_visible(const Window* window) { return window->widget.status_shown(); }
 
 void window_status_set_text(Window* window, const char* text_utf8) {
-  window->widget.status_text->setText(QString::fromUtf8(text_utf8));
+  window->widget.status_label()->setText(QString::fromUtf8(text_utf8));
   events_posted();
 }
 
 int32_t window_status_height(const Window* window) {
-  return window->widget.status->sizeHint().height();
+  // The bar is made on first need, even by this question.
+  return const_cast<Window*>(window)->widget.status()->sizeHint().height();
 }
 
 ScreenMetrics screen_metrics() {
