@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include <sys/mman.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
@@ -17,6 +19,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/application.h"
@@ -50,6 +53,45 @@ uint32_t colour_reference(const QColor& colour) {
 
 QRgb rgb_of_reference(uint32_t colour) {
   return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+// A picture this large lies on transparent huge pages: its first fill then
+// costs one page fault per 2 MB instead of one per 4 kB (300 for a window
+// of 640 x 480), and one zeroing by the kernel. A smaller one, or one the
+// kernel gives no huge pages, is allocated as any image.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePictureBytes = std::size_t{1} << 20;
+
+struct PictureMapping {
+  void* start;
+  std::size_t length;
+};
+
+void release_picture_mapping(void* info) {
+  auto* mapping = static_cast<PictureMapping*>(info);
+  munmap(mapping->start, mapping->length);
+  delete mapping;
+}
+
+// An image of the size, in the format of the window's pictures; its
+// contents are undefined.
+QImage new_picture(const QSize& size) {
+  const std::size_t line = std::size_t(size.width()) * 4;
+  const std::size_t bytes = line * std::size_t(size.height());
+  if (bytes < kHugePictureBytes) return QImage(size, QImage::Format_RGB32);
+  const std::size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  // Mapped one huge page larger, so that an aligned run of the length fits.
+  void* area =
+      mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return QImage(size, QImage::Format_RGB32);
+  const auto base = reinterpret_cast<std::uintptr_t>(area);
+  const std::uintptr_t start = (base + kHugePage - 1) & ~(kHugePage - 1);
+  if (start > base) munmap(area, start - base);
+  munmap(reinterpret_cast<void*>(start + length), base + kHugePage - start);
+  void* pixels = reinterpret_cast<void*>(start);
+  madvise(pixels, length, MADV_HUGEPAGE);
+  return QImage(static_cast<uchar*>(pixels), size.width(), size.height(), qsizetype(line),
+                QImage::Format_RGB32, release_picture_mapping, new PictureMapping{pixels, length});
 }
 
 Rect rect_of(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
@@ -225,7 +267,7 @@ class VorlinProgClass : public QWidget {
   // A picture of the new size that keeps what the old one showed.
   void keep_picture(const QSize& new_size) {
     QImage kept = picture;
-    picture = QImage(new_size, QImage::Format_RGB32);
+    picture = platform::new_picture(new_size);
     picture.fill(fill);
     if (!kept.isNull()) {
       QPainter painter(&picture);

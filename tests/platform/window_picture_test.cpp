@@ -1,0 +1,64 @@
+// The client picture of a window of the run-time's class, small and large
+// (a large one lies on memory of its own): what is drawn is read back, a
+// resize keeps what was shown and fills the new part with the background.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/event_loop.h"
+#include "platform/window.h"
+
+namespace {
+
+// Colour references (red in the low byte) and the pixels read back
+// (red in the high one).
+constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000;
+constexpr uint32_t kRedPixel = 0xFF0000, kBluePixel = 0x0000FF, kGreenPixel = 0x00FF00;
+
+uint32_t pixel(platform::Window* window, int32_t x, int32_t y) {
+  uint32_t value = 0;
+  platform::window_read_client(window, x, y, 1, 1, &value);
+  return value;
+}
+
+void settle() {
+  for (int i = 0; i < 4; ++i) platform::events_dispatch();
+}
+
+class WindowPicture : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(WindowPicture, KeepsWhatItShowedThroughResizes) {
+  platform::application_require(true);
+  const int32_t side = GetParam();
+  platform::Window* window = platform::window_create("picture", {0, 0, side, side});
+  ASSERT_NE(window, nullptr);
+  platform::window_set_visible(window, true);
+  settle();
+  platform::window_set_background(window, kBlue);
+  platform::window_fill(window, 0, 0, side / 2, side / 2, kRed);
+  const uint8_t row[4] = {1, 1, 1, 1};
+  const uint8_t* rows[1] = {row};
+  const uint32_t colours[2] = {0, 0xFF000000u | 0x00FF00};
+  platform::window_draw_indices(window, side - 4, side - 1, 4, 1, rows, colours);
+  EXPECT_EQ(pixel(window, 0, 0), kRedPixel);
+  EXPECT_EQ(pixel(window, side / 2, side / 2), kBluePixel);
+  EXPECT_EQ(pixel(window, side - 1, side - 1), kGreenPixel);
+
+  platform::window_set_outer_rect(window, {0, 0, side + 100, side + 50});
+  settle();
+  const platform::Rect client = platform::window_client_rect(window);
+  ASSERT_GT(client.width, side);
+  ASSERT_GT(client.height, side);
+  EXPECT_EQ(pixel(window, 0, 0), kRedPixel);
+  EXPECT_EQ(pixel(window, side - 1, side - 1), kGreenPixel);
+  EXPECT_EQ(pixel(window, client.width - 1, client.height - 1), kBluePixel);
+  platform::window_destroy(window);
+}
+
+// 100 x 100 takes the image allocation of any size, 1000 x 1000 the large
+// pictures' own.
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowPicture, ::testing::Values(100, 1000));
+
+}  // namespace
