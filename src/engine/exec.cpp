@@ -95,32 +95,60 @@ AnyHandler unrounded_form(AnyHandler handler) {
 
 namespace {
 
-// The double forms, looked up for every operand and number assignment
-// compiled: an open-addressed table keyed by the handler's address, at most
-// half full (the operators' forms are some 150).
+// The double forms and the assignment forms, looked up for every operand
+// and number assignment compiled: open-addressed tables keyed by the
+// handler's address, at most half full (the operators' forms are some 150).
+constexpr uint32_t kFormSlots = 1024;
+
+// The slot of handler in table, or the free slot where it would go.
+template <typename Slot>
+Slot& form_slot(Slot (&table)[kFormSlots], AnyHandler handler) {
+  uint64_t key = reinterpret_cast<uintptr_t>(handler) >> 4;
+  uint32_t i = static_cast<uint32_t>(key * 0x9E3779B97F4A7C15ull >> 54);  // 10 bits
+  while (table[i].handler != nullptr && table[i].handler != handler) i = (i + 1) % kFormSlots;
+  return table[i];
+}
+
 struct DoubleForm {
   AnyHandler handler;  // nullptr: a free slot
   AnyHandler twin;
 };
-constexpr uint32_t kDoubleFormSlots = 1024;
-DoubleForm g_double_forms[kDoubleFormSlots];
+DoubleForm g_double_forms[kFormSlots];
 uint32_t g_double_form_count = 0;
 
-// The slot of handler, or the free slot where it would go.
-DoubleForm& double_form_slot(AnyHandler handler) {
-  uint64_t key = reinterpret_cast<uintptr_t>(handler) >> 4;
-  uint32_t i = static_cast<uint32_t>(key * 0x9E3779B97F4A7C15ull >> 54);  // 10 bits
-  while (g_double_forms[i].handler != nullptr && g_double_forms[i].handler != handler) {
-    i = (i + 1) % kDoubleFormSlots;
-  }
-  return g_double_forms[i];
-}
+DoubleForm& double_form_slot(AnyHandler handler) { return form_slot(g_double_forms, handler); }
+
+// Keyed by the double form; one handler per target form.
+constexpr int32_t kTargetForms = 4;
+struct AssignmentForm {
+  AnyHandler handler;  // nullptr: a free slot
+  AnyHandler by_target[kTargetForms];
+};
+AssignmentForm g_assignment_forms[kFormSlots];
+uint32_t g_assignment_form_count = 0;
 
 }  // namespace
 
+void mark_assignment_form(AnyHandler double_form, int32_t form, AnyHandler handler) {
+  if (form < 0 || form >= kTargetForms) return;
+  AssignmentForm& f = form_slot(g_assignment_forms, double_form);
+  if (f.handler == nullptr) {
+    if (g_assignment_form_count == kFormSlots / 2) return;
+    f.handler = double_form;
+    ++g_assignment_form_count;
+  }
+  if (f.by_target[form] == nullptr) f.by_target[form] = handler;
+}
+
+AnyHandler assignment_form(AnyHandler double_form, int32_t form) {
+  if (double_form == nullptr || form < 0 || form >= kTargetForms) return nullptr;
+  const AssignmentForm& f = form_slot(g_assignment_forms, double_form);
+  return f.handler == nullptr ? nullptr : f.by_target[form];
+}
+
 void mark_double_form(AnyHandler handler, AnyHandler twin) {
   DoubleForm& f = double_form_slot(handler);
-  if (f.handler != nullptr || g_double_form_count == kDoubleFormSlots / 2) return;
+  if (f.handler != nullptr || g_double_form_count == kFormSlots / 2) return;
   f = {handler, twin};
   ++g_double_form_count;
 }

@@ -389,6 +389,18 @@ inline double run_double() {
   return handler_as<DoubleHandler>(q)();
 }
 
+// Assignment forms. A number assignment whose value runs in its double form
+// may be performed by one handler of the value's module instead of two
+// calls: the assignment's item (its target's data as the assignment has
+// them) takes the handler that the double form names for the target's
+// variable form (engine::Form of variables.h), and the value's items follow
+// unchanged. Such a handler performs the value's first item in place (ep
+// steps over it; it runs the operands after it), stores exactly what the
+// double form gives as the assignment would, and leaves ep after the value.
+void mark_assignment_form(AnyHandler double_form, int32_t form, AnyHandler handler);
+// The handler for a double form and a target form, or nullptr.
+AnyHandler assignment_form(AnyHandler double_form, int32_t form);
+
 // Splits a double into the data words of a number_constant item (low word
 // in data1) and back.
 void split_double(double value, int32_t& data1, int32_t& data2);

@@ -307,7 +307,8 @@ bool variable_assign_rule(int32_t index) {
     ExecItem& value = code_at(start + 1);
     double ignored;
     if (use_double_form(value)) {
-      code_at(start).handler = handler_tables().assign_double_number[r.form];
+      AnyHandler fused = assignment_form(value.handler, r.form);
+      code_at(start).handler = fused ? fused : handler_tables().assign_double_number[r.form];
     } else if (!stored_number(&value, ignored)) {
       code_at(start).handler = handler_tables().assign_computed_number[r.form];
       // The assignment rounds the value into its element itself.

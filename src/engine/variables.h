@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/exec.h"
+#include "values/globals.h"
 #include "values/value_buffer.h"
 
 namespace values {
@@ -27,6 +28,17 @@ int32_t advance_list_index(values::ListDescriptor& d);
 // where count is the buffer's count at the access and i the list's index.
 enum Form : uint8_t { kGlobal, kGlobalList, kLocal, kLocalList };
 constexpr int kFormCount = 4;
+
+// Stores a number assignment's value into its element as the assignment
+// does, for the global and local forms; noted_count is the number buffer's
+// count before the value ran. An element outside the buffer is not written.
+template <Form F>
+inline void store_assigned_number(const ExecItem& item, int32_t noted_count, double value) {
+  static_assert(F == kGlobal || F == kLocal);
+  int32_t p = F == kGlobal ? item.data1 : noted_count - item.data1;
+  if (static_cast<uint32_t>(p) < static_cast<uint32_t>(values::g_numbers.count))
+    values::g_numbers.data[p] = value;
+}
 
 struct Reference {
   Form form;

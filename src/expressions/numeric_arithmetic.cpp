@@ -6,6 +6,7 @@
 
 #include "core/process_constants.h"
 #include "engine/params.h"
+#include "engine/variables.h"
 #include "expressions/numeric_functions.h"
 #include "expressions/operand_shapes.h"
 
@@ -188,6 +189,24 @@ struct BinaryDouble {
 template <typename Step>
 constexpr auto kDoubleHandlers = shape_handlers<BinaryDouble<Step>>();
 
+// The assignment form of a double form (engine::assignment_form): the
+// number assignment of the item before the operator's header, to a global
+// or local variable, in one handler.
+template <typename Step, engine::Form Target>
+struct AssignBinary {
+  template <Operand A, Operand B>
+  static void run() {
+    const ExecItem& assignment = engine::self();
+    int32_t noted_count = values::g_numbers.count;
+    ++engine::ep;  // the operator's header, performed here
+    double value = BinaryDouble<Step>::template run<A, B>();
+    engine::store_assigned_number<Target>(assignment, noted_count, value);
+  }
+};
+
+template <typename Step, engine::Form Target>
+constexpr auto kAssignHandlers = shape_handlers<AssignBinary<Step, Target>>();
+
 template <typename Step>
 AnyHandler refine_binary(ExecItem* header, ExecItem* last_operand) {
   return refine_by_shapes<Binary<Step, true>>(header, last_operand);
@@ -210,6 +229,10 @@ void mark_folding_rounded(NumberHandler group) {
     if (Step::kHasExact && is_sse(a) && is_sse(b)) {
       engine::mark_double_form(engine::any(kBinaryHandlers<Step>[i]),
                                engine::any(kDoubleHandlers<Step>[i]));
+      engine::mark_assignment_form(engine::any(kDoubleHandlers<Step>[i]), engine::kGlobal,
+                                   engine::any(kAssignHandlers<Step, engine::kGlobal>[i]));
+      engine::mark_assignment_form(engine::any(kDoubleHandlers<Step>[i]), engine::kLocal,
+                                   engine::any(kAssignHandlers<Step, engine::kLocal>[i]));
     }
   }
 }

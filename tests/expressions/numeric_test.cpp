@@ -18,6 +18,7 @@
 #include "engine/exec.h"
 #include "engine/identifiers.h"
 #include "engine/scoped_translations.h"
+#include "engine/variables.h"
 #include "expressions/domain_fixture.h"
 #include "expressions/numeric_functions.h"
 #include "expressions/tree_fixture.h"
@@ -199,6 +200,32 @@ bool run_double_form(tree::Compiled& c, double& result) {
   return true;
 }
 
+// The assignment forms of an operator item already in its double form, each
+// run as a number assignment of the item to the number element target, by
+// its global and its local form (engine::assignment_form); false when the
+// double form has none. The element is compiled before the item, so that
+// the local form's offset holds.
+bool run_assignment_forms(tree::Compiled& c, int32_t target, double (&stored)[2]) {
+  const engine::Form forms[] = {engine::kGlobal, engine::kLocal};
+  for (int f = 0; f < 2; ++f) {
+    AnyHandler handler = engine::assignment_form(c.item(0).handler, forms[f]);
+    if (handler == nullptr) return false;
+    int32_t data1 = forms[f] == engine::kGlobal ? target : g_numbers.count - target;
+    std::vector<ExecItem> items{{handler, data1, 0, 0}};
+    for (int32_t i = 0; i < c.items(); ++i) items.push_back(c.item(i));
+    g_numbers.data[target] = 12345.0;  // no operand gives it
+    {
+      engine::SavedEp saved;
+      engine::ep = items.data() + 1;
+      engine::handler_as<engine::CommandHandler>(items.data())();
+      const ExecItem* end = engine::ep;
+      EXPECT_EQ(end, items.data() + items.size());
+    }
+    stored[f] = g_numbers.data[target];
+  }
+  return true;
+}
+
 // Values that expose rounding, ties, overflow, signed zeros and not-a-number.
 const double kEdgeValues[] = {0.0, -0.0, 1.0, -1.5, 3.0, 1e16, 0.1, 1e308, -1e308, 5e-324,
                               0x1.fffffffffffffp-1, 1.0 + 0x1p-52,
@@ -229,13 +256,14 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
     // double run where both operands are doubles: the sum, difference or
     // product computed in double where it is exact.
     struct Results {
-      double special, unrounded, in_double;
-      bool has_double_form;
+      double special, unrounded, in_double, assigned[2];
+      bool has_double_form, has_assignment_forms;
     };
     std::vector<Results> results;
     for (double a : kEdgeValues) {
       for (double b : kEdgeValues) {
         for (int shape = 0; shape < kShapes * kShapes; ++shape) {
+          int32_t target = g_numbers.add(0.0);
           Compiled c(expression(op.id, a, b, shape));
           ASSERT_TRUE(c.compiled());
           ExecItem& header = c.item(0);
@@ -252,6 +280,9 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
           EXPECT_EQ(r.has_double_form, (op.id <= 41 || op.id == 89) &&
                                            shape / kShapes < kSseShapes &&
                                            shape % kShapes < kSseShapes);
+          // Every double form of an operator has its assignment forms.
+          r.has_assignment_forms = r.has_double_form && run_assignment_forms(c, target, r.assigned);
+          EXPECT_EQ(r.has_assignment_forms, r.has_double_form);
           results.push_back(r);
         }
       }
@@ -270,10 +301,14 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
           double general = c.run_number();
           const Results& r = results[n++];
           EXPECT_TRUE(same(r.special, general) && same(r.unrounded, general) &&
-                      (!r.has_double_form || same(r.in_double, general)))
+                      (!r.has_double_form || same(r.in_double, general)) &&
+                      (!r.has_assignment_forms ||
+                       (same(r.assigned[0], general) && same(r.assigned[1], general))))
               << "id " << op.id << " of " << show(a) << " and " << show(b) << " in shape " << shape
               << ": " << show(r.special) << ", unrounded " << show(r.unrounded) << ", in double "
-              << (r.has_double_form ? show(r.in_double) : "-") << ", expected " << show(general);
+              << (r.has_double_form ? show(r.in_double) : "-") << ", assigned "
+              << (r.has_assignment_forms ? show(r.assigned[0]) + " " + show(r.assigned[1]) : "-")
+              << ", expected " << show(general);
         }
       }
     }
@@ -311,12 +346,16 @@ TEST_F(NumericTest, DoubleFormsAgreeWithTheGeneralHandlerOnRandomOperands) {
   std::vector<std::pair<double, double>> pairs;
   for (int i = 0; i < 3000; ++i) pairs.emplace_back(any_operand(), any_operand());
   for (int32_t id : {39, 40, 41, 89}) {
-    std::vector<double> in_double;
+    std::vector<double> in_double, assigned;
     for (auto [a, b] : pairs) {
+      int32_t target = g_numbers.add(0.0);
       Compiled c(F(id, {N(a), N(b)}));
-      double result = 0;
+      double result = 0, stored[2];
       ASSERT_TRUE(run_double_form(c, result));
+      ASSERT_TRUE(run_assignment_forms(c, target, stored));
       in_double.push_back(result);
+      assigned.push_back(stored[0]);
+      assigned.push_back(stored[1]);
     }
     engine::Translation general_entry = *engine::find_translation(id, ResultKind::kNumber);
     general_entry.refine = nullptr;
@@ -324,9 +363,11 @@ TEST_F(NumericTest, DoubleFormsAgreeWithTheGeneralHandlerOnRandomOperands) {
     for (size_t i = 0; i < pairs.size(); ++i) {
       auto [a, b] = pairs[i];
       double general = evaluate(F(id, {N(a), N(b)}));
-      EXPECT_TRUE(same(in_double[i], general))
+      EXPECT_TRUE(same(in_double[i], general) && same(assigned[2 * i], general) &&
+                  same(assigned[2 * i + 1], general))
           << "id " << id << " of " << show(a) << " and " << show(b) << ": in double "
-          << show(in_double[i]) << ", expected " << show(general);
+          << show(in_double[i]) << ", assigned " << show(assigned[2 * i]) << " "
+          << show(assigned[2 * i + 1]) << ", expected " << show(general);
     }
   }
 }
