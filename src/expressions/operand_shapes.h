@@ -34,8 +34,11 @@ inline Operand take_shape(engine::ExecItem* q) {
   return Operand::kRun;
 }
 
+// The readers below are forced inline: they are a few instructions each in
+// every shape handler, and the compiler's unit growth limit otherwise leaves
+// some of them out of line in a file of many handlers.
 template <Operand S>
-inline double stored_operand(const engine::ExecItem* q) {
+[[gnu::always_inline]] inline double stored_operand(const engine::ExecItem* q) {
   if constexpr (S == Operand::kConstant) {
     return engine::constant_value(q);
   } else if constexpr (S == Operand::kGlobal) {
@@ -54,7 +57,7 @@ constexpr bool is_sse(Operand s) { return s <= Operand::kDouble; }
 // and reload; held across the call of the second operand, it is kept as a
 // double, which is cheaper to keep than an extended value.
 template <Operand S, bool KeepExtended>
-inline auto first_operand() {
+[[gnu::always_inline]] inline auto first_operand() {
   using Value = std::conditional_t<KeepExtended, long double, double>;
   engine::ExecItem* q = engine::ep++;
   if constexpr (S == Operand::kRun) {
@@ -70,7 +73,7 @@ inline auto first_operand() {
 
 // The next operand as run_number gives it.
 template <Operand S>
-inline long double next_operand() {
+[[gnu::always_inline]] inline long double next_operand() {
   engine::ExecItem* q = engine::ep++;
   if constexpr (S == Operand::kRun || S == Operand::kRounded) {
     return engine::handler_as<engine::NumberHandler>(q)();
@@ -83,7 +86,7 @@ inline long double next_operand() {
 
 // The same for a shape whose value is a double in an SSE register, kept so.
 template <Operand S>
-inline double next_double() {
+[[gnu::always_inline]] inline double next_double() {
   static_assert(is_sse(S));
   engine::ExecItem* q = engine::ep++;
   if constexpr (S == Operand::kDouble) {
