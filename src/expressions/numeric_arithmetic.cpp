@@ -58,7 +58,7 @@ struct Multiply {
   // least 2^-960 rules out; a split or partial product that overflows gives
   // not-a-number. A zero product is exact when an operand is zero, otherwise
   // it underflowed.
-  static bool exact(double a, double b, double& product) {
+  [[gnu::always_inline]] static bool exact(double a, double b, double& product) {
     product = a * b;
     if (!(std::fabs(product) >= 0x1p-960)) return product == 0 && (a == 0 || b == 0);
     double a_high, a_low, b_high, b_low;
@@ -68,7 +68,7 @@ struct Multiply {
     return error == 0;
   }
   // value = high + low, each of at most 26 significant bits.
-  static void split(double value, double& high, double& low) {
+  [[gnu::always_inline]] static void split(double value, double& high, double& low) {
     double scaled = 134217729.0 * value;  // 2^27 + 1
     high = scaled - (scaled - value);
     low = value - high;
