@@ -1,5 +1,6 @@
 // Arithmetic operators and the integer-part functions.
 #include <array>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -53,14 +54,25 @@ struct Subtract {
 struct Multiply {
   static constexpr bool kHasExact = true;
   long double operator()(long double a, long double b) const { return a * b; }
-  // The product's rounding error, exactly (Dekker's product over Veltkamp's
+  // First the cheap test: operands whose low 27 significand bits are all
+  // clear (integers up to 2^26 among them) have at most 26 significant bits
+  // each, so their exact product has at most 52 and is a double unless it
+  // leaves the normal range; a rounded product from 2^-1022 to the largest
+  // finite double then is that exact product. (Zeros, infinities and
+  // not-a-number pass the bit test and fail the range test.) Otherwise the
+  // product's rounding error, exactly (Dekker's product over Veltkamp's
   // split), as long as no partial product underflows, which a product of at
   // least 2^-960 rules out; a split or partial product that overflows gives
   // not-a-number. A zero product is exact when an operand is zero, otherwise
   // it underflowed.
   [[gnu::always_inline]] static bool exact(double a, double b, double& product) {
     product = a * b;
-    if (!(std::fabs(product) >= 0x1p-960)) return product == 0 && (a == 0 || b == 0);
+    uint64_t low_bits = (std::bit_cast<uint64_t>(a) | std::bit_cast<uint64_t>(b)) & 0x7ffffff;
+    double magnitude = std::fabs(product);
+    if ((low_bits == 0) & (magnitude >= 0x1p-1022) & (magnitude <= 0x1.fffffffffffffp1023))
+        [[likely]]
+      return true;
+    if (!(magnitude >= 0x1p-960)) return product == 0 && (a == 0 || b == 0);
     double a_high, a_low, b_high, b_low;
     split(a, a_high, a_low);
     split(b, b_high, b_low);

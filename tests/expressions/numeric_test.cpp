@@ -317,14 +317,22 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
 
 // The double forms of +, -, * and mod on random operands of the kinds where
 // the double result is exact or just misses: integers on both sides of 2^53
-// and of 2^63,
+// and of 2^63, integers on both sides of 2^26 and significands of 26 and 27
+// bits scaled to where a product leaves the normal range,
 // short significands at any scale, values one rounding step apart, and any
 // bit pattern (subnormals, infinities, not-a-number among them).
 TEST_F(NumericTest, DoubleFormsAgreeWithTheGeneralHandlerOnRandomOperands) {
   std::mt19937_64 random(53);
   auto any_operand = [&]() -> double {
     uint64_t bits = random();
-    switch (bits % 5) {
+    switch (bits % 6) {
+      case 5: {
+        // 2^26 - 2 .. 2^26 + 1 (a 27-bit integer), or such a significand
+        // scaled to 2^512 or 2^-511, whose squares are near 2^1024 and 2^-1022.
+        double integer = 0x1p26 + static_cast<double>(static_cast<int>(random() % 4) - 2);
+        int scale = bits & 32 ? 0 : (bits & 64 ? 486 : -537);
+        return std::ldexp(integer, scale) * (bits & 8 ? -1 : 1);
+      }
       case 0:
         return static_cast<double>(static_cast<int64_t>(random() >> 9)) * (bits & 8 ? -1 : 1);
       case 4:
