@@ -10,7 +10,6 @@ enum ExitCode : int {
   // A bad command line, the colour table missing or damaged, the program
   // image not found, unreadable or damaged.
   kExitCannotStart = 251,
-  kExitNoMainWindow = 252,  // the window system gives no main window
   kExitOutOfMemory = 253,
 };
 
