@@ -12,8 +12,10 @@ namespace ui {
 namespace {
 
 bool same_face(const platform::RichFormat& a, const platform::RichFormat& b) {
+  // An empty face may come with a null pointer, which memcmp may not be given.
   return a.face_length == b.face_length &&
-         std::memcmp(a.face, b.face, static_cast<size_t>(a.face_length) * sizeof(char16_t)) == 0;
+         (a.face_length == 0 ||
+          std::memcmp(a.face, b.face, static_cast<size_t>(a.face_length) * sizeof(char16_t)) == 0);
 }
 
 bool same_format(const platform::RichFormat& a, const platform::RichFormat& b) {

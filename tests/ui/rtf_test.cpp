@@ -174,6 +174,18 @@ TEST(RtfWriter, WritesCharactersOfTheCodePageAsBytesAndOthersAsUnicode) {
   EXPECT_EQ(read(once), "[]\u010d\u05d0");
 }
 
+TEST(RtfWriter, RunsInTheEditsOwnFaceWithoutAFaceNameAreOneGroupOfText) {
+  // Runs in the edit's own face carry no face name at all (a null pointer).
+  const char16_t first[] = u"one ";
+  const char16_t second[] = u"two";
+  ui::RtfWriter writer(1252);
+  writer.add(platform::RichRun{{}, first, 4});
+  writer.add(platform::RichRun{{}, second, 3});
+  Text text = writer.finish();
+  EXPECT_EQ(read(str(text)), "[]one two");
+  text_release(text);
+}
+
 TEST(RtfWriter, AnEmptyDocumentIsAnEmptyGroup) {
   ui::RtfWriter writer(1252);
   Text text = writer.finish();
