@@ -29,35 +29,19 @@ namespace {
 SpriteLookHook g_sprite_look_hook = nullptr;
 BoardMapHook g_board_map_hook = nullptr;
 
-// The descriptor of a local list, list offset n from the top, or null.
-ListDescriptor* local_descriptor(int32_t n) {
-  int32_t position = g_lists.count - n;
-  return static_cast<uint32_t>(position) < static_cast<uint32_t>(g_lists.count)
-             ? &g_lists.data[position]
-             : nullptr;
-}
-
-ListDescriptor* global_descriptor(int32_t index) {
-  return static_cast<uint32_t>(index) < static_cast<uint32_t>(g_lists.count) ? &g_lists.data[index]
-                                                                             : nullptr;
-}
-
 template <Form F>
 ListDescriptor* descriptor_of(const ExecItem& item) {
-  return F == kGlobalList ? global_descriptor(item.data2) : local_descriptor(item.data2);
+  return F == kGlobalList ? global_list_descriptor(item.data2) : local_list_descriptor(item.data2);
 }
 
 }  // namespace
 
-int32_t advance_list_index(ListDescriptor& d) {
-  int32_t i = d.index;
-  if (d.step != 0 && d.size > 0) {
-    int64_t next = static_cast<int64_t>(i) + d.step;
-    if (next < 0 || next >= d.size) next = ((next % d.size) + d.size) % d.size;
-    d.index = static_cast<int32_t>(next);
-  }
-  return i;
+int32_t wrap_list_index(int64_t next, int32_t size) {
+  return static_cast<int32_t>(((next % size) + size) % size);
 }
+
+long double global_list_number() { return number_element_at<kGlobalList>(&self()); }
+long double local_list_number() { return number_element_at<kLocalList>(&self()); }
 
 namespace {
 
@@ -180,7 +164,7 @@ void assign_handler() {
 // The double form of a number list element's read.
 template <Form F>
 double number_element_double() {
-  return ReadAt<F>::template get<ResultKind::kNumber>();
+  return number_element_at<F>(&self());
 }
 
 struct HandlerTables {
@@ -197,6 +181,10 @@ void fill_form(HandlerTables& t) {
     t.read[static_cast<int>(K)][F] = any(global_number);
   } else if constexpr (K == ResultKind::kNumber && F == kLocal) {
     t.read[static_cast<int>(K)][F] = any(local_number);
+  } else if constexpr (K == ResultKind::kNumber && F == kGlobalList) {
+    t.read[static_cast<int>(K)][F] = any(global_list_number);
+  } else if constexpr (K == ResultKind::kNumber && F == kLocalList) {
+    t.read[static_cast<int>(K)][F] = any(local_list_number);
   } else {
     t.read[static_cast<int>(K)][F] = value_handler<K, ReadAt<F>>();
   }
@@ -281,7 +269,8 @@ bool resolve_reference(ResultKind kind, int32_t index, Reference& r) {
 }
 
 ListDescriptor* list_descriptor(Form form, const ExecItem& item) {
-  return form == kGlobalList ? global_descriptor(item.data2) : local_descriptor(item.data2);
+  return form == kGlobalList ? global_list_descriptor(item.data2)
+                             : local_list_descriptor(item.data2);
 }
 
 namespace {
@@ -398,12 +387,17 @@ template <Setting W, Form F, Source S>
 void set_setting() {
   const ExecItem& item = self();
   int32_t a = setting_param<S>();
-  if (ListDescriptor* d = descriptor_of<F>(item); d && d->size > 0) {
-    if constexpr (W == Setting::kIndex) {
-      d->index = reduce_index(a, d->size);
-    } else {
-      d->step = reduce_step(a, d->size);
+  ListDescriptor* d = descriptor_of<F>(item);
+  if (!d) return;
+  if constexpr (W == Setting::kIndex) {
+    // An index in range, the common case, is its own reduction.
+    if (a >= 0 && a < d->size) [[likely]] {
+      d->index = a;
+      return;
     }
+    if (d->size > 0) d->index = reduce_index(a, d->size);
+  } else {
+    if (d->size > 0) d->step = reduce_step(a, d->size);
   }
 }
 

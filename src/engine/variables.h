@@ -14,10 +14,6 @@ struct SpriteData;
 
 namespace engine {
 
-// Index use of a list element: returns the current index, then advances it
-// by the step, wrapped into 0 .. size - 1.
-int32_t advance_list_index(values::ListDescriptor& d);
-
 // The four places a variable lives, and the data of a reference's item:
 //   kGlobal      data1 = buffer index d                   element d
 //   kGlobalList  data1 = d of the first element,          element d + i
@@ -38,6 +34,68 @@ inline void store_assigned_number(const ExecItem& item, int32_t noted_count, dou
   int32_t p = F == kGlobal ? item.data1 : noted_count - item.data1;
   if (static_cast<uint32_t>(p) < static_cast<uint32_t>(values::g_numbers.count))
     values::g_numbers.data[p] = value;
+}
+
+// The descriptor of a global list (its descriptor index) or of a local list
+// (its offset n from the top of the descriptors), or null when there is
+// none.
+inline values::ListDescriptor* global_list_descriptor(int32_t index) {
+  values::ValueBuffer<values::ListDescriptor>& lists = values::g_lists;
+  return static_cast<uint32_t>(index) < static_cast<uint32_t>(lists.count) ? &lists.data[index]
+                                                                           : nullptr;
+}
+inline values::ListDescriptor* local_list_descriptor(int32_t n) {
+  values::ValueBuffer<values::ListDescriptor>& lists = values::g_lists;
+  int32_t position = lists.count - n;
+  return static_cast<uint32_t>(position) < static_cast<uint32_t>(lists.count)
+             ? &lists.data[position]
+             : nullptr;
+}
+
+// Index use of a list element: returns the current index, then advances it
+// by the step, wrapped into 0 .. size - 1. Every element access takes it,
+// so it is inline; wrap_list_index reduces an index past either end.
+int32_t wrap_list_index(int64_t next, int32_t size);
+[[gnu::always_inline]] inline int32_t advance_list_index(values::ListDescriptor& d) {
+  int32_t i = d.index;
+  if (d.step != 0 && d.size > 0) {
+    int64_t next = static_cast<int64_t>(i) + d.step;
+    d.index = static_cast<uint64_t>(next) < static_cast<uint64_t>(d.size)
+                  ? static_cast<int32_t>(next)
+                  : wrap_list_index(next, d.size);
+  }
+  return i;
+}
+
+// A number list element read of the list form F (kGlobalList, kLocalList):
+// the element at the list's index, which then advances by the step; an
+// element outside the buffer reads as 0.
+template <Form F>
+[[gnu::always_inline]] inline double number_element_at(const ExecItem* q) {
+  static_assert(F == kGlobalList || F == kLocalList);
+  values::ValueBuffer<double>& numbers = values::g_numbers;
+  values::ListDescriptor* d =
+      F == kGlobalList ? global_list_descriptor(q->data2) : local_list_descriptor(q->data2);
+  int32_t i = d ? advance_list_index(*d) : 0;
+  int32_t p = (F == kGlobalList ? q->data1 : numbers.count - q->data1) + i;
+  if (static_cast<uint32_t>(p) < static_cast<uint32_t>(numbers.count)) [[likely]]
+    return numbers.data[p];
+  return 0.0;
+}
+
+// The read handlers of number list elements. Parents of number operands may
+// perform such an item in place with number_element_value instead of calling
+// it (expressions/operand_shapes.h), as run_number performs the stored
+// numbers; the item keeps its handler for that.
+long double global_list_number();
+long double local_list_number();
+inline bool is_number_element(AnyHandler handler) {
+  return handler == any(global_list_number) || handler == any(local_list_number);
+}
+[[gnu::always_inline]] inline double number_element_value(const ExecItem* q) {
+  if (q->handler == any(global_list_number)) [[likely]]
+    return number_element_at<kGlobalList>(q);
+  return number_element_at<kLocalList>(q);
 }
 
 struct Reference {

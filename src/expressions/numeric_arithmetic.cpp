@@ -183,8 +183,10 @@ constexpr auto kBinaryHandlers = shape_handlers<Binary<Step, Round>>();
 // it exact, otherwise the rounded x87 result.
 template <typename Step>
 struct BinaryDouble {
+  // Forced inline: the assignment forms below are this and a store, and a
+  // list element operand, read in place, otherwise leaves it out of line.
   template <Operand A, Operand B>
-  static double run() {
+  [[gnu::always_inline]] static double run() {
     if constexpr (Step::kHasExact && is_sse(A) && is_sse(B)) {
       double a = first_operand<A, false>();
       double b = next_double<B>();

@@ -15,20 +15,23 @@
 #include <utility>
 
 #include "engine/exec.h"
+#include "engine/variables.h"
 
 namespace expressions {
 
-enum class Operand { kConstant, kGlobal, kLocal, kDouble, kRounded, kRun };
-constexpr int kOperandShapes = 6;
+enum class Operand { kConstant, kGlobal, kLocal, kElement, kDouble, kRounded, kRun };
+constexpr int kOperandShapes = 7;
 
-// kDouble: an item run in its double form (engine::use_double_form), which
-// taking the shape puts in; kRounded: an item whose handler returns a value
-// that is already a double (engine::is_rounded), which the first operand
-// therefore need not round.
+// kElement: a number list element read, performed in place
+// (engine::number_element_value); kDouble: an item run in its double form
+// (engine::use_double_form), which taking the shape puts in; kRounded: an
+// item whose handler returns a value that is already a double
+// (engine::is_rounded), which the first operand therefore need not round.
 inline Operand take_shape(engine::ExecItem* q) {
   if (q->handler == engine::any(engine::number_constant)) return Operand::kConstant;
   if (q->handler == engine::any(engine::global_number)) return Operand::kGlobal;
   if (q->handler == engine::any(engine::local_number)) return Operand::kLocal;
+  if (engine::is_number_element(q->handler)) return Operand::kElement;
   if (engine::use_double_form(*q)) return Operand::kDouble;
   if (engine::is_rounded(q->handler)) return Operand::kRounded;
   return Operand::kRun;
@@ -43,8 +46,11 @@ template <Operand S>
     return engine::constant_value(q);
   } else if constexpr (S == Operand::kGlobal) {
     return engine::global_value(q);
-  } else {
+  } else if constexpr (S == Operand::kLocal) {
     return engine::local_value(q);
+  } else {
+    static_assert(S == Operand::kElement);
+    return engine::number_element_value(q);
   }
 }
 

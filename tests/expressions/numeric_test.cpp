@@ -10,6 +10,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/translation_modules.h"
@@ -76,10 +77,40 @@ bool local_number_rule(int32_t item) {
   return true;
 }
 
+// Number list elements: a new list whose elements hold the constant, the
+// constant + 1, ... (g_next_list gives its descriptor: index 0, one element,
+// no step unless a test sets it), read in the global form, or in the local
+// form relative to the buffers' tops.
+constexpr int32_t kGlobalElement = 1004;
+constexpr int32_t kLocalElement = 1005;
+ListDescriptor g_next_list{0, 1, 0, 0};
+
+// The first element and the descriptor of a new list.
+std::pair<int32_t, int32_t> add_list(int32_t item) {
+  double value = g_number_constants[engine::tree_item(item).data_index];
+  int32_t first = g_numbers.count;
+  for (int32_t j = 0; j < g_next_list.size; ++j) g_numbers.add(value + j);
+  return {first, g_lists.add(g_next_list)};
+}
+
+bool global_element_rule(int32_t item) {
+  auto [first, list] = add_list(item);
+  engine::code_append(engine::global_list_number, first, list);
+  return true;
+}
+
+bool local_element_rule(int32_t item) {
+  auto [first, list] = add_list(item);
+  engine::code_append(engine::local_list_number, g_numbers.count - first, g_lists.count - list);
+  return true;
+}
+
 const engine::Translation kTestConstants[] = {
     engine::custom(kTextConstant, ResultKind::kText, text_constant_rule),
     engine::custom(kGlobalNumber, ResultKind::kNumber, global_number_rule),
     engine::custom(kLocalNumber, ResultKind::kNumber, local_number_rule),
+    engine::custom(kGlobalElement, ResultKind::kNumber, global_element_rule),
+    engine::custom(kLocalElement, ResultKind::kNumber, local_element_rule),
 };
 
 Node T(const std::string& text) {
@@ -171,10 +202,12 @@ TEST_F(NumericTest, PartialResultsAreStoredAsDoubles) {
 
 // An operand in each shape: a constant, a global, a local, an operator with
 // a double form (v * 1), a handler that returns doubles without one (v to
-// the power 1) and one that need not return doubles (the one-operand form
-// of +, which forwards its child).
-constexpr int kShapes = 6;
-constexpr int kSseShapes = 4;  // the first four give their value as a double
+// the power 1), one that need not return doubles (the one-operand form of
+// +, which forwards its child), and a list element in the global and in the
+// local form.
+constexpr int kShapes = 8;
+// The shapes that give their value as a double.
+bool gives_double(int shape) { return shape <= 3 || shape >= 6; }
 Node operand(int shape, double v) {
   switch (shape) {
     case 0:
@@ -187,8 +220,12 @@ Node operand(int shape, double v) {
       return F(41, {N(v), N(1)});
     case 4:
       return F(111, {N(v), N(1)});
-    default:
+    case 5:
       return F(39, {N(v)});
+    case 6:
+      return Node{kGlobalElement, {}, N(v).data_index};
+    default:
+      return Node{kLocalElement, {}, N(v).data_index};
   }
 }
 
@@ -278,8 +315,8 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
           header.handler = special_handler;
           r.has_double_form = run_double_form(c, r.in_double);
           EXPECT_EQ(r.has_double_form, (op.id <= 41 || op.id == 89) &&
-                                           shape / kShapes < kSseShapes &&
-                                           shape % kShapes < kSseShapes);
+                                           gives_double(shape / kShapes) &&
+                                           gives_double(shape % kShapes));
           // Every double form of an operator has its assignment forms.
           r.has_assignment_forms = r.has_double_form && run_assignment_forms(c, target, r.assigned);
           EXPECT_EQ(r.has_assignment_forms, r.has_double_form);
@@ -376,6 +413,59 @@ TEST_F(NumericTest, DoubleFormsAgreeWithTheGeneralHandlerOnRandomOperands) {
           << "id " << id << " of " << show(a) << " and " << show(b) << ": in double "
           << show(in_double[i]) << ", assigned " << show(assigned[2 * i]) << " "
           << show(assigned[2 * i + 1]) << ", expected " << show(general);
+    }
+  }
+}
+
+// A list element operand that a two-operand handler reads in place gives
+// the element at the list's index and advances the index as the element's
+// own handler does: with no step, with steps that wrap past either end,
+// and with an index outside the list's elements or the whole buffer.
+TEST_F(NumericTest, ElementOperandsReadAndAdvanceTheirListAsTheirHandlerDoes) {
+  const ListDescriptor lists[] = {{0, 3, 0, 0},       {1, 3, 1, 0}, {2, 3, 1, 0},  {0, 3, -1, 0},
+                                  {2, 3, 2, 0},       {5, 3, 0, 0}, {-2, 3, 0, 0}, {2, 3, -7, 0},
+                                  {1 << 30, 3, 1, 0}, {0, 1, 1, 0}};
+  struct Reads {
+    double first, second;
+    int32_t index;
+  };
+  // Two runs of 100 + element + 0.5 in both orders, global and local form.
+  auto reads = [](const ListDescriptor& list, int form, bool element_first, bool general) {
+    g_next_list = list;
+    Node element = operand(form, 100);
+    Compiled c(element_first ? F(39, {std::move(element), N(0.5)})
+                             : F(39, {N(0.5), std::move(element)}));
+    g_next_list = {0, 1, 0, 0};
+    EXPECT_TRUE(c.compiled());
+    EXPECT_EQ(c.item(0).handler == engine::any(expressions::numeric_add), general);
+    Reads r{};
+    r.first = c.run_number();
+    r.second = c.run_number();
+    r.index = g_lists.data[g_lists.count - 1].index;
+    return r;
+  };
+  std::vector<Reads> in_place;
+  for (const ListDescriptor& list : lists)
+    for (int form : {6, 7})
+      for (bool element_first : {true, false})
+        in_place.push_back(reads(list, form, element_first, false));
+  engine::Translation general_entry = *engine::find_translation(39, ResultKind::kNumber);
+  general_entry.refine = nullptr;
+  fixture::ScopedTranslations general_only(std::span(&general_entry, 1));
+  size_t n = 0;
+  for (const ListDescriptor& list : lists) {
+    for (int form : {6, 7}) {
+      for (bool element_first : {true, false}) {
+        Reads general = reads(list, form, element_first, true);
+        const Reads& r = in_place[n++];
+        EXPECT_TRUE(same(r.first, general.first) && same(r.second, general.second) &&
+                    r.index == general.index)
+            << "list at " << list.index << " of " << list.size << " step " << list.step
+            << (form == 6 ? ", global" : ", local") << (element_first ? ", first" : ", second")
+            << ": " << show(r.first) << " " << show(r.second) << " index " << r.index
+            << ", expected " << show(general.first) << " " << show(general.second) << " index "
+            << general.index;
+      }
     }
   }
 }
