@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "board/map.h"
 #include "program_fixture.h"
@@ -551,65 +552,44 @@ TEST(Lists, SettingCommandsReduceIntoRange) {
 // beyond 32 and 64 bits.
 TEST(Lists, IndexSettingsOfAnyValueLandOnTheReducedRoundedInteger) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
-  const double values[] = {0,
-                           1,
-                           3,
-                           4,
-                           5,
-                           6,
-                           9,
-                           10,
-                           -1,
-                           -4,
-                           -5,
-                           -6,
-                           0.5,
-                           1.5,
-                           2.5,
-                           4.5,
-                           -0.5,
-                           -1.5,
-                           -0.0,
-                           4.4,
-                           4.6,
-                           4.9999,
-                           0x1p-1074,
-                           2147483647.0,
-                           -2147483648.0,
-                           2147483648.0,
-                           -2147483649.0,
-                           1e10,
-                           0x1p53,
-                           0x1p63,
-                           -0x1p63,
-                           1e300,
-                           kInf,
-                           -kInf,
-                           std::numeric_limits<double>::quiet_NaN()};
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  // In range and at or beyond the size; negative; fractional, with ties
+  // and signed zeros; beyond 32 and 64 bits; not finite.
+  const std::vector<double> values[] = {
+      {0, 1, 3, 4, 5, 6, 9, 10},
+      {-1, -4, -5, -6},
+      {0.5, 1.5, 2.5, 4.5, -0.5, -1.5, -0.0, 4.4, 4.6, 4.9999, 0x1p-1074},
+      {2147483647.0, -2147483648.0, 2147483648.0, -2147483649.0, 1e10, 0x1p53, 0x1p63, -0x1p63},
+      {1e300, kInf, -kInf, kNaN}};
   constexpr int64_t kSize = 5;
   auto expected = [](double v) {
     double r = std::nearbyint(v);
     int64_t a = r >= -2147483648.0 && r <= 2147483647.0 ? static_cast<int64_t>(r) : INT32_MIN;
     return static_cast<double>(((a % kSize) + kSize) % kSize);
   };
-  for (double v : values) {
-    for (int source = 0; source < 4; ++source) {
-      if (source == 0 && !std::isfinite(v)) continue;  // no literal for these
-      Program p;
-      p.global(Program::list(kSize, {Program::var(engine::kRealId, "e")},
-                             {Program::setting(engine::kListIndexId, "li", 2)}));
-      p.global(Program::var(engine::kRealId, "g", v));
-      p.global(Program::var(engine::kRealId, "out", -1));
-      p.function("main", {}, {Program::var(engine::kRealId, "w")});
-      fixture::Item value = source == 0   ? num(v)
-                            : source == 1 ? p.ref("g")
-                            : source == 2 ? p.ref("w")
-                                          : plus(p.ref("g"), num("0"));
-      p.body("main", {p.set("w", p.ref("g")), p.ref("li").with({std::move(value)}),
-                      p.set("out", p.ref("li"))});
-      p.compile();
-      p.run();
-      EXPECT_EQ(p.number("out"), expected(v)) << v << " from source " << source;
+  for (const std::vector<double>& group : values) {
+    for (double v : group) {
+      // Two first indexes, so that a setting that stores nothing fails too.
+      for (double first : {1.0, 3.0}) {
+        for (int source = 0; source < 4; ++source) {
+          if (source == 0 && !std::isfinite(v)) continue;  // no literal for these
+          Program p;
+          p.global(Program::list(kSize, {Program::var(engine::kRealId, "e")},
+                                 {Program::setting(engine::kListIndexId, "li", first)}));
+          p.global(Program::var(engine::kRealId, "g", v));
+          p.global(Program::var(engine::kRealId, "out", -1));
+          p.function("main", {}, {Program::var(engine::kRealId, "w")});
+          fixture::Item value = source == 0   ? num(v)
+                                : source == 1 ? p.ref("g")
+                                : source == 2 ? p.ref("w")
+                                              : plus(p.ref("g"), num("0"));
+          p.body("main", {p.set("w", p.ref("g")), p.ref("li").with({std::move(value)}),
+                          p.set("out", p.ref("li"))});
+          p.compile();
+          p.run();
+          EXPECT_EQ(p.number("out"), expected(v)) << v << " from source " << source;
+        }
+      }
     }
   }
 }
