@@ -59,10 +59,14 @@ struct ClipRect {
 // Where the display's pixels go: the main window's client area, or a test.
 // Coordinates are client pixels, rows from the top.
 struct ScreenSink {
-  // width x height palette indices, row r from the top at rows[r]. A row
-  // that repeats the one before it (a zoom above 1) is the same pointer, so
-  // the screen may copy what it made of that row.
-  void (*draw)(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* const* rows);
+  // width x height palette indices, row r from the top at rows[r]: column
+  // i of the row is rows[r][columns[i]], or rows[r][i] when columns is null
+  // (the board at zoom 1), so that a zoomed board is scaled as the screen
+  // converts it, through no bitmap of its own. A row that repeats the one
+  // before it (a zoom above 1) is the same pointer, so the screen may copy
+  // what it made of that row.
+  void (*draw)(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* const* rows,
+               const int32_t* columns);
   // A rectangle of the window's background colour (a colour reference
   // 0x00BBGGRR).
   void (*fill)(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour);
@@ -106,16 +110,13 @@ struct Board {
   int32_t display_height = 1;
   int32_t offset_x = 0;
   int32_t offset_y = 0;
-  int32_t scaled_stride = 4;  // display width rounded up to a multiple of 4
-  bool scaling = false;       // display size differs from the board size
+  bool scaling = false;  // display size differs from the board size
 
-  // Scaling tables and the scaled bitmap (display rows from the top).
+  // Scaling tables (display rows from the top).
   int32_t* board_to_display_x = nullptr;  // board x -> display x
   int32_t* board_to_display_y = nullptr;  // board row from the top -> display y
   int32_t* display_to_board_x = nullptr;  // display x -> board x
   std::ptrdiff_t* display_row = nullptr;  // display row -> offset of its composite row
-  uint8_t* scaled = nullptr;
-  std::ptrdiff_t scaled_capacity = 0;
   // Where each row of the rectangle being sent starts.
   const uint8_t** send_rows = nullptr;
   int32_t send_rows_capacity = 0;

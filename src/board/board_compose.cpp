@@ -83,13 +83,10 @@ struct Composer {
       const Sprite& s = g_sprites[visible[i]];
       if (s.queued) continue;
       const Picture first = s.data->pictures[0];
-      candidates.set_count(candidates.count + 1);
-      candidates[candidates.count - 1] = {visible[i],
-                                          false,
-                                          floor_div(s.x, kCellPixels),
-                                          floor_div(int64_t{s.x} + first->width, kCellPixels),
-                                          floor_div(s.y, kCellPixels),
-                                          floor_div(int64_t{s.y} + first->height, kCellPixels)};
+      candidates.add({visible[i], false, floor_div(s.x, kCellPixels),
+                      floor_div(int64_t{s.x} + first->width, kCellPixels),
+                      floor_div(s.y, kCellPixels),
+                      floor_div(int64_t{s.y} + first->height, kCellPixels)});
     }
   }
 

@@ -62,12 +62,6 @@ void rebuild_scaling() {
   for (int32_t y = 0; y < b.display_height; ++y)
     b.display_row[y] =
         std::ptrdiff_t{b.height - std::min(round_int(y / zoom), b.height - 1) - 1} * b.width;
-  const std::ptrdiff_t scaled = std::ptrdiff_t{b.display_height} * b.scaled_stride;
-  if (scaled > b.scaled_capacity) {
-    core::mem_free(b.scaled);
-    b.scaled = static_cast<uint8_t*>(core::mem_allocate(scaled));
-    b.scaled_capacity = scaled;
-  }
 }
 
 void release_scaling() {
@@ -76,14 +70,11 @@ void release_scaling() {
   core::mem_free(b.board_to_display_y);
   core::mem_free(b.display_to_board_x);
   core::mem_free(b.display_row);
-  core::mem_free(b.scaled);
   core::mem_free(b.send_rows);
   b.send_rows = nullptr;
   b.send_rows_capacity = 0;
   b.board_to_display_x = b.board_to_display_y = b.display_to_board_x = nullptr;
   b.display_row = nullptr;
-  b.scaled = nullptr;
-  b.scaled_capacity = 0;
 }
 
 void board_set_screen(const ScreenSink* sink) { g_screen = sink; }
@@ -98,7 +89,7 @@ void board_send_update() {
     const uint8_t** row = send_rows(rows);
     for (int32_t r = 0; r < rows; ++r)
       row[r] = b.composite + std::ptrdiff_t{b.height - 1 - u.top - r} * b.width + u.left;
-    g_screen->draw(b.offset_x + u.left, b.offset_y + u.top, u.right - u.left, rows, row);
+    g_screen->draw(b.offset_x + u.left, b.offset_y + u.top, u.right - u.left, rows, row, nullptr);
     return;
   }
   // One board pixel more at each side, so that rounding at the edges of
@@ -107,22 +98,11 @@ void board_send_update() {
   const int32_t right = display_end(u.right, b.width, b.display_width, b.board_to_display_x);
   const int32_t top = display_start(u.top, b.board_to_display_y);
   const int32_t bottom = display_end(u.bottom, b.height, b.display_height, b.board_to_display_y);
-  const int32_t width = right - left;
+  // Display rows that show the same board row are the same pointer.
   const uint8_t** row = send_rows(bottom - top);
-  for (int32_t y = top; y < bottom; ++y) {
-    // A display row that shows the same board row as the one before is
-    // that row again.
-    if (y > top && b.display_row[y] == b.display_row[y - 1]) {
-      row[y - top] = row[y - top - 1];
-      continue;
-    }
-    const uint8_t* from = b.composite + b.display_row[y];
-    uint8_t* to = b.scaled + std::ptrdiff_t{y - top} * b.scaled_stride;
-    const int32_t* columns = b.display_to_board_x + left;
-    for (int32_t x = 0; x < width; ++x) to[x] = from[columns[x]];
-    row[y - top] = to;
-  }
-  g_screen->draw(b.offset_x + left, b.offset_y + top, width, bottom - top, row);
+  for (int32_t y = top; y < bottom; ++y) row[y - top] = b.composite + b.display_row[y];
+  g_screen->draw(b.offset_x + left, b.offset_y + top, right - left, bottom - top, row,
+                 b.display_to_board_x + left);
 }
 
 void board_fit_area(int32_t area_width, int32_t area_height, bool full_screen) {
@@ -134,7 +114,6 @@ void board_fit_area(int32_t area_width, int32_t area_height, bool full_screen) {
   const int32_t display_width = round_int(b.width * zoom);
   const int32_t display_height = round_int(b.height * zoom);
   b.zoom = zoom;
-  b.scaled_stride = (display_width + 3) & ~3;
   b.offset_x = (area_width - display_width) / 2;
   b.offset_y = (area_height - display_height) / 2;
   if (display_width != b.display_width || display_height != b.display_height) {

@@ -509,7 +509,8 @@ void window_set_normal_rect(Window* window, const Rect& outer) {
 }
 
 void window_draw_indices(Window* window, int32_t x, int32_t y, int32_t width, int32_t height,
-                         const uint8_t* const* rows, const uint32_t* colours) {
+                         const uint8_t* const* rows, const int32_t* columns,
+                         const uint32_t* colours) {
   QImage& picture = window->widget.picture;
   const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int32_t x1 = std::min(x + width, picture.width());
@@ -523,8 +524,14 @@ void window_draw_indices(Window* window, int32_t x, int32_t y, int32_t width, in
                   n * sizeof(QRgb));
       continue;
     }
-    const uint8_t* from = rows[row - y] + (x0 - x);
-    for (int32_t i = 0; i < n; ++i) to[i] = colours[from[i]];
+    const uint8_t* from = rows[row - y];
+    if (columns) {
+      const int32_t* column = columns + (x0 - x);
+      for (int32_t i = 0; i < n; ++i) to[i] = colours[from[column[i]]];
+    } else {
+      from += x0 - x;
+      for (int32_t i = 0; i < n; ++i) to[i] = colours[from[i]];
+    }
   }
   window->widget.update(x0, y0, x1 - x0, y1 - y0);
   events_posted();

@@ -139,12 +139,15 @@ void window_set_normal_rect(Window* window, const Rect& outer);
 // from it, never by asking the run-time again. On a screen with more than
 // one device pixel per pixel the picture is enlarged pixel by pixel, sharp.
 
-// Converts width x height palette indices (row r from the top at rows[r])
-// through colours (256 entries 0xFFRRGGBB) into the picture at (x, y),
-// clipped to the client area, and repaints that rectangle. A row given by
-// the same pointer as the row before is copied from what that one became.
+// Converts width x height palette indices (row r from the top at rows[r],
+// its column i at rows[r][columns[i]], or at rows[r][i] when columns is
+// null) through colours (256 entries 0xFFRRGGBB) into the picture at
+// (x, y), clipped to the client area, and repaints that rectangle. A row
+// given by the same pointer as the row before is copied from what that one
+// became.
 void window_draw_indices(Window* window, int32_t x, int32_t y, int32_t width, int32_t height,
-                         const uint8_t* const* rows, const uint32_t* colours);
+                         const uint8_t* const* rows, const int32_t* columns,
+                         const uint32_t* colours);
 
 // Fills a rectangle of the picture with a colour reference 0x00BBGGRR.
 void window_fill(Window* window, int32_t x, int32_t y, int32_t width, int32_t height,

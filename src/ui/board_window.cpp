@@ -41,9 +41,9 @@ platform::Window* main_platform_window() {
 }
 
 void draw_on_main_window(int32_t x, int32_t y, int32_t width, int32_t height,
-                         const uint8_t* const* rows) {
+                         const uint8_t* const* rows, const int32_t* columns) {
   if (platform::Window* window = main_platform_window())
-    platform::window_draw_indices(window, x, y, width, height, rows, display_colours());
+    platform::window_draw_indices(window, x, y, width, height, rows, columns, display_colours());
 }
 
 void fill_on_main_window(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {
@@ -74,19 +74,38 @@ void board_window_redraw() {
   engine::run_loop_redraw_countdown = 4;
 }
 
-void board_window_fit() {
+namespace {
+
+// The board area's layout and the zoom that fits the board into it.
+WindowItem* fit_area() {
   WindowItem* item = window_item(0);
-  if (!item) return;
+  if (!item) return nullptr;
   MainWindowState& state = g_main_window;
   window_update_layout(0);
   board::board_fit_area(state.board_width, state.board_height, state.full_screen);
   if (!state.full_screen &&
       platform::window_show_state(item->window) == platform::ShowState::normal)
     state.remembered_zoom = board::g_board.zoom;
+  return item;
+}
+
+}  // namespace
+
+void board_window_fit() {
+  WindowItem* item = fit_area();
+  if (!item) return;
+  MainWindowState& state = g_main_window;
+  state.fit_due = false;
   // Full-screen mode paints around the board in black, as a display does.
   const uint32_t colour = state.full_screen ? kBlack : item->background_colour;
   board::board_paint(item->client_width, state.board_height, colour, state.dialog_mode);
   if (board::g_board.prepared) board_window_redraw();
+}
+
+void board_window_fit_layout() {
+  if (!fit_area() || !board::g_board.prepared) return;
+  main_window_apply_pending_caption();
+  if (!g_console.mode) main_window_apply_pending_status();
 }
 
 void board_window_dialog_mode_changed() {

@@ -24,6 +24,11 @@ void board_window_redraw();
 // window is neither maximized nor minimized nor full-screen.
 void board_window_fit();
 
+// What fitting does besides painting: the board area's layout and the zoom,
+// and (once the board is prepared) the pending caption and status text. For
+// a window about to be shown for the first time, which has no picture yet.
+void board_window_fit_layout();
+
 // Dialog mode has begun or ended: the main window is painted afresh, without
 // the board or with all of it.
 void board_window_dialog_mode_changed();

@@ -227,13 +227,30 @@ platform::Window* item_system_window(const WindowItem& item) {
   return &item == window_item(0) ? main_window_native() : item.window;
 }
 
+namespace {
+
+// Shows the window in the state, the board fitted and painted once: a
+// window shown for the first time has no picture until the window system
+// sizes it as it shows it, and that resize fits the board and paints the
+// window (the window procedure); before, only what the window's size and
+// layout depend on is set. A window shown again gets no resize, and is
+// fitted right after.
+void show_fitted(platform::Window* window, const platform::ShowState* state) {
+  g_main_window.shown = true;
+  board_window_fit_layout();
+  g_main_window.fit_due = true;
+  if (state) platform::window_set_show_state(window, *state);
+  platform::window_set_visible(window, true);
+  if (g_main_window.fit_due) board_window_fit();
+}
+
+}  // namespace
+
 void main_window_show() {
   if (g_main_window.shown) return;
   platform::Window* window = main_window_native();
   if (!window) return;
-  g_main_window.shown = true;
-  board_window_fit();
-  platform::window_set_visible(window, true);
+  show_fitted(window, nullptr);
   platform::window_focus(window);
 }
 
@@ -241,10 +258,7 @@ void main_window_show_as(platform::ShowState state) {
   if (g_main_window.shown) return;
   platform::Window* window = main_window_native();
   if (!window) return;
-  g_main_window.shown = true;
-  ui::board_window_fit();
-  platform::window_set_show_state(window, state);
-  platform::window_set_visible(window, true);
+  show_fitted(window, &state);
   if (state != platform::ShowState::minimized) platform::window_focus(window);
 }
 

@@ -55,6 +55,9 @@ struct MainWindowState {
   // The client area that the board may use.
   int32_t board_width = 0;
   int32_t board_height = 0;
+  // Set while the window is being shown, until the board is fitted and
+  // painted into it (board_window_fit).
+  bool fit_due = false;
 };
 
 extern MainWindowState g_main_window;
@@ -90,7 +93,8 @@ platform::Window* item_system_window(const WindowItem& item);
 constexpr platform::SystemColours kOffscreenColours = {0x000000, 0xEFEFEF, 0x000000, 0xFFFFFF};
 
 // Shows the window and gives it the focus, once; later calls do nothing.
-// The board is fitted to the client area first.
+// The board is fitted to the client area and painted into it as the window
+// system first sizes the window, or right after it is shown.
 void main_window_show();
 
 // The same, the window shown maximized (with the focus) or minimized

@@ -29,9 +29,10 @@ inline std::vector<Sent> g_sent;
 inline std::vector<Filled> g_filled;
 
 inline void record_draw(int32_t x, int32_t y, int32_t width, int32_t height,
-                        const uint8_t* const* rows) {
+                        const uint8_t* const* rows, const int32_t* columns) {
   Sent s{x, y, width, height, {}};
-  for (int32_t r = 0; r < height; ++r) s.pixels.insert(s.pixels.end(), rows[r], rows[r] + width);
+  for (int32_t r = 0; r < height; ++r)
+    for (int32_t i = 0; i < width; ++i) s.pixels.push_back(rows[r][columns ? columns[i] : i]);
   g_sent.push_back(std::move(s));
 }
 inline void record_fill(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {

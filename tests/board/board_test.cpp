@@ -200,7 +200,6 @@ TEST_F(BoardDisplayTest, ZoomFollowsTheBoardArea) {
     EXPECT_EQ(g_board.display_height, c.display_height);
     EXPECT_EQ(g_board.offset_x, c.offset_x);
     EXPECT_EQ(g_board.offset_y, c.offset_y);
-    EXPECT_EQ(g_board.scaled_stride % 4, 0);
     EXPECT_EQ(g_board.scaling, c.zoom != 1.0);
   }
 }

@@ -41,7 +41,7 @@ TEST_P(WindowPicture, KeepsWhatItShowedThroughResizes) {
   const uint8_t row[4] = {1, 1, 1, 1};
   const uint8_t* rows[1] = {row};
   const uint32_t colours[2] = {0, 0xFF000000u | 0x00FF00};
-  platform::window_draw_indices(window, side - 4, side - 1, 4, 1, rows, colours);
+  platform::window_draw_indices(window, side - 4, side - 1, 4, 1, rows, nullptr, colours);
   EXPECT_EQ(pixel(window, 0, 0), kRedPixel);
   EXPECT_EQ(pixel(window, side / 2, side / 2), kBluePixel);
   EXPECT_EQ(pixel(window, side - 1, side - 1), kGreenPixel);
