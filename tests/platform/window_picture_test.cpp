@@ -42,6 +42,16 @@ TEST_P(WindowPicture, KeepsWhatItShowedThroughResizes) {
   const uint8_t* rows[1] = {row};
   const uint32_t colours[2] = {0, 0xFF000000u | 0x00FF00};
   platform::window_draw_indices(window, side - 4, side - 1, 4, 1, rows, nullptr, colours);
+  // Through columns, the first one cut off by the client area's left edge:
+  // the pixels of the second row at x = 0 and 1 are columns 2 and 0.
+  const uint8_t green_red[3] = {1, 0, 0};
+  const uint8_t* two_rows[2] = {row, green_red};
+  const int32_t columns[3] = {1, 2, 0};
+  const uint32_t green_or_red[2] = {0xFF000000u | 0xFF0000, 0xFF000000u | 0x00FF00};
+  platform::window_draw_indices(window, -1, side - 3, 3, 2, two_rows, columns, green_or_red);
+  EXPECT_EQ(pixel(window, 0, side - 3), kGreenPixel);
+  EXPECT_EQ(pixel(window, 0, side - 2), kRedPixel);
+  EXPECT_EQ(pixel(window, 1, side - 2), kGreenPixel);
   EXPECT_EQ(pixel(window, 0, 0), kRedPixel);
   EXPECT_EQ(pixel(window, side / 2, side / 2), kBluePixel);
   EXPECT_EQ(pixel(window, side - 1, side - 1), kGreenPixel);

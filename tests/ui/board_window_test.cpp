@@ -100,6 +100,23 @@ TEST_F(BoardWindowTest, ARedrawConvertsOnlyWhatChanged) {
   EXPECT_EQ(at(image, 64, 100), 0xFF00FFu);
 }
 
+// A window shown again gets no resize from the window system; showing it
+// fits and paints what the board holds by then, before any redraw.
+TEST_F(BoardWindowTest, AWindowShownAgainShowsTheBoardAsItIsThen) {
+  ui::board_window_redraw();
+  main_window_hide();
+  Icon rock = icon_new();
+  std::memset(rock->pixels, 215, kIconPixels);
+  map_set_cell_icon(g_maps[0], 1, 1, rock);
+  ValueTraits<Icon>::release(rock);
+  board::board_mark_cell_dirty(1, 1);
+  main_window_show();
+  EXPECT_FALSE(g_main_window.fit_due);
+  platform::RgbaImage image = shot();
+  EXPECT_EQ(at(image, 32, 96), rgb(215));
+  EXPECT_EQ(at(image, 31, 96), rgb(kGrass));
+}
+
 TEST_F(BoardWindowTest, BandsAroundTheBoardHaveTheWindowsBackground) {
   ui::board_window_redraw();
   platform::Rect outer = platform::window_outer_rect(main_window());
