@@ -56,7 +56,7 @@ void board_prepare() {
     b.capacity = pixels;
   }
   if (!b.prepared || b.width != old_width || b.height != old_height) {
-    std::memset(b.background, kPaletteBlack, pixels);
+    b.background_unwritten = true;
     rebuild_scaling();
   }
   b.prepared = true;
@@ -75,6 +75,15 @@ void board_release() {
   b.queue.y.destroy();
   b.queue.number.destroy();
   b = Board{};
+}
+
+uint8_t* board_background() {
+  Board& b = g_board;
+  if (b.background_unwritten) {
+    std::memset(b.background, kPaletteBlack, std::ptrdiff_t{b.width} * b.height);
+    b.background_unwritten = false;
+  }
+  return b.background;
 }
 
 void board_mark_all_dirty() {

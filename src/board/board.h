@@ -7,9 +7,11 @@
 // everything on the screen side count rows from the top.
 //
 // Layers (board width x board height bytes each):
-// - background: what the drawing commands paint. Filled with black (223)
-//   whenever the board's size in pixels changes. Drawing code writes here
-//   and then marks the cells it touched with board_mark_rect_dirty().
+// - background: what the drawing commands paint. Black (223) whenever the
+//   board's size in pixels changes, written at its first use
+//   (board_background), so that a board nothing is drawn on costs no pass
+//   over it and no page of memory. Drawing code writes here and then marks
+//   the cells it touched with board_mark_rect_dirty().
 // - composite: background, icons and sprites together; the source of every
 //   screen update. Never cleared: only dirty cells are composed again.
 // - scratch: working buffer of the text command.
@@ -94,6 +96,8 @@ struct Board {
   uint8_t* scratch = nullptr;
   uint8_t* dirty = nullptr;
   std::ptrdiff_t capacity = 0;
+  // The background is all black but not written yet (board_background).
+  bool background_unwritten = false;
   // Some cell may be dirty: set by every marking, cleared by the composition
   // that handled them all, so that a redraw with nothing to do scans nothing.
   bool dirty_marked = false;
@@ -133,7 +137,7 @@ extern Board g_board;
 // ---- Preparing and marking ------------------------------------------------
 
 // Reads the board map's size; grows the layers when it needs more pixels;
-// when the size in pixels changed, fills the background with black and
+// when the size in pixels changed, makes the background black and
 // rebuilds the scaling tables; sets the offset to (0, 0) and marks every
 // cell dirty. At the start of the run and whenever the board map is
 // replaced.
@@ -142,6 +146,10 @@ void board_prepare();
 // Releases the layers and tables and returns to the state before the first
 // preparation (tests, and the end of a run in tests).
 void board_release();
+
+// The background layer, written black first when the board's preparation
+// left it unwritten; null before the first preparation.
+uint8_t* board_background();
 
 void board_mark_all_dirty();
 

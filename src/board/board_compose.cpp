@@ -144,14 +144,20 @@ struct Composer {
     }
   }
 
+  // A background not written yet is black.
   void copy_background() {
+    const bool black = b.background_unwritten;
     each_dirty_cell([&](int32_t cx, int32_t cy, uint8_t&, Icon icon) {
       if (icon->state == kStateOpaque) return;
       const uint8_t* from = block(b.background, cx, cy);
       uint8_t* to = block(b.composite, cx, cy);
-      for (int32_t row = 0; row < kCellPixels; ++row)
-        std::memcpy(to + std::ptrdiff_t{row} * b.width, from + std::ptrdiff_t{row} * b.width,
-                    kCellPixels);
+      for (int32_t row = 0; row < kCellPixels; ++row) {
+        uint8_t* line = to + std::ptrdiff_t{row} * b.width;
+        if (black)
+          std::memset(line, kPaletteBlack, kCellPixels);
+        else
+          std::memcpy(line, from + std::ptrdiff_t{row} * b.width, kCellPixels);
+      }
     });
   }
 

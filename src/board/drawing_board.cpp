@@ -8,7 +8,7 @@ namespace board {
 Canvas background_canvas() {
   const Board& b = g_board;
   if (!b.prepared) return {};
-  return {b.background, b.width, b.height, b.width, board_mark_rect_dirty, b.scratch};
+  return {board_background(), b.width, b.height, b.width, board_mark_rect_dirty, b.scratch};
 }
 
 }  // namespace board

@@ -111,7 +111,7 @@ class BoardDisplayTest : public ::testing::Test {
     return board::g_board.composite[std::ptrdiff_t{y} * board::g_board.width + x];
   }
   static uint8_t& background(int32_t x, int32_t y) {
-    return board::g_board.background[std::ptrdiff_t{y} * board::g_board.width + x];
+    return board::board_background()[std::ptrdiff_t{y} * board::g_board.width + x];
   }
 };
 

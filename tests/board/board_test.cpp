@@ -16,6 +16,25 @@ using board_test::BoardDisplayTest;
 using board_test::g_filled;
 using board_test::g_sent;
 
+// A board nothing is drawn on is composed black without its background
+// ever being written; the first drawing writes it black around what it
+// draws.
+TEST_F(BoardDisplayTest, AnUnwrittenBackgroundComposesBlack) {
+  make_board(2, 2);
+  std::memset(g_board.composite, 7, 64 * 64);
+  board_compose();
+  EXPECT_TRUE(g_board.background_unwritten);
+  EXPECT_EQ(composite(0, 0), kPaletteBlack);
+  EXPECT_EQ(composite(63, 63), kPaletteBlack);
+  background(1, 1) = 5;
+  EXPECT_FALSE(g_board.background_unwritten);
+  board_mark_all_dirty();
+  board_compose();
+  EXPECT_EQ(composite(1, 1), 5);
+  EXPECT_EQ(composite(0, 0), kPaletteBlack);
+  EXPECT_EQ(composite(40, 40), kPaletteBlack);
+}
+
 TEST_F(BoardDisplayTest, PreparingFillsTheBackgroundOnlyWhenTheSizeChanges) {
   make_board(3, 2);
   EXPECT_EQ(g_board.width, 96);

@@ -82,7 +82,7 @@ TEST_F(FullScreenTest, TheBoardTakesTheFirstModeThatHoldsIt) {
 TEST_F(FullScreenTest, ThePictureIsShownScaledWithBlackAround) {
   ui::full_screen_on();
   settle();
-  std::memset(board::g_board.background, kPaletteRed, 640 * 480);
+  std::memset(board::board_background(), kPaletteRed, 640 * 480);
   board::board_mark_all_dirty();
   ui::board_window_redraw();
   platform::RgbaImage image;
