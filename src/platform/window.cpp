@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QRegion>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -35,6 +36,10 @@ namespace {
 // A drag has settled when no resize of it came for this long; the snapped
 // size is applied then, so that the window does not fight the user's hand.
 constexpr int kDragSettleMs = 200;
+
+// A window's first picture left unfilled in more pieces than this is filled
+// at once, so that each drawing into it costs little.
+constexpr int kUnfilledPieces = 16;
 
 // The status bar's text has a size in pixels, so that it looks the same
 // whatever resolution the screen reports.
@@ -132,6 +137,13 @@ class VorlinProgClass : public QWidget {
   bool enabled_for_user = true;
   // The picture's colour where nothing was drawn.
   QRgb fill = qRgb(0, 0, 0);
+  // A window's first picture is filled where nothing was drawn into it only
+  // when it is first read (painted, rendered, read back or replaced), in
+  // the colour of its making: the main window, whose run-time paints all of
+  // it at once, writes its picture once instead of twice. A region of many
+  // pieces is filled at once.
+  QRegion unfilled;
+  QRgb unfilled_colour = 0;
   // Whether the window may be sized, by the user or the run-time.
   bool resizable = true;
   // Set while the window procedure handles a close request: the window
@@ -187,6 +199,7 @@ class VorlinProgClass : public QWidget {
     if (!ours) user_resized(before, outer);
   }
   void paintEvent(QPaintEvent* event) override {
+    complete_picture();
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (full_screen) {
@@ -266,13 +279,34 @@ class VorlinProgClass : public QWidget {
 
   // A picture of the new size that keeps what the old one showed.
   void keep_picture(const QSize& new_size) {
+    complete_picture();
     QImage kept = picture;
     picture = platform::new_picture(new_size);
-    picture.fill(fill);
-    if (!kept.isNull()) {
-      QPainter painter(&picture);
-      painter.drawImage(0, 0, kept);
+    if (kept.isNull()) {
+      unfilled = QRegion(picture.rect());
+      unfilled_colour = fill;
+      return;
     }
+    picture.fill(fill);
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, kept);
+  }
+
+  // The area was drawn into the picture.
+  void picture_drawn(const QRect& area) {
+    if (unfilled.isEmpty()) return;
+    unfilled -= area;
+    if (unfilled.rectCount() > platform::kUnfilledPieces) complete_picture();
+  }
+
+  // Fills what is left unfilled of the picture, before it is read.
+  void complete_picture() {
+    for (const QRect& area : unfilled)
+      for (int row = area.top(); row <= area.bottom(); ++row) {
+        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
+        std::fill(line + area.left(), line + area.right() + 1, unfilled_colour);
+      }
+    unfilled = QRegion();
   }
 
   // Where the full-screen picture is shown: scaled by the largest factor
@@ -457,6 +491,7 @@ void window_set_background(Window* window, uint32_t colour) {
   VorlinProgClass& widget = window->widget;
   widget.fill = rgb_of_reference(colour);
   widget.picture.fill(widget.fill);
+  widget.unfilled = QRegion();
   widget.update();
   events_posted();
 }
@@ -533,6 +568,7 @@ void window_draw_indices(Window* window, int32_t x, int32_t y, int32_t width, in
       for (int32_t i = 0; i < n; ++i) to[i] = colours[from[i]];
     }
   }
+  window->widget.picture_drawn(QRect(x0, y0, x1 - x0, y1 - y0));
   window->widget.update(x0, y0, x1 - x0, y1 - y0);
   events_posted();
 }
@@ -547,6 +583,7 @@ void window_fill(Window* window, int32_t x, int32_t y, int32_t width, int32_t he
     QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
     std::fill(line + area.left(), line + area.right() + 1, value);
   }
+  window->widget.picture_drawn(area);
   window->widget.update(area);
   events_posted();
 }
@@ -572,8 +609,11 @@ bool window_render(const Window* window, double device_pixel_ratio, RgbaImage& i
 
 bool window_save_client_png(const Window* window, const char* path) {
   // In full-screen mode the client area is the display mode's picture.
-  if (window->widget.full_screen)
-    return window->widget.picture.save(QString::fromLocal8Bit(path), "PNG");
+  if (window->widget.full_screen) {
+    VorlinProgClass& widget = const_cast<VorlinProgClass&>(window->widget);
+    widget.complete_picture();
+    return widget.picture.save(QString::fromLocal8Bit(path), "PNG");
+  }
   return render(window, 1).save(QString::fromLocal8Bit(path), "PNG");
 }
 
@@ -622,6 +662,7 @@ void window_client_origin(const Window* window, int32_t& x, int32_t& y) {
 
 void window_read_client(const Window* window, int32_t x, int32_t y, int32_t width, int32_t height,
                         uint32_t* pixels) {
+  const_cast<VorlinProgClass&>(window->widget).complete_picture();
   const QImage& picture = window->widget.picture;
   for (int32_t r = 0; r < height; ++r)
     for (int32_t c = 0; c < width; ++c) {

@@ -67,6 +67,38 @@ TEST_P(WindowPicture, KeepsWhatItShowedThroughResizes) {
   platform::window_destroy(window);
 }
 
+// The first picture has the background colour the window had when it was
+// made wherever nothing was drawn, however it is read: the pixels, a
+// rendering, a picture made larger.
+TEST_P(WindowPicture, TheFirstPictureHasTheBackgroundWhereNothingWasDrawn) {
+  platform::application_require(true);
+  const int32_t side = GetParam();
+  platform::Window* window = platform::window_create("first", {0, 0, side, side});
+  ASSERT_NE(window, nullptr);
+  platform::window_set_background(window, kBlue);
+  platform::window_set_visible(window, true);
+  for (int32_t i = 0; i < 20; ++i) platform::window_fill(window, i, i, 1, 1, kRed);
+  EXPECT_EQ(pixel(window, 3, 3), kRedPixel);
+  EXPECT_EQ(pixel(window, 4, 3), kBluePixel);
+  EXPECT_EQ(pixel(window, side - 1, side - 1), kBluePixel);
+  platform::RgbaImage image;
+  ASSERT_TRUE(platform::window_render(window, 1, image));
+  const uint8_t* last = image.pixels.data() + (static_cast<size_t>(side) * side - 1) * 4;
+  EXPECT_EQ(last[0] << 16 | last[1] << 8 | last[2], 0x0000FF);
+
+  platform::Window* other = platform::window_create("larger", {0, 0, side, side});
+  platform::window_set_background(other, kBlue);
+  platform::window_set_visible(other, true);
+  platform::window_fill(other, 0, 0, 1, 1, kRed);
+  platform::window_set_outer_rect(other, {0, 0, side + 10, side + 10});
+  settle();
+  EXPECT_EQ(pixel(other, 0, 0), kRedPixel);
+  EXPECT_EQ(pixel(other, side - 1, side - 1), kBluePixel);
+  EXPECT_EQ(pixel(other, side + 5, side + 5), kBluePixel);
+  platform::window_destroy(other);
+  platform::window_destroy(window);
+}
+
 // 100 x 100 takes the image allocation of any size, 1000 x 1000 the large
 // pictures' own.
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowPicture, ::testing::Values(100, 1000));
