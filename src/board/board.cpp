@@ -51,8 +51,10 @@ void board_prepare() {
     b.composite = static_cast<uint8_t*>(core::mem_allocate(pixels));
     b.scratch = static_cast<uint8_t*>(core::mem_allocate(pixels));
     b.dirty = static_cast<uint8_t*>(core::mem_allocate(pixels / (kCellPixels * kCellPixels)));
-    // The composite is never cleared by the redraw; start it defined.
-    std::memset(b.composite, kPaletteBlack, pixels);
+    // The composite is left as it comes: every cell is marked below, and
+    // the redraw composes the marked cells before it sends any of them, so
+    // each of its pixels is written before it is read (and a run that
+    // never shows the board never touches it).
     b.capacity = pixels;
   }
   if (!b.prepared || b.width != old_width || b.height != old_height) {

@@ -13,7 +13,8 @@
 //   over it and no page of memory. Drawing code writes here and then marks
 //   the cells it touched with board_mark_rect_dirty().
 // - composite: background, icons and sprites together; the source of every
-//   screen update. Never cleared: only dirty cells are composed again.
+//   screen update. Never cleared: only dirty cells are composed again, and
+//   every cell is composed before it is first sent.
 // - scratch: working buffer of the text command.
 //
 // A redraw composes the dirty cells, then sends the update rectangle to the
