@@ -12,8 +12,6 @@ namespace board {
 
 namespace {
 
-constexpr int kChannels = 5;  // blue, green, red, transparency, shadow
-
 // The cubic filter with B = C = 1/3, zero from 2 on.
 long double cubic(long double x) {
   if (x < 1) return (7 * x * x * x - 12 * x * x + 16.0L / 3) / 6;
