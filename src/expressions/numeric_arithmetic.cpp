@@ -1,7 +1,10 @@
 // Arithmetic operators and the integer-part functions.
+#include <emmintrin.h>
+
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 
@@ -20,18 +23,21 @@ namespace {
 
 // The steps of the folding operators, each computed in extended precision.
 //
-// +, -, * and mod of two doubles can also be computed in double where that
-// gives the same value: exact(a, b, result) computes the double operation
-// and says whether its result is the exact value, which the extended
-// operation and its rounding to a double then give too. Where the double
-// result is not exact, rounding the exact value to 64 bits and that to 53
-// (the x87 path) can differ from rounding it to 53 bits at once, so the
-// caller takes the x87 path. The tests assume rounding to nearest, which
+// +, -, *, / and mod of two doubles can also be computed in double where
+// that gives the same value: exact(a, b, result) computes the double
+// operation and says whether its result is the one the extended operation
+// and its rounding to a double give: for +, -, * and mod, whether it is the
+// exact value; for /, whether the exact quotient is far enough from a
+// midpoint between doubles (see Divide). Where the double result is not
+// exact, rounding the exact value to 64 bits and that to 53 (the x87 path)
+// can differ from rounding it to 53 bits at once, so the caller takes the
+// x87 path. The tests assume rounding to nearest, which
 // start-up sets for both units; an infinite or not-a-number operand or
 // result fails them, so those values (and the x87 unit's own rules for
 // not-a-number) always take the x87 path.
 struct Add {
   static constexpr bool kHasExact = true;
+  static constexpr bool kNeedsFma = false;
   long double operator()(long double a, long double b) const { return a + b; }
   // Subtracting the operand of larger magnitude from the rounded sum is
   // exact (Dekker's Fast2Sum), so it gives back the other operand exactly
@@ -44,6 +50,7 @@ struct Add {
 };
 struct Subtract {
   static constexpr bool kHasExact = true;
+  static constexpr bool kNeedsFma = false;
   long double operator()(long double a, long double b) const { return a - b; }
   // The same test for a + (-b).
   static bool exact(double a, double b, double& difference) {
@@ -53,6 +60,7 @@ struct Subtract {
 };
 struct Multiply {
   static constexpr bool kHasExact = true;
+  static constexpr bool kNeedsFma = false;
   long double operator()(long double a, long double b) const { return a * b; }
   // First the cheap test: operands whose low 27 significand bits are all
   // clear (integers up to 2^26 among them) have at most 26 significant bits
@@ -90,12 +98,37 @@ struct Multiply {
 // not-a-number (unordered values count as equal, as an x87 comparison
 // reports them).
 struct Divide {
-  // No double form: testing a quotient for exactness (the quotient times
-  // the divisor, exactly) costs more than the x87 rounding it would save.
-  static constexpr bool kHasExact = false;
+  static constexpr bool kHasExact = true;
+  static constexpr bool kNeedsFma = true;
   long double operator()(long double dividend, long double divisor) const {
     if (!(dividend < divisor) && !(dividend > divisor)) return 1.0L;
     return dividend / divisor;
+  }
+  // The double quotient q is the exact quotient x rounded once; the x87
+  // path rounds x to 64 bits and that to 53, which gives q unless the first
+  // rounding lands on the midpoint m between q and its neighbour on x's
+  // side. With both operands from 2^-250 to 2^250 in magnitude (so neither
+  // zero, infinite nor not-a-number), the remainder r = a - q b is a double
+  // (a multiple of the units of q and b, below half a unit of q times b),
+  // which one fused multiply-add gives exactly, and x = q + r / b. r = 0: q
+  // is exact (equal operands give 1, as the x87 path does). Otherwise, with
+  // u the unit of q's last place, x lies |r / b| < u / 2 from q and m lies
+  // u / 2 from q; m is in q's binade, where 64-bit values are u 2^-11 apart, so the
+  // first rounding lands on m only from within u 2^-12 of it.
+  // |r| < |b| u (1/2 - 2^-11), whose margin covers the rounding of that
+  // bound, keeps x farther away. (Below a power of two q the midpoint is
+  // u / 4 from q, but there both paths give q: a 64-bit value from that
+  // midpoint up to q rounds to q, the midpoint by ties to even.)
+  [[gnu::always_inline]] static bool exact(double a, double b, double& quotient) {
+    quotient = a / b;
+    double a_magnitude = std::fabs(a), b_magnitude = std::fabs(b);
+    if (!(a_magnitude >= 0x1p-250 && a_magnitude <= 0x1p250 && b_magnitude >= 0x1p-250 &&
+          b_magnitude <= 0x1p250))
+      return false;
+    double remainder = std::fma(-quotient, b, a);
+    // 2^e for q = 1.f x 2^e; u is 2^(e - 52).
+    double scale = std::bit_cast<double>(std::bit_cast<uint64_t>(quotient) & 0x7ff0000000000000);
+    return std::fabs(remainder) < scale * (0x1p-52 * (0.5 - 0x1p-11)) * b_magnitude;
   }
 };
 // The remainder of the truncated division has the sign of the dividend and
@@ -107,19 +140,20 @@ struct Divide {
 // C library's call; the others go to the C library for their not-a-number.
 struct Remainder {
   // Integer operands, the commonest case, have the remainder of their
-  // magnitudes as integers with the dividend's sign, which is the same
-  // exact value (a zero included: -6 mod 3 is -0). Operands below 2^63 in
-  // magnitude (not-a-number is not) that convert to a 64-bit integer and
-  // back unchanged are such integers; a zero divisor fails.
+  // truncated integer division with the dividend's sign, which is the same
+  // exact value (a zero included: -6 mod 3 is -0). The truncating
+  // conversion gives -2^63 for every value beyond 64-bit integers and for
+  // not-a-number, so an operand that converts back to itself is an integer
+  // of at most 63 bits or -2^63 itself; a divisor of 0 or -1 (whose integer
+  // remainder of -2^63 traps) fails.
   static constexpr bool kHasExact = true;
-  static bool exact(double a, double b, double& remainder) {
-    if (!(std::fabs(a) < 0x1p63) || !(std::fabs(b) < 0x1p63)) return false;
-    int64_t ia = static_cast<int64_t>(a);
-    int64_t ib = static_cast<int64_t>(b);
-    if (static_cast<double>(ia) != a || static_cast<double>(ib) != b || ib == 0) return false;
-    uint64_t ua = ia < 0 ? 0 - static_cast<uint64_t>(ia) : ia;
-    uint64_t ub = ib < 0 ? 0 - static_cast<uint64_t>(ib) : ib;
-    remainder = std::copysign(static_cast<double>(static_cast<int64_t>(ua % ub)), a);
+  static constexpr bool kNeedsFma = false;
+  [[gnu::always_inline]] static bool exact(double a, double b, double& remainder) {
+    int64_t ia = _mm_cvttsd_si64(_mm_set_sd(a));
+    int64_t ib = _mm_cvttsd_si64(_mm_set_sd(b));
+    if (static_cast<double>(ia) != a || static_cast<double>(ib) != b) return false;
+    if (static_cast<uint64_t>(ib) + 1 <= 1) return false;
+    remainder = std::copysign(static_cast<double>(ia % ib), a);
     return true;
   }
   long double operator()(long double a, long double b) const {
@@ -141,6 +175,7 @@ struct Remainder {
 };
 struct Power {
   static constexpr bool kHasExact = false;
+  static constexpr bool kNeedsFma = false;
   long double operator()(long double a, long double b) const { return std::pow(a, b); }
 };
 
@@ -178,45 +213,71 @@ struct Binary {
 template <typename Step, bool Round = true>
 constexpr auto kBinaryHandlers = shape_handlers<Binary<Step, Round>>();
 
-// The double form, for operands that are both doubles in SSE registers
-// (the only ones it is marked for): the double result where the step shows
-// it exact, otherwise the rounded x87 result.
-template <typename Step>
+// The value of the double form, for operands that are both doubles in SSE
+// registers (the only ones it is marked for): the double result where the
+// step shows it exact, otherwise the rounded x87 result.
+template <typename Step, Operand A, Operand B>
+[[gnu::always_inline]] inline double double_result() {
+  if constexpr (Step::kHasExact && is_sse(A) && is_sse(B)) {
+    double a = first_operand<A, false>();
+    double b = next_double<B>();
+    double result;
+    if (Step::exact(a, b, result)) [[likely]]
+      return result;
+    return static_cast<double>(Step{}(a, b));
+  } else {
+    return static_cast<double>(Binary<Step, false>::template run<A, B>());
+  }
+}
+
+// The assignment form of a double form (engine::assignment_form): the
+// number assignment of the item before the operator's header, to a global
+// or local variable, in one handler.
+template <typename Step, engine::Form Target, Operand A, Operand B>
+[[gnu::always_inline]] inline void assign_result() {
+  const ExecItem& assignment = engine::self();
+  int32_t noted_count = values::g_numbers.count;
+  ++engine::ep;  // the operator's header, performed here
+  double value = double_result<Step, A, B>();
+  engine::store_assigned_number<Target>(assignment, noted_count, value);
+}
+
+// The handlers of both. A step whose test takes a fused multiply-add
+// (kNeedsFma) has them built for processors that have it, and they are
+// marked only where the processor does (mark_folding_rounded); elsewhere the
+// step keeps its x87 forms.
+template <typename Step, bool Fma = Step::kNeedsFma>
 struct BinaryDouble {
-  // Forced inline: the assignment forms below are this and a store, and a
-  // list element operand, read in place, otherwise leaves it out of line.
   template <Operand A, Operand B>
-  [[gnu::always_inline]] static double run() {
-    if constexpr (Step::kHasExact && is_sse(A) && is_sse(B)) {
-      double a = first_operand<A, false>();
-      double b = next_double<B>();
-      double result;
-      if (Step::exact(a, b, result)) [[likely]]
-        return result;
-      return static_cast<double>(Step{}(a, b));
-    } else {
-      return static_cast<double>(Binary<Step, false>::template run<A, B>());
-    }
+  static double run() {
+    return double_result<Step, A, B>();
+  }
+};
+template <typename Step>
+struct BinaryDouble<Step, true> {
+  template <Operand A, Operand B>
+  [[gnu::target("fma")]] static double run() {
+    return double_result<Step, A, B>();
+  }
+};
+
+template <typename Step, engine::Form Target, bool Fma = Step::kNeedsFma>
+struct AssignBinary {
+  template <Operand A, Operand B>
+  static void run() {
+    assign_result<Step, Target, A, B>();
+  }
+};
+template <typename Step, engine::Form Target>
+struct AssignBinary<Step, Target, true> {
+  template <Operand A, Operand B>
+  [[gnu::target("fma")]] static void run() {
+    assign_result<Step, Target, A, B>();
   }
 };
 
 template <typename Step>
 constexpr auto kDoubleHandlers = shape_handlers<BinaryDouble<Step>>();
-
-// The assignment form of a double form (engine::assignment_form): the
-// number assignment of the item before the operator's header, to a global
-// or local variable, in one handler.
-template <typename Step, engine::Form Target>
-struct AssignBinary {
-  template <Operand A, Operand B>
-  static void run() {
-    const ExecItem& assignment = engine::self();
-    int32_t noted_count = values::g_numbers.count;
-    ++engine::ep;  // the operator's header, performed here
-    double value = BinaryDouble<Step>::template run<A, B>();
-    engine::store_assigned_number<Target>(assignment, noted_count, value);
-  }
-};
 
 template <typename Step, engine::Form Target>
 constexpr auto kAssignHandlers = shape_handlers<AssignBinary<Step, Target>>();
@@ -226,21 +287,34 @@ AnyHandler refine_binary(ExecItem* header, ExecItem* last_operand) {
   return refine_by_shapes<Binary<Step, true>>(header, last_operand);
 }
 
+// Whether the processor runs the double forms of the step.
+template <typename Step>
+bool double_forms_supported() {
+  if constexpr (Step::kNeedsFma) {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma");
+  } else {
+    return Step::kHasExact;
+  }
+}
+
 // Every folding handler rounds each partial result, the last one too; the
 // two-operand forms have unrounded twins and, where both operands are
-// doubles and the step has an exactness test, double forms. (Where an
+// doubles and the step has an exactness test that the processor runs,
+// double forms. (Where an
 // operand comes from the x87 unit, moving it to an SSE register costs the
 // store and reload that the double form would save.)
 template <typename Step>
 void mark_folding_rounded(NumberHandler group) {
   engine::mark_rounded(engine::any(group));
+  bool double_forms = double_forms_supported<Step>();
   for (size_t i = 0; i < kBinaryHandlers<Step>.size(); ++i) {
     engine::mark_rounded(engine::any(kBinaryHandlers<Step>[i]));
     engine::mark_unrounded_form(engine::any(kBinaryHandlers<Step>[i]),
                                 engine::any(kBinaryHandlers<Step, false>[i]));
     auto a = static_cast<Operand>(i / kOperandShapes);
     auto b = static_cast<Operand>(i % kOperandShapes);
-    if (Step::kHasExact && is_sse(a) && is_sse(b)) {
+    if (double_forms && is_sse(a) && is_sse(b)) {
       engine::mark_double_form(engine::any(kBinaryHandlers<Step>[i]),
                                engine::any(kDoubleHandlers<Step>[i]));
       engine::mark_assignment_form(engine::any(kDoubleHandlers<Step>[i]), engine::kGlobal,

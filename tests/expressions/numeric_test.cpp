@@ -270,6 +270,14 @@ const double kEdgeValues[] = {0.0, -0.0, 1.0, -1.5, 3.0, 1e16, 0.1, 1e308, -1e30
                               0x1.0000000000001p-53, 0x1p53, 0x1p53 - 1, -7.0, -0x1p63, 0x1p-1022,
                               kInf, -kInf, kNaN};
 
+// The operators with double forms: +, -, *, mod, and / where the processor
+// has the fused multiply-add that its test takes.
+bool has_double_forms(int32_t id) {
+  __builtin_cpu_init();
+  return id == 39 || id == 40 || id == 41 || id == 89 ||
+         (id == 42 && __builtin_cpu_supports("fma"));
+}
+
 // Two-operand operators get a handler specialised for the compiled shape of
 // their operands (constant, global, local, anything else). Each shape pair
 // must give exactly what the general folding handler gives on the same
@@ -314,8 +322,7 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
           r.unrounded = c.run_number();
           header.handler = special_handler;
           r.has_double_form = run_double_form(c, r.in_double);
-          EXPECT_EQ(r.has_double_form, (op.id <= 41 || op.id == 89) &&
-                                           gives_double(shape / kShapes) &&
+          EXPECT_EQ(r.has_double_form, has_double_forms(op.id) && gives_double(shape / kShapes) &&
                                            gives_double(shape % kShapes));
           // Every double form of an operator has its assignment forms.
           r.has_assignment_forms = r.has_double_form && run_assignment_forms(c, target, r.assigned);
@@ -352,8 +359,8 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
   }
 }
 
-// The double forms of +, -, * and mod on random operands of the kinds where
-// the double result is exact or just misses: integers on both sides of 2^53
+// The double forms of +, -, *, / and mod on random operands of the kinds
+// where the double result is exact or just misses: integers on both sides of 2^53
 // and of 2^63, integers on both sides of 2^26 and significands of 26 and 27
 // bits scaled to where a product leaves the normal range,
 // short significands at any scale, values one rounding step apart, and any
@@ -390,7 +397,45 @@ TEST_F(NumericTest, DoubleFormsAgreeWithTheGeneralHandlerOnRandomOperands) {
   };
   std::vector<std::pair<double, double>> pairs;
   for (int i = 0; i < 3000; ++i) pairs.emplace_back(any_operand(), any_operand());
-  for (int32_t id : {39, 40, 41, 89}) {
+  // Quotients whose rounding to 64 bits lands on a midpoint between two
+  // doubles or within two units of one, where the x87 path's two roundings
+  // can differ from one: a double next to a midpoint m times a divisor b,
+  // divided by b, lands within about 2^-53 of m, and about one in five
+  // hundred of those as close as that (m next to a power of two among them).
+  int near_midpoints = 0;
+  for (int tries = 0; near_midpoints < 400 && tries < 10'000'000; ++tries) {
+    uint64_t bits = random();
+    double b = std::ldexp(static_cast<double>(random() >> 11 | 1ull << 52), -52);
+    double q = bits & 1
+                   ? std::ldexp(1.0, static_cast<int>(bits >> 1 & 7)) - (bits & 16 ? 0x1p-50 : 0)
+                   : std::ldexp(static_cast<double>(random() >> 11 | 1ull << 52), -49);
+    double neighbour = std::nextafter(q, bits & 32 ? kInf : 0.0);
+    long double midpoint = (static_cast<long double>(q) + neighbour) / 2;
+    double a = static_cast<double>(midpoint * b);
+    long double quotient = static_cast<long double>(a) / b;
+    uint64_t significand;
+    std::memcpy(&significand, &quotient, sizeof significand);
+    int32_t low = static_cast<int32_t>(significand & 0x7ff) - 0x400;
+    if (low < -2 || low > 2) continue;
+    int scale = static_cast<int>(random() % 480) - 240;
+    pairs.emplace_back(std::ldexp(a, scale) * (bits & 128 ? -1 : 1),
+                       std::ldexp(b, bits & 256 ? 0 : scale));
+    ++near_midpoints;
+  }
+  ASSERT_EQ(near_midpoints, 400);
+  // Quotients of integers, and operands at the edges of the range that the
+  // quotient's test takes in double (2^-250 to 2^250).
+  for (int i = 0; i < 300; ++i) {
+    uint64_t bits = random();
+    double edge = bits & 1 ? 0x1p250 : 0x1p-250;
+    if (bits & 2) edge = std::nextafter(edge, bits & 4 ? kInf : 0.0);
+    double other = static_cast<double>(static_cast<int64_t>(random() % 20001) - 10000);
+    pairs.emplace_back(bits & 8 ? edge : other, bits & 8 ? other : edge);
+    pairs.emplace_back(static_cast<double>(static_cast<int64_t>(random() % 100001)),
+                       static_cast<double>(static_cast<int64_t>(random() % 19) - 9));
+  }
+  for (int32_t id : {39, 40, 41, 42, 89}) {
+    if (!has_double_forms(id)) continue;
     std::vector<double> in_double, assigned;
     for (auto [a, b] : pairs) {
       int32_t target = g_numbers.add(0.0);
