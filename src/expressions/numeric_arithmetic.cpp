@@ -42,8 +42,9 @@ struct Add {
   // Subtracting the operand of larger magnitude from the rounded sum is
   // exact (Dekker's Fast2Sum), so it gives back the other operand exactly
   // when the sum was exact; making both subtractions saves comparing the
-  // magnitudes.
-  static bool exact(double a, double b, double& sum) {
+  // magnitudes. (One branch for both: two branches, though fewer
+  // instructions, measured slower.)
+  [[gnu::always_inline]] static bool exact(double a, double b, double& sum) {
     sum = a + b;
     return (sum - a == b) & (sum - b == a);
   }
@@ -53,7 +54,7 @@ struct Subtract {
   static constexpr bool kNeedsFma = false;
   long double operator()(long double a, long double b) const { return a - b; }
   // The same test for a + (-b).
-  static bool exact(double a, double b, double& difference) {
+  [[gnu::always_inline]] static bool exact(double a, double b, double& difference) {
     difference = a - b;
     return (a - difference == b) & (difference + b == a);
   }
@@ -76,10 +77,12 @@ struct Multiply {
   [[gnu::always_inline]] static bool exact(double a, double b, double& product) {
     product = a * b;
     uint64_t low_bits = (std::bit_cast<uint64_t>(a) | std::bit_cast<uint64_t>(b)) & 0x7ffffff;
-    double magnitude = std::fabs(product);
-    if ((low_bits == 0) & (magnitude >= 0x1p-1022) & (magnitude <= 0x1.fffffffffffffp1023))
-        [[likely]]
+    // The exponent field from 1 to 2046, without the sign: 2^-1022 up to the
+    // largest finite double.
+    uint64_t unsigned_bits = std::bit_cast<uint64_t>(product) << 1;
+    if ((low_bits == 0) & (unsigned_bits - (uint64_t{1} << 53) < uint64_t{2046} << 53)) [[likely]]
       return true;
+    double magnitude = std::fabs(product);
     if (!(magnitude >= 0x1p-960)) return product == 0 && (a == 0 || b == 0);
     double a_high, a_low, b_high, b_low;
     split(a, a_high, a_low);
@@ -122,13 +125,12 @@ struct Divide {
   [[gnu::always_inline]] static bool exact(double a, double b, double& quotient) {
     quotient = a / b;
     double a_magnitude = std::fabs(a), b_magnitude = std::fabs(b);
-    if (!(a_magnitude >= 0x1p-250 && a_magnitude <= 0x1p250 && b_magnitude >= 0x1p-250 &&
-          b_magnitude <= 0x1p250))
-      return false;
     double remainder = std::fma(-quotient, b, a);
     // 2^e for q = 1.f x 2^e; u is 2^(e - 52).
     double scale = std::bit_cast<double>(std::bit_cast<uint64_t>(quotient) & 0x7ff0000000000000);
-    return std::fabs(remainder) < scale * (0x1p-52 * (0.5 - 0x1p-11)) * b_magnitude;
+    return (a_magnitude >= 0x1p-250) & (a_magnitude <= 0x1p250) & (b_magnitude >= 0x1p-250) &
+           (b_magnitude <= 0x1p250) &
+           (std::fabs(remainder) < scale * (0x1p-52 * (0.5 - 0x1p-11)) * b_magnitude);
   }
 };
 // The remainder of the truncated division has the sign of the dividend and
@@ -151,8 +153,10 @@ struct Remainder {
   [[gnu::always_inline]] static bool exact(double a, double b, double& remainder) {
     int64_t ia = _mm_cvttsd_si64(_mm_set_sd(a));
     int64_t ib = _mm_cvttsd_si64(_mm_set_sd(b));
-    if (static_cast<double>(ia) != a || static_cast<double>(ib) != b) return false;
-    if (static_cast<uint64_t>(ib) + 1 <= 1) return false;
+    // One branch for the three tests, as in the other steps.
+    if (!((static_cast<double>(ia) == a) & (static_cast<double>(ib) == b) &
+          (static_cast<uint64_t>(ib) + 1 > 1)))
+      return false;
     remainder = std::copysign(static_cast<double>(ia % ib), a);
     return true;
   }
