@@ -21,6 +21,22 @@ namespace expressions {
 
 namespace {
 
+// a == b and c == d (false for not-a-number) with one branch where the
+// caller tests it: the compiler's own form of the two comparisons takes two
+// to four, and more branches in a handler measured slower.
+[[gnu::always_inline]] inline bool both_equal(double a, double b, double c, double d) {
+  __m128d first = _mm_cmpeq_sd(_mm_set_sd(a), _mm_set_sd(b));
+  __m128d second = _mm_cmpeq_sd(_mm_set_sd(c), _mm_set_sd(d));
+  return _mm_cvtsi128_si32(_mm_castpd_si128(_mm_and_pd(first, second))) != 0;
+}
+
+// The value of a combined test, computed whole before the caller branches on
+// it: the compiler otherwise splits a & b into a branch for each.
+[[gnu::always_inline]] inline bool one_test(bool value) {
+  asm("" : "+r"(value));
+  return value;
+}
+
 // The steps of the folding operators, each computed in extended precision.
 //
 // +, -, *, / and mod of two doubles can also be computed in double where
@@ -46,7 +62,7 @@ struct Add {
   // instructions, measured slower.)
   [[gnu::always_inline]] static bool exact(double a, double b, double& sum) {
     sum = a + b;
-    return (sum - a == b) & (sum - b == a);
+    return both_equal(sum - a, b, sum - b, a);
   }
 };
 struct Subtract {
@@ -56,7 +72,7 @@ struct Subtract {
   // The same test for a + (-b).
   [[gnu::always_inline]] static bool exact(double a, double b, double& difference) {
     difference = a - b;
-    return (a - difference == b) & (difference + b == a);
+    return both_equal(a - difference, b, difference + b, a);
   }
 };
 struct Multiply {
@@ -80,7 +96,8 @@ struct Multiply {
     // The exponent field from 1 to 2046, without the sign: 2^-1022 up to the
     // largest finite double.
     uint64_t unsigned_bits = std::bit_cast<uint64_t>(product) << 1;
-    if ((low_bits == 0) & (unsigned_bits - (uint64_t{1} << 53) < uint64_t{2046} << 53)) [[likely]]
+    if (one_test((low_bits == 0) & (unsigned_bits - (uint64_t{1} << 53) < uint64_t{2046} << 53)))
+        [[likely]]
       return true;
     double magnitude = std::fabs(product);
     if (!(magnitude >= 0x1p-960)) return product == 0 && (a == 0 || b == 0);
@@ -128,9 +145,9 @@ struct Divide {
     double remainder = std::fma(-quotient, b, a);
     // 2^e for q = 1.f x 2^e; u is 2^(e - 52).
     double scale = std::bit_cast<double>(std::bit_cast<uint64_t>(quotient) & 0x7ff0000000000000);
-    return (a_magnitude >= 0x1p-250) & (a_magnitude <= 0x1p250) & (b_magnitude >= 0x1p-250) &
-           (b_magnitude <= 0x1p250) &
-           (std::fabs(remainder) < scale * (0x1p-52 * (0.5 - 0x1p-11)) * b_magnitude);
+    return one_test((a_magnitude >= 0x1p-250) & (a_magnitude <= 0x1p250) &
+                    (b_magnitude >= 0x1p-250) & (b_magnitude <= 0x1p250) &
+                    (std::fabs(remainder) < scale * (0x1p-52 * (0.5 - 0x1p-11)) * b_magnitude));
   }
 };
 // The remainder of the truncated division has the sign of the dividend and
@@ -153,9 +170,8 @@ struct Remainder {
   [[gnu::always_inline]] static bool exact(double a, double b, double& remainder) {
     int64_t ia = _mm_cvttsd_si64(_mm_set_sd(a));
     int64_t ib = _mm_cvttsd_si64(_mm_set_sd(b));
-    // One branch for the three tests, as in the other steps.
-    if (!((static_cast<double>(ia) == a) & (static_cast<double>(ib) == b) &
-          (static_cast<uint64_t>(ib) + 1 > 1)))
+    if (!one_test(both_equal(static_cast<double>(ia), a, static_cast<double>(ib), b) &
+                  (static_cast<uint64_t>(ib) + 1 > 1)))
       return false;
     remainder = std::copysign(static_cast<double>(ia % ib), a);
     return true;
