@@ -32,7 +32,8 @@ engine::AnyHandler numeric_refine_power(engine::ExecItem* header, engine::ExecIt
 // Marks all of them as giving doubles (engine::mark_rounded) and gives the
 // two-operand forms their unrounded twins (engine::mark_unrounded_form) and,
 // where both operands are doubles, their double forms
-// (engine::mark_double_form).
+// (engine::mark_double_form): +, -, * and mod always, / where the processor
+// has the fused multiply-add that its test takes.
 void numeric_mark_rounded_operators();
 
 // Functions of the first child (numeric_arithmetic.cpp).
