@@ -1,4 +1,5 @@
 // Arithmetic operators and the integer-part functions.
+#include <cpuid.h>
 #include <emmintrin.h>
 
 #include <array>
@@ -307,12 +308,25 @@ AnyHandler refine_binary(ExecItem* header, ExecItem* last_operand) {
   return refine_by_shapes<Binary<Step, true>>(header, last_operand);
 }
 
+// Whether the processor has the fused multiply-add and the system saves the
+// registers it uses (AVX state). Asked with cpuid directly: the compiler's
+// own processor check links the C run-time's feature tables in front of the
+// handlers, which moves every hot handler.
+bool processor_has_fma() {
+  unsigned eax, ebx, ecx, edx;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+  constexpr unsigned kFma = 1u << 12, kOsSavesState = 1u << 27, kAvx = 1u << 28;
+  if ((ecx & (kFma | kOsSavesState | kAvx)) != (kFma | kOsSavesState | kAvx)) return false;
+  unsigned saved_low, saved_high;
+  asm("xgetbv" : "=a"(saved_low), "=d"(saved_high) : "c"(0));
+  return (saved_low & 6) == 6;  // SSE and AVX state
+}
+
 // Whether the processor runs the double forms of the step.
 template <typename Step>
 bool double_forms_supported() {
   if constexpr (Step::kNeedsFma) {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("fma");
+    return processor_has_fma();
   } else {
     return Step::kHasExact;
   }
