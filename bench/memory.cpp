@@ -1,7 +1,9 @@
 // The run-time's allocator against the C library's malloc, realloc and free,
 // mimalloc and jemalloc, on the allocation patterns of the run-time itself.
 // Each pattern runs once per allocator in the same process; compare the
-// lines of a pattern.
+// lines of a pattern. The Harness lines run each pattern with an allocator
+// that does nothing: what the pattern itself costs (its choices, its writes
+// and the calls), the same for every allocator.
 //
 // mimalloc and jemalloc both replace malloc when they are linked, so they
 // are opened with dlopen instead: RTLD_LOCAL keeps their symbols out of the
@@ -18,13 +20,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -40,6 +42,16 @@ struct Libc {
     return std::realloc(block, static_cast<std::size_t>(n));
   }
   static void free(void* block) { std::free(block); }
+};
+
+// Hands out one static buffer and keeps nothing: the floor of every pattern.
+// Its calls stay out of line, as the other allocators' do.
+struct Harness {
+  static constexpr std::size_t kBuffer = std::size_t{1} << 20;
+  alignas(64) static inline char buffer[kBuffer];
+  [[gnu::noinline]] static void* allocate(std::ptrdiff_t) { return buffer; }
+  [[gnu::noinline]] static void* reallocate(void*, std::ptrdiff_t) { return buffer; }
+  [[gnu::noinline]] static void free(void* block) { benchmark::DoNotOptimize(block); }
 };
 
 // malloc, realloc and free of a shared library opened on its own.
@@ -113,13 +125,24 @@ bool available(benchmark::State& state) {
   return true;
 }
 
-// The same pseudo-random choices for both allocators, drawn before timing.
-std::vector<int32_t> choices(std::size_t count, int32_t low, int32_t high, unsigned seed) {
+// The same pseudo-random choices for every allocator, drawn before timing.
+// A table's length is a constant power of two, so that taking the next
+// choice is a mask and a load (a division by a length known only at run
+// time would cost more than some of the allocators' calls).
+constexpr std::size_t kChoices = 4096;
+static_assert(std::has_single_bit(kChoices));
+
+struct Choices {
+  int32_t values[kChoices];
+  int32_t operator[](std::size_t i) const { return values[i % kChoices]; }
+};
+
+Choices choices(int32_t low, int32_t high, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int32_t> pick(low, high);
-  std::vector<int32_t> values(count);
-  for (int32_t& v : values) v = pick(random);
-  return values;
+  Choices table;
+  for (int32_t& v : table.values) v = pick(random);
+  return table;
 }
 
 // A text block is a 12-byte header, the characters and a NUL; appending
@@ -130,9 +153,8 @@ template <typename A>
 void texts_appended_and_released(benchmark::State& state) {
   if (!available<A>(state)) return;
   constexpr std::size_t kLive = 64;
-  constexpr std::size_t kTable = 4096;
-  const std::vector<int32_t> lengths = choices(kTable, 10, 200, 1);
-  const std::vector<int32_t> chunks = choices(kTable, 1, 8, 2);
+  const Choices lengths = choices(10, 200, 1);
+  const Choices chunks = choices(1, 8, 2);
   void* texts[kLive] = {};
   std::size_t round = 0;
   std::size_t chunk_index = 0;
@@ -142,9 +164,9 @@ void texts_appended_and_released(benchmark::State& state) {
     auto* text = static_cast<char*>(A::allocate(13));
     int32_t length = 0;
     std::memset(text, 0, 13);
-    const int32_t target = lengths[round++ % kTable];
+    const int32_t target = lengths[round++];
     while (length < target) {
-      const int32_t chunk = chunks[chunk_index++ % kTable];
+      const int32_t chunk = chunks[chunk_index++];
       text = static_cast<char*>(A::reallocate(text, length + chunk + 13));
       std::memcpy(text + 12 + length, "abcdefgh", static_cast<std::size_t>(chunk));
       length += chunk;
@@ -166,12 +188,12 @@ void locals_pushed_and_dropped(benchmark::State& state) {
   constexpr int kLocalsPerCall = 4;
   constexpr std::ptrdiff_t kSizes[kLocalsPerCall] = {14, 16, 40, 96};
   constexpr int kMaxDepth = 24;
-  const std::vector<int32_t> steps = choices(4096, 0, 1, 3);
+  const Choices steps = choices(0, 1, 3);
   void* stack[kMaxDepth * kLocalsPerCall];
   int depth = 0;
   std::size_t step = 0;
   for (auto _ : state) {
-    const bool call = depth == 0 || (depth < kMaxDepth && steps[step++ % steps.size()] == 1);
+    const bool call = depth == 0 || (depth < kMaxDepth && steps[step++] == 1);
     if (call) {
       for (int k = 0; k < kLocalsPerCall; ++k) {
         void* local = A::allocate(kSizes[k]);
@@ -198,14 +220,14 @@ template <typename A>
 void small_blocks_replaced(benchmark::State& state) {
   if (!available<A>(state)) return;
   constexpr std::size_t kLive = 512;
-  const std::vector<int32_t> sizes = choices(4096, 8, 256, 4);
-  const std::vector<int32_t> slots = choices(4096, 0, kLive - 1, 5);
+  const Choices sizes = choices(8, 256, 4);
+  const Choices slots = choices(0, kLive - 1, 5);
   void* blocks[kLive] = {};
   std::size_t i = 0;
   for (auto _ : state) {
-    const std::size_t slot = static_cast<std::size_t>(slots[i % slots.size()]);
+    const std::size_t slot = static_cast<std::size_t>(slots[i]);
     A::free(blocks[slot]);
-    auto* block = static_cast<char*>(A::allocate(sizes[i++ % sizes.size()]));
+    auto* block = static_cast<char*>(A::allocate(sizes[i++]));
     block[0] = 1;
     blocks[slot] = block;
   }
@@ -240,6 +262,7 @@ void buffer_grown_by_doubling(benchmark::State& state) {
 // arguments is the benchmark's argument list.
 #define FOR_EACH_ALLOCATOR(PATTERN, ...)             \
   BENCHMARK_TEMPLATE(PATTERN, Runtime) __VA_ARGS__;  \
+  BENCHMARK_TEMPLATE(PATTERN, Harness) __VA_ARGS__;  \
   BENCHMARK_TEMPLATE(PATTERN, Libc) __VA_ARGS__;     \
   BENCHMARK_TEMPLATE(PATTERN, Mimalloc) __VA_ARGS__; \
   BENCHMARK_TEMPLATE(PATTERN, Jemalloc) __VA_ARGS__
