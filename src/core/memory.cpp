@@ -119,9 +119,10 @@ MemFailureHandler g_failure_handler = report_out_of_memory;
 
 constexpr uint32_t block_size_of(uint32_t size_class) { return 8u << size_class; }
 
-// The first class whose blocks hold n bytes, 1 <= n <= 4096.
+// The first class whose blocks hold n bytes, 1 <= n <= 4096; without a
+// branch, as sizes of 8 and less join the 8-byte class through the low bits.
 inline int class_of(std::ptrdiff_t n) {
-  return n <= 8 ? 0 : std::bit_width(static_cast<std::size_t>(n - 1)) - 3;
+  return std::bit_width(static_cast<std::size_t>(n - 1) | 7) - 3;
 }
 
 inline std::byte* at(Link link) {
@@ -342,22 +343,40 @@ bool mem_start() {
   return true;
 }
 
-void* mem_allocate(std::ptrdiff_t n) {
-  if (n <= kLargestClass) {
-    if (n <= 0) n = 1;
-    const int size_class = class_of(n);
-    SizeClass& c = g.classes[size_class];
-    if (c.head || new_page(size_class)) {
-      const Link link = list_pop(c.head);
-      PageDescriptor* d = descriptor_at(descriptor_of(link));
-      // Only the spare page has free blocks and none in use.
-      if (d->in_use++ == 0) c.spare_page = 0;
-      void* block = at(link);
-      sanitizer_unpoison(block, static_cast<std::size_t>(n));
-      return block;
-    }
-  }
+namespace {
+
+// Pops the head of a class's free list, which is not empty.
+inline void* class_allocate(SizeClass& c, std::ptrdiff_t n) {
+  const Link link = list_pop(c.head);
+  PageDescriptor* d = descriptor_at(descriptor_of(link));
+  // Only the spare page has free blocks and none in use.
+  if (d->in_use++ == 0) c.spare_page = 0;
+  void* block = at(link);
+  sanitizer_unpoison(block, static_cast<std::size_t>(n));
+  return block;
+}
+
+// Allocation when the class has no free block, for sizes of 0 and less, and
+// for the heap's sizes.
+[[gnu::noinline]] void* allocate_slow(std::ptrdiff_t n) {
+  if (n > kLargestClass) return heap_allocate(n);
+  if (n <= 0) n = 1;
+  const int size_class = class_of(n);
+  SizeClass& c = g.classes[size_class];
+  if (c.head || new_page(size_class)) return class_allocate(c, n);
   return heap_allocate(n);
+}
+
+}  // namespace
+
+void* mem_allocate(std::ptrdiff_t n) {
+  // The common case, a free block in the class, calls nothing and saves no
+  // registers; everything else is one tail call.
+  if (n > 0 && n <= kLargestClass) {
+    SizeClass& c = g.classes[class_of(n)];
+    if (c.head) return class_allocate(c, n);
+  }
+  return allocate_slow(n);
 }
 
 void mem_free(void* block) {
