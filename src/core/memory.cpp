@@ -7,8 +7,7 @@
 // system places its own mappings, which grow down into the window from its
 // top). Blocks and descriptors are aligned to 8 bytes, so inside the window a
 // 32-bit link, the offset from its base in units of 8 bytes, addresses any of
-// them: the links of the free lists are 32 bits wide and two of them fit in a
-// free block of the 8-byte class. A 32768-byte table with one byte per
+// them: the links of the lists are 32 bits wide. A 32768-byte table with one byte per
 // megabyte tells whether an address lies in a region. When no region can be
 // had (the window is taken, or the system refuses address space), that is
 // noted, and small blocks come from the heap without another search until a
@@ -16,10 +15,23 @@
 //
 // A region's first page holds 256 descriptors of 16 bytes: descriptor 0 is the
 // region header, descriptor k describes page k. Pages not committed are kept
-// in one list of free page descriptors over all regions. Each class keeps at
-// most one empty page committed and the allocator at most one empty region
-// reserved, so that allocation and release alternating at a page or region
-// boundary does not commit and decommit each time.
+// in one list of free page descriptors over all regions.
+//
+// A class's free blocks form one singly linked list over all its pages, the
+// last freed first, so that allocating and freeing touch only the block, its
+// page descriptor and the class. A page whose last block is freed joins the
+// class's list of empty pages; the most recently emptied one stays committed,
+// so that allocation and release alternating at a page boundary does not
+// commit and decommit each time. The others are decommitted together once
+// they are an eighth of the class's committed pages: one pass over the free
+// list takes out every block of those pages. The list holds no more blocks
+// than the class's pages, so the pass visits at most eight times as many
+// blocks as it takes out, each of which a page's cutting put in: it costs a
+// constant per block cut, and a class keeps at most an eighth of its pages
+// empty and committed, and one more. (A count of the free blocks would let
+// the pass wait for a larger share, but counting on every allocation and
+// release costs more than the pass.) The allocator keeps at most one empty
+// region reserved, for the same reason as the empty page.
 #include "core/memory.h"
 
 #include <unistd.h>
@@ -62,17 +74,22 @@ constexpr std::size_t kEmergencyReserve = 8 * kRegionSize;
 // at least one page, descriptors in lists at offsets of at least 16 bytes.
 using Link = uint32_t;
 
-// The first two words of a free block, and of a page descriptor in the list
-// of free page descriptors. The previous link of a list's head is stale.
+// The first word of a free block: the next in its class's free list.
+struct FreeBlock {
+  Link next;
+};
+
+// The first two words of a page descriptor in a doubly linked list of
+// descriptors. The previous link of a list's head is stale.
 struct Node {
   Link next;
   Link prev;
 };
 
 struct PageDescriptor {
-  Node links;           // in the list of free page descriptors
+  Node links;           // in the free page descriptors, or the class's empty pages
   uint32_t size_class;  // of the committed page
-  int32_t in_use;       // blocks handed out; 0 while not committed
+  int32_t in_use;       // blocks handed out; 0 while empty or not committed
 };
 
 // Descriptor 0 of a region. Its fourth word lies where descriptors keep their
@@ -87,9 +104,12 @@ struct RegionHeader {
 static_assert(sizeof(PageDescriptor) == 16 && sizeof(RegionHeader) == 16);
 static_assert(kPagesPerRegion * sizeof(PageDescriptor) == kPageSize);
 
+// The pages of a class. The heads of the classes' free lists, which change
+// on every allocation and release, are kept apart in a table of their own.
 struct SizeClass {
-  Link head;        // free blocks
-  Link spare_page;  // descriptor of the empty page kept committed; 0 none
+  Link empty_pages;  // descriptors, the most recently emptied first
+  int32_t empty_count;
+  int32_t pages;  // committed
 };
 
 // Zero-initialised, so the allocator is usable from any static initialiser.
@@ -103,6 +123,7 @@ struct State {
   int32_t committed_pages;
   Link spare_region;  // 0 none
   Link free_pages;
+  Link free_blocks[kClassCount];  // the head of each class's free list
   SizeClass classes[kClassCount];
   uint8_t region_map[kWindowRegions];
   void* emergency_reserve;
@@ -159,23 +180,22 @@ inline PageDescriptor* live_block(std::uintptr_t offset) {
   return d;
 }
 
-// Doubly linked lists of blocks and of page descriptors. These touch the
-// links inside free blocks, which are poisoned under AddressSanitizer.
+// Doubly linked lists of page descriptors.
 
-VORLIN_NO_ASAN inline void list_push(Link& head, Link link) {
+inline void list_push(Link& head, Link link) {
   Node* n = node_at(link);
   n->next = head;
   if (head) node_at(head)->prev = link;
   head = link;
 }
 
-VORLIN_NO_ASAN inline Link list_pop(Link& head) {
+inline Link list_pop(Link& head) {
   const Link link = head;
   head = node_at(link)->next;
   return link;
 }
 
-VORLIN_NO_ASAN inline void list_unlink(Link& head, Link link) {
+inline void list_unlink(Link& head, Link link) {
   Node* n = node_at(link);
   if (link == head)
     head = n->next;
@@ -184,19 +204,45 @@ VORLIN_NO_ASAN inline void list_unlink(Link& head, Link link) {
   if (n->next) node_at(n->next)->prev = n->prev;
 }
 
+// A class's free list. These touch the links inside free blocks, which are
+// poisoned under AddressSanitizer.
+
+inline FreeBlock* free_block_at(Link link) { return reinterpret_cast<FreeBlock*>(at(link)); }
+
+VORLIN_NO_ASAN inline void block_push(Link& head, Link link) {
+  free_block_at(link)->next = head;
+  head = link;
+}
+
+VORLIN_NO_ASAN inline Link block_pop(Link& head) {
+  const Link link = head;
+  head = free_block_at(link)->next;
+  return link;
+}
+
 // Cuts a fresh page into blocks and puts them at the front of the class's
 // free list in address order, the lowest first.
-VORLIN_NO_ASAN void cut_page(SizeClass& c, Link page, uint32_t block_size) {
+VORLIN_NO_ASAN void cut_page(Link& head, Link page, uint32_t block_size) {
   const Link step = block_size >> kLinkShift;
   const Link last = page + kPageLinks - step;
-  for (Link b = page; b < last; b += step) {
-    node_at(b)->next = b + step;
-    node_at(b + step)->prev = b;
-  }
-  node_at(last)->next = c.head;
-  if (c.head) node_at(c.head)->prev = last;
-  c.head = page;
+  for (Link b = page; b < last; b += step) free_block_at(b)->next = b + step;
+  free_block_at(last)->next = head;
+  head = page;
   sanitizer_poison(at(page), kPageSize);
+}
+
+// Takes every block of an empty page other than the kept one out of the
+// class's free list.
+VORLIN_NO_ASAN void drop_blocks_of_empty_pages(Link& head, Link kept) {
+  Link* link = &head;
+  while (*link) {
+    const Link block = *link;
+    const Link descriptor = descriptor_of(block);
+    if (descriptor != kept && descriptor_at(descriptor)->in_use == 0)
+      *link = free_block_at(block)->next;
+    else
+      link = &free_block_at(block)->next;
+  }
 }
 
 // Gives a region back; its number is the first to try when a region is next
@@ -264,23 +310,22 @@ bool new_region() {
   PageDescriptor* d = descriptor_at(descriptor);
   d->size_class = static_cast<uint32_t>(size_class);
   d->in_use = 0;
+  cut_page(g.free_blocks[size_class], page, block_size_of(static_cast<uint32_t>(size_class)));
   SizeClass& c = g.classes[size_class];
-  cut_page(c, page, block_size_of(static_cast<uint32_t>(size_class)));
-  c.spare_page = descriptor;
+  list_push(c.empty_pages, descriptor);
+  ++c.empty_count;
+  ++c.pages;
   return true;
 }
 
-// Decommits an empty page; a region left without committed pages becomes the
-// spare empty region, releasing the previous one.
-[[gnu::noinline]] void release_page(Link descriptor) {
+// Decommits an empty page whose blocks are out of the free list; a region
+// left without committed pages becomes the spare empty region, releasing the
+// previous one.
+void release_page(Link descriptor) {
   PageDescriptor* d = descriptor_at(descriptor);
-  SizeClass& c = g.classes[d->size_class];
-  const uint32_t block_size = block_size_of(d->size_class);
   const Link page = page_of_descriptor(descriptor);
-  // Counted, as the last page of the window ends at link 2^32.
-  const Link step = block_size >> kLinkShift;
-  for (Link b = page, k = 0; k < kPageSize / block_size; b += step, ++k) list_unlink(c.head, b);
   pages_decommit(at(page), kPageSize);
+  --g.classes[d->size_class].pages;
   d->in_use = 0;
   list_push(g.free_pages, descriptor);
   --g.committed_pages;
@@ -291,11 +336,31 @@ bool new_region() {
   }
 }
 
-// The last block of the page was freed: the page becomes the class's spare,
-// and an older spare is released.
-[[gnu::noinline]] void page_emptied(SizeClass& c, Link descriptor) {
-  if (c.spare_page) release_page(c.spare_page);
-  c.spare_page = descriptor;
+// The last block of the page was freed: it joins the class's empty pages,
+// and the older ones are released once they are an eighth of the class's
+// pages.
+[[gnu::noinline]] void page_emptied(Link descriptor) {
+  const uint32_t size_class = descriptor_at(descriptor)->size_class;
+  SizeClass& c = g.classes[size_class];
+  list_push(c.empty_pages, descriptor);
+  const int32_t older = c.empty_count++;
+  if (older == 0 || 8 * older < c.pages) return;
+  drop_blocks_of_empty_pages(g.free_blocks[size_class], descriptor);
+  for (Link older_page = node_at(descriptor)->next; older_page;) {
+    const Link next = node_at(older_page)->next;
+    release_page(older_page);
+    older_page = next;
+  }
+  node_at(descriptor)->next = 0;
+  c.empty_count = 1;
+}
+
+// A block was taken from an empty page: the page leaves the empty pages.
+[[gnu::noinline]] void* page_taken(Link descriptor, void* block) {
+  SizeClass& c = g.classes[descriptor_at(descriptor)->size_class];
+  list_unlink(c.empty_pages, descriptor);
+  --c.empty_count;
+  return block;
 }
 
 [[noreturn]] void out_of_memory() {
@@ -346,13 +411,12 @@ bool mem_start() {
 namespace {
 
 // Pops the head of a class's free list, which is not empty.
-inline void* class_allocate(SizeClass& c, std::ptrdiff_t n) {
-  const Link link = list_pop(c.head);
-  PageDescriptor* d = descriptor_at(descriptor_of(link));
-  // Only the spare page has free blocks and none in use.
-  if (d->in_use++ == 0) c.spare_page = 0;
+inline void* class_allocate(Link& head, std::ptrdiff_t n) {
+  const Link link = block_pop(head);
+  const Link descriptor = descriptor_of(link);
   void* block = at(link);
   sanitizer_unpoison(block, static_cast<std::size_t>(n));
+  if (descriptor_at(descriptor)->in_use++ == 0) return page_taken(descriptor, block);
   return block;
 }
 
@@ -362,8 +426,8 @@ inline void* class_allocate(SizeClass& c, std::ptrdiff_t n) {
   if (n > kLargestClass) return heap_allocate(n);
   if (n <= 0) n = 1;
   const int size_class = class_of(n);
-  SizeClass& c = g.classes[size_class];
-  if (c.head || new_page(size_class)) return class_allocate(c, n);
+  Link& head = g.free_blocks[size_class];
+  if (head || new_page(size_class)) return class_allocate(head, n);
   return heap_allocate(n);
 }
 
@@ -373,8 +437,8 @@ void* mem_allocate(std::ptrdiff_t n) {
   // The common case, a free block in the class, calls nothing and saves no
   // registers; everything else is one tail call.
   if (n > 0 && n <= kLargestClass) {
-    SizeClass& c = g.classes[class_of(n)];
-    if (c.head) return class_allocate(c, n);
+    Link& head = g.free_blocks[class_of(n)];
+    if (head) return class_allocate(head, n);
   }
   return allocate_slow(n);
 }
@@ -387,12 +451,11 @@ void mem_free(void* block) {
   }
   PageDescriptor* d = live_block(offset);
   if (!d) return;
-  SizeClass& c = g.classes[d->size_class];
   if (kSanitizerActive && sanitizer_poisoned(block)) report_bad_free(block);
   sanitizer_poison(block, block_size_of(d->size_class));
   const Link link = static_cast<Link>(offset >> kLinkShift);
-  list_push(c.head, link);
-  if (--d->in_use == 0) page_emptied(c, descriptor_of(link));
+  block_push(g.free_blocks[d->size_class], link);
+  if (--d->in_use == 0) page_emptied(descriptor_of(link));
 }
 
 void* mem_reallocate(void* block, std::ptrdiff_t n) {

@@ -197,6 +197,47 @@ TEST(MemoryPages, AlternatingAtAPageBoundaryKeepsThePage) {
   for (void* block : blocks) core::mem_free(block);
 }
 
+TEST(MemoryPages, EmptyPagesAreReleasedTogetherWhateverTheOrderOfRelease) {
+  // Sixteen 256-byte blocks fill a page. The blocks are freed one of each
+  // page at a time, so that the pages empty only in the last round, one
+  // after another, while the class's free list holds blocks of every page.
+  const int32_t before = core::mem_statistics().committed_pages;
+  std::map<std::uintptr_t, std::vector<void*>> pages;
+  for (int i = 0; i < 64 * 16; ++i) {
+    void* block = core::mem_allocate(256);
+    fill(block, 0, 256, static_cast<std::uint32_t>(i));
+    pages[address(block) & ~(kPage - 1)].push_back(block);
+  }
+  const auto our_pages = static_cast<int32_t>(pages.size());
+  const int32_t others = core::mem_statistics().committed_pages - our_pages;
+  auto live_pages = our_pages;
+  for (std::size_t round = 0; round < 16; ++round) {
+    for (auto& [page, blocks] : pages) {
+      if (round >= blocks.size()) continue;
+      core::mem_free(blocks[round]);
+      if (round + 1 == blocks.size()) --live_pages;
+      // The empty pages kept are at most an eighth of the class's, and one.
+      const int32_t class_pages = core::mem_statistics().committed_pages - others;
+      ASSERT_LE(class_pages - live_pages, class_pages / 8 + 1) << "round " << round;
+    }
+  }
+  EXPECT_LE(core::mem_statistics().committed_pages, before + 1);
+
+  // The free list left by the releases hands out usable blocks, each once.
+  std::vector<void*> again;
+  for (int i = 0; i < 64 * 16; ++i) {
+    void* block = core::mem_allocate(256);
+    fill(block, 0, 256, 7);
+    again.push_back(block);
+  }
+  std::sort(again.begin(), again.end());
+  EXPECT_EQ(std::adjacent_find(again.begin(), again.end()), again.end());
+  for (void* block : again) {
+    EXPECT_EQ(first_difference(block, 256, 7), 256);
+    core::mem_free(block);
+  }
+}
+
 TEST(MemoryRegions, AtMostOneEmptyRegionStaysReserved) {
   const int32_t regions = core::mem_statistics().regions;
   const int32_t committed = core::mem_statistics().committed_pages;
