@@ -7,11 +7,11 @@
 // system places its own mappings, which grow down into the window from its
 // top). Blocks and descriptors are aligned to 8 bytes, so inside the window a
 // 32-bit link, the offset from its base in units of 8 bytes, addresses any of
-// them: the links of the lists are 32 bits wide. A 32768-byte table with one byte per
-// megabyte tells whether an address lies in a region. When no region can be
-// had (the window is taken, or the system refuses address space), that is
-// noted, and small blocks come from the heap without another search until a
-// region is given back.
+// them: the links of the lists are 32 bits wide. A 32768-byte table with one
+// byte per megabyte tells whether an address lies in a region. When no region
+// can be had (the window is taken, or the system refuses address space), that
+// is noted, and small blocks come from the heap without another search until
+// a region is given back.
 //
 // A region's first page holds 256 descriptors of 16 bytes: descriptor 0 is the
 // region header, descriptor k describes page k. Pages not committed are kept
@@ -25,9 +25,9 @@
 // commit and decommit each time. The others are decommitted together once
 // they are an eighth of the class's committed pages: one pass over the free
 // list takes out every block of those pages. The list holds no more blocks
-// than the class's pages, so the pass visits at most eight times as many
+// than the class's pages hold, so the pass visits at most eight times as many
 // blocks as it takes out, each of which a page's cutting put in: it costs a
-// constant per block cut, and a class keeps at most an eighth of its pages
+// constant per block cut. A class thus keeps at most an eighth of its pages
 // empty and committed, and one more. (A count of the free blocks would let
 // the pass wait for a larger share, but counting on every allocation and
 // release costs more than the pass.) The allocator keeps at most one empty
