@@ -20,9 +20,9 @@
 // A class's free blocks form one singly linked list over all its pages, the
 // last freed first, so that allocating and freeing touch only the block, its
 // page descriptor and the class. A page whose last block is freed joins the
-// class's list of empty pages; the most recently emptied one stays committed,
-// so that allocation and release alternating at a page boundary does not
-// commit and decommit each time. The others are decommitted together once
+// class's empty pages; the most recently emptied one, the spare, stays
+// committed, so that allocation and release alternating at a page boundary
+// does not commit and decommit each time. The others are decommitted together once
 // they are an eighth of the class's committed pages: one pass over the free
 // list takes out every block of those pages. The list holds no more blocks
 // than the class's pages hold, so the pass visits at most eight times as many
@@ -107,8 +107,9 @@ static_assert(kPagesPerRegion * sizeof(PageDescriptor) == kPageSize);
 // The pages of a class. The heads of the classes' free lists, which change
 // on every allocation and release, are kept apart in a table of their own.
 struct SizeClass {
-  Link empty_pages;  // descriptors, the most recently emptied first
-  int32_t empty_count;
+  Link spare_page;   // descriptor of the empty page kept committed; 0 none
+  Link older_empty;  // descriptors of the other empty pages
+  int32_t older_count;
   int32_t pages;  // committed
 };
 
@@ -311,9 +312,9 @@ bool new_region() {
   d->size_class = static_cast<uint32_t>(size_class);
   d->in_use = 0;
   cut_page(g.free_blocks[size_class], page, block_size_of(static_cast<uint32_t>(size_class)));
+  // The class had no free block, so no empty page either.
   SizeClass& c = g.classes[size_class];
-  list_push(c.empty_pages, descriptor);
-  ++c.empty_count;
+  c.spare_page = descriptor;
   ++c.pages;
   return true;
 }
@@ -336,30 +337,26 @@ void release_page(Link descriptor) {
   }
 }
 
-// The last block of the page was freed: it joins the class's empty pages,
-// and the older ones are released once they are an eighth of the class's
-// pages.
+// The last block of the page was freed: it becomes the class's spare, the
+// previous spare joins the older empty pages, and those are released once
+// they are an eighth of the class's pages.
 [[gnu::noinline]] void page_emptied(Link descriptor) {
   const uint32_t size_class = descriptor_at(descriptor)->size_class;
   SizeClass& c = g.classes[size_class];
-  list_push(c.empty_pages, descriptor);
-  const int32_t older = c.empty_count++;
-  if (older == 0 || 8 * older < c.pages) return;
+  const Link previous = c.spare_page;
+  c.spare_page = descriptor;
+  if (!previous) return;
+  list_push(c.older_empty, previous);
+  if (8 * ++c.older_count < c.pages) return;
   drop_blocks_of_empty_pages(g.free_blocks[size_class], descriptor);
-  for (Link older_page = node_at(descriptor)->next; older_page;) {
-    const Link next = node_at(older_page)->next;
-    release_page(older_page);
-    older_page = next;
-  }
-  node_at(descriptor)->next = 0;
-  c.empty_count = 1;
+  while (c.older_empty) release_page(list_pop(c.older_empty));
+  c.older_count = 0;
 }
 
-// A block was taken from an empty page: the page leaves the empty pages.
-[[gnu::noinline]] void* page_taken(Link descriptor, void* block) {
-  SizeClass& c = g.classes[descriptor_at(descriptor)->size_class];
-  list_unlink(c.empty_pages, descriptor);
-  --c.empty_count;
+// A block was taken from an older empty page: the page leaves them.
+[[gnu::noinline]] void* older_page_taken(SizeClass& c, Link descriptor, void* block) {
+  list_unlink(c.older_empty, descriptor);
+  --c.older_count;
   return block;
 }
 
@@ -411,12 +408,17 @@ bool mem_start() {
 namespace {
 
 // Pops the head of a class's free list, which is not empty.
-inline void* class_allocate(Link& head, std::ptrdiff_t n) {
-  const Link link = block_pop(head);
+inline void* class_allocate(int size_class, std::ptrdiff_t n) {
+  const Link link = block_pop(g.free_blocks[size_class]);
   const Link descriptor = descriptor_of(link);
   void* block = at(link);
   sanitizer_unpoison(block, static_cast<std::size_t>(n));
-  if (descriptor_at(descriptor)->in_use++ == 0) return page_taken(descriptor, block);
+  if (descriptor_at(descriptor)->in_use++ == 0) {
+    // The block came from an empty page, most often the spare.
+    SizeClass& c = g.classes[size_class];
+    if (descriptor != c.spare_page) return older_page_taken(c, descriptor, block);
+    c.spare_page = 0;
+  }
   return block;
 }
 
@@ -426,8 +428,7 @@ inline void* class_allocate(Link& head, std::ptrdiff_t n) {
   if (n > kLargestClass) return heap_allocate(n);
   if (n <= 0) n = 1;
   const int size_class = class_of(n);
-  Link& head = g.free_blocks[size_class];
-  if (head || new_page(size_class)) return class_allocate(head, n);
+  if (g.free_blocks[size_class] || new_page(size_class)) return class_allocate(size_class, n);
   return heap_allocate(n);
 }
 
@@ -437,8 +438,8 @@ void* mem_allocate(std::ptrdiff_t n) {
   // The common case, a free block in the class, calls nothing and saves no
   // registers; everything else is one tail call.
   if (n > 0 && n <= kLargestClass) {
-    Link& head = g.free_blocks[class_of(n)];
-    if (head) return class_allocate(head, n);
+    const int size_class = class_of(n);
+    if (g.free_blocks[size_class]) return class_allocate(size_class, n);
   }
   return allocate_slow(n);
 }
