@@ -337,20 +337,26 @@ void release_page(Link descriptor) {
   }
 }
 
+// Takes the blocks of the class's empty pages other than the spare out of its
+// free list and decommits those pages.
+[[gnu::noinline]] void release_older_empty_pages(uint32_t size_class) {
+  SizeClass& c = g.classes[size_class];
+  drop_blocks_of_empty_pages(g.free_blocks[size_class], c.spare_page);
+  while (c.older_empty) release_page(list_pop(c.older_empty));
+  c.older_count = 0;
+}
+
 // The last block of the page was freed: it becomes the class's spare, the
 // previous spare joins the older empty pages, and those are released once
-// they are an eighth of the class's pages.
-[[gnu::noinline]] void page_emptied(Link descriptor) {
-  const uint32_t size_class = descriptor_at(descriptor)->size_class;
+// they are an eighth of the class's pages (out of line, so that the common
+// case here saves no registers).
+[[gnu::noinline]] void page_emptied(uint32_t size_class, Link descriptor) {
   SizeClass& c = g.classes[size_class];
   const Link previous = c.spare_page;
   c.spare_page = descriptor;
   if (!previous) return;
   list_push(c.older_empty, previous);
-  if (8 * ++c.older_count < c.pages) return;
-  drop_blocks_of_empty_pages(g.free_blocks[size_class], descriptor);
-  while (c.older_empty) release_page(list_pop(c.older_empty));
-  c.older_count = 0;
+  if (8 * ++c.older_count >= c.pages) release_older_empty_pages(size_class);
 }
 
 // A block was taken from an older empty page: the page leaves them.
@@ -456,7 +462,7 @@ void mem_free(void* block) {
   sanitizer_poison(block, block_size_of(d->size_class));
   const Link link = static_cast<Link>(offset >> kLinkShift);
   block_push(g.free_blocks[d->size_class], link);
-  if (--d->in_use == 0) page_emptied(descriptor_of(link));
+  if (--d->in_use == 0) page_emptied(d->size_class, descriptor_of(link));
 }
 
 void* mem_reallocate(void* block, std::ptrdiff_t n) {
