@@ -46,17 +46,22 @@ inline void push_number(V value) {
   }
 }
 
+// Pushes the value of the number argument expression at ep.
+[[gnu::always_inline]] inline void push_number_argument() {
+  ExecItem* q = engine::ep++;
+  double stored;
+  if (engine::stored_number(q, stored)) {
+    push_number(stored);
+  } else {
+    push_number(engine::handler_as<engine::NumberHandler>(q)());
+  }
+}
+
 // Pushes the value of the argument expression that follows.
 template <ResultKind K>
 void push_argument() {
   if constexpr (K == ResultKind::kNumber) {
-    ExecItem* q = engine::ep++;
-    double stored;
-    if (engine::stored_number(q, stored)) {
-      push_number(stored);
-    } else {
-      push_number(engine::handler_as<engine::NumberHandler>(q)());
-    }
+    push_number_argument();
   } else {
     typename Kind<K>::T value = Kind<K>::take();
     Kind<K>::buffer().add(value);
@@ -92,16 +97,29 @@ void pop_descriptors() { g_lists.drop_last(engine::self().data1); }
 // Runs a frame header (prologue or epilogue) at ep in place: the call
 // handlers always find their own run_frame items there.
 // Number locals, the commonest, are pushed and dropped in place.
-inline void run_frame_at_ep() {
+[[gnu::always_inline]] inline void run_prologue_at_ep() {
+  ExecItem* header = engine::ep++;
+  for (int32_t remaining = header->data1; remaining >= 0; --remaining) {
+    ExecItem* q = engine::ep;
+    if (q->handler == engine::any(push_argument<ResultKind::kNumber>)) {
+      engine::ep = q + 1;
+      push_number_argument();
+    } else if (q->handler == engine::any(push_initial<ResultKind::kNumber>)) {
+      engine::ep = q + 1;
+      g_numbers.add_copy_of(q->data1);
+    } else {
+      engine::run_command();
+    }
+  }
+}
+
+inline void run_epilogue_at_ep() {
   ExecItem* header = engine::ep++;
   for (int32_t remaining = header->data1; remaining >= 0; --remaining) {
     ExecItem* q = engine::ep;
     if (q->handler == engine::any(pop_locals<ResultKind::kNumber>)) {
       engine::ep = q + 1;
       g_numbers.drop_last(q->data1);
-    } else if (q->handler == engine::any(push_initial<ResultKind::kNumber>)) {
-      engine::ep = q + 1;
-      g_numbers.add_copy_of(q->data1);
     } else {
       engine::run_command();
     }
@@ -135,8 +153,8 @@ inline bool may_run_body() {
 
 // Runs the prologue (the next item) and, budget permitting, the body at
 // code index body; leaves ep at the epilogue header and returns it.
-inline ExecItem* enter_and_run(int32_t body) {
-  run_frame_at_ep();
+[[gnu::always_inline]] inline ExecItem* enter_and_run(int32_t body) {
+  run_prologue_at_ep();
   ExecItem* epilogue = engine::ep;
   if (may_run_body()) engine::run_block_at(engine::code + body);
   ++engine::call_budget;
@@ -146,7 +164,7 @@ inline ExecItem* enter_and_run(int32_t body) {
 
 inline void leave(ExecItem* epilogue) {
   engine::ep = epilogue;
-  run_frame_at_ep();
+  run_epilogue_at_ep();
 }
 
 void call_command() {
