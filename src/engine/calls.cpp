@@ -46,27 +46,69 @@ inline void push_number(V value) {
   }
 }
 
-// Pushes the value of the number argument expression at ep.
-[[gnu::always_inline]] inline void push_number_argument() {
+// Number arguments take one of three push items, chosen when the call is
+// compiled:
+//   push_argument<kNumber>  the value expression follows (any item);
+//   push_computed_number    the value expression follows and is known not
+//                           to be a stored number, so it is called at once;
+//   push_stored_number<R>   a constant or a global or local number variable
+//                           as argument: the push item itself holds the
+//                           variable's data (as its read item would) and
+//                           reads it with R, with no item of its own.
+// The prologue performs the commonest of them in place.
+
+[[gnu::always_inline]] inline void push_computed_number_at_ep() {
   ExecItem* q = engine::ep++;
-  double stored;
-  if (engine::stored_number(q, stored)) {
-    push_number(stored);
-  } else {
-    push_number(engine::handler_as<engine::NumberHandler>(q)());
-  }
+  push_number(engine::handler_as<engine::NumberHandler>(q)());
+}
+
+void push_computed_number() { push_computed_number_at_ep(); }
+
+template <double (*Read)(const ExecItem*)>
+void push_stored_number() {
+  push_number(Read(&engine::self()));
 }
 
 // Pushes the value of the argument expression that follows.
 template <ResultKind K>
 void push_argument() {
   if constexpr (K == ResultKind::kNumber) {
-    push_number_argument();
+    ExecItem* q = engine::ep++;
+    double stored;
+    if (engine::stored_number(q, stored)) {
+      push_number(stored);
+    } else {
+      push_number(engine::handler_as<engine::NumberHandler>(q)());
+    }
   } else {
     typename Kind<K>::T value = Kind<K>::take();
     Kind<K>::buffer().add(value);
     Kind<K>::release(value);
   }
+}
+
+// The push for the number argument compiled at code index start + 1 (its
+// push_argument item at start): a stored number is folded into the push
+// item, anything else is marked as computed and runs its unrounded twin,
+// since the push rounds the value into its element itself.
+void specialise_number_push(int32_t start) {
+  ExecItem& push = engine::code_at(start);
+  ExecItem& value = engine::code_at(start + 1);
+  AnyHandler stored = nullptr;
+  if (value.handler == engine::any(engine::number_constant)) {
+    stored = engine::any(push_stored_number<engine::constant_value>);
+  } else if (value.handler == engine::any(engine::global_number)) {
+    stored = engine::any(push_stored_number<engine::global_value>);
+  } else if (value.handler == engine::any(engine::local_number)) {
+    stored = engine::any(push_stored_number<engine::local_value>);
+  }
+  if (stored != nullptr && engine::code_size() == start + 2) {
+    push = ExecItem{stored, value.data1, value.data2, 0};
+    engine::code_truncate(start + 1);
+    return;
+  }
+  push.handler = engine::any(push_computed_number);
+  if (AnyHandler twin = engine::unrounded_form(value.handler)) value.handler = twin;
 }
 
 // Pushes a copy of the local's initial value (data1).
@@ -94,16 +136,22 @@ void pop_descriptors() { g_lists.drop_last(engine::self().data1); }
 
 // ---- Call handlers -----------------------------------------------------------
 
-// Runs a frame header (prologue or epilogue) at ep in place: the call
-// handlers always find their own run_frame items there.
-// Number locals, the commonest, are pushed and dropped in place.
+// The prologue and the epilogue at ep, each a run_frame header and its
+// items, run in place: the call handlers always find them there. The
+// commonest items, number arguments that are computed or the caller's
+// locals, number locals' initial values and number pops, are performed in
+// place (a saved call each); the prologue is forced inline, so that a call
+// handler runs its whole frame without a call of its own.
 [[gnu::always_inline]] inline void run_prologue_at_ep() {
   ExecItem* header = engine::ep++;
   for (int32_t remaining = header->data1; remaining >= 0; --remaining) {
     ExecItem* q = engine::ep;
-    if (q->handler == engine::any(push_argument<ResultKind::kNumber>)) {
+    if (q->handler == engine::any(push_computed_number)) {
       engine::ep = q + 1;
-      push_number_argument();
+      push_computed_number_at_ep();
+    } else if (q->handler == engine::any(push_stored_number<engine::local_value>)) {
+      engine::ep = q + 1;
+      push_number(engine::local_value(q));
     } else if (q->handler == engine::any(push_initial<ResultKind::kNumber>)) {
       engine::ep = q + 1;
       g_numbers.add_copy_of(q->data1);
@@ -348,9 +396,7 @@ void emit_prologue(int32_t definition, int32_t call, int32_t pushed[engine::kLoc
           if (!given) {
             engine::code_truncate(start);
           } else if (stack == engine::kNumberStack) {
-            // The push rounds a number argument into its element itself.
-            ExecItem& value = engine::code_at(start + 1);
-            if (AnyHandler twin = engine::unrounded_form(value.handler)) value.handler = twin;
+            specialise_number_push(start);
           }
         }
         if (!given) {

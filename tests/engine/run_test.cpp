@@ -339,6 +339,46 @@ TEST(Calls, ArgumentsReadTheCallersLocals) {
   EXPECT_EQ(p.number("x"), 73.0);
 }
 
+// Every shape a number argument is compiled to: a global, the caller's
+// locals (read after earlier arguments have been pushed above them), a
+// constant with a fraction, an expression and a call whose own frame comes
+// and goes between two pushes. g(a, b, c, d, e, f) puts each argument in a
+// digit of its result; d and f check the pushed values bit for bit.
+TEST(Calls, NumberArgumentsOfEveryShape) {
+  Program p;
+  p.global(Program::var(engine::kRealId, "x"));
+  p.global(Program::var(engine::kRealId, "y", 1));
+  p.global(Program::var(engine::kRealId, "dx"));
+  p.global(Program::var(engine::kRealId, "fx"));
+  p.function("main", {}, {},
+             {Program::var(engine::kRealId, "m", 3), Program::var(engine::kRealId, "k", 4)});
+  p.function("g",
+             {Program::var(engine::kRealId, "a"), Program::var(engine::kRealId, "b"),
+              Program::var(engine::kRealId, "c"), Program::var(engine::kRealId, "d"),
+              Program::var(engine::kRealId, "e"), Program::var(engine::kRealId, "f")},
+             {Program::var(engine::kRealId, "gr")});
+  p.function("h", {Program::var(engine::kRealId, "q")}, {Program::var(engine::kRealId, "hr")});
+  p.body("main", {p.set("x", p.call("g", {{"a", p.ref("y")},
+                                          {"b", p.ref("m")},
+                                          {"c", p.ref("k")},
+                                          {"d", num("0.1")},
+                                          {"e", p.call("h", {{"q", p.ref("k")}})},
+                                          {"f", minus(p.ref("k"), p.ref("m"))}}))});
+  p.body("g",
+         {p.set("dx", p.ref("d")), p.set("fx", p.ref("f")),
+          p.set("gr", plus(plus(plus(times(p.ref("a"), num("1000")), times(p.ref("b"), num("100"))),
+                                times(p.ref("c"), num("10"))),
+                           p.ref("e")))});
+  p.body("h", {p.set("hr", minus(p.ref("q"), num("1")))});
+  p.compile();
+  int32_t numbers = g_numbers.count;
+  p.run();
+  EXPECT_EQ(p.number("x"), 1343.0);
+  EXPECT_EQ(p.number("dx"), 0.1);
+  EXPECT_EQ(p.number("fx"), 1.0);
+  EXPECT_EQ(g_numbers.count, numbers);
+}
+
 TEST(Calls, AssignmentStoresIntoTheRightLocalAfterACallInItsValue) {
   Program p;
   p.global(Program::var(engine::kRealId, "x"));
