@@ -144,21 +144,37 @@ void pop_descriptors() { g_lists.drop_last(engine::self().data1); }
 // handler runs its whole frame without a call of its own.
 [[gnu::always_inline]] inline void run_prologue_at_ep() {
   ExecItem* header = engine::ep++;
+  // The count of the number stack is kept here while pushes run in place
+  // and is written back before anything else runs: each push would
+  // otherwise load what the one before stored.
+  int32_t top = g_numbers.count;
   for (int32_t remaining = header->data1; remaining >= 0; --remaining) {
     ExecItem* q = engine::ep;
+    engine::ep = q + 1;
     if (q->handler == engine::any(push_computed_number)) {
-      engine::ep = q + 1;
+      g_numbers.count = top;
       push_computed_number_at_ep();
-    } else if (q->handler == engine::any(push_stored_number<engine::local_value>)) {
-      engine::ep = q + 1;
-      push_number(engine::local_value(q));
-    } else if (q->handler == engine::any(push_initial<ResultKind::kNumber>)) {
-      engine::ep = q + 1;
-      g_numbers.add_copy_of(q->data1);
+      top = g_numbers.count;
+    } else if (q->handler == engine::any(push_stored_number<engine::local_value>) &&
+               top < g_numbers.capacity) {
+      int32_t position = top - q->data1;
+      g_numbers.data[top] = static_cast<uint32_t>(position) < static_cast<uint32_t>(top)
+                                ? g_numbers.data[position]
+                                : 0.0;
+      ++top;
+    } else if (q->handler == engine::any(push_initial<ResultKind::kNumber>) &&
+               top < g_numbers.capacity) {
+      int32_t source = q->data1;
+      g_numbers.data[top] =
+          static_cast<uint32_t>(source) < static_cast<uint32_t>(top) ? g_numbers.data[source] : 0.0;
+      ++top;
     } else {
-      engine::run_command();
+      g_numbers.count = top;
+      engine::handler_as<engine::CommandHandler>(q)();
+      top = g_numbers.count;
     }
   }
+  g_numbers.count = top;
 }
 
 inline void run_epilogue_at_ep() {
