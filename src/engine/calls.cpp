@@ -136,6 +136,35 @@ void pop_descriptors() { g_lists.drop_last(engine::self().data1); }
 
 // ---- Call handlers -----------------------------------------------------------
 
+// For a push of a stored number or of a local's initial value: sets value
+// to what the push item would push while the number stack holds top
+// elements, and returns true; false for any other item. The caller's
+// locals are read as local_value reads them.
+[[gnu::always_inline]] inline bool stored_push_value(const ExecItem* q, int32_t top,
+                                                     double& value) {
+  if (q->handler == engine::any(push_stored_number<engine::local_value>)) {
+    int32_t position = top - q->data1;
+    value = static_cast<uint32_t>(position) < static_cast<uint32_t>(top) ? g_numbers.data[position]
+                                                                         : 0.0;
+    return true;
+  }
+  if (q->handler == engine::any(push_initial<ResultKind::kNumber>)) {
+    int32_t source = q->data1;
+    value =
+        static_cast<uint32_t>(source) < static_cast<uint32_t>(top) ? g_numbers.data[source] : 0.0;
+    return true;
+  }
+  if (q->handler == engine::any(push_stored_number<engine::constant_value>)) {
+    value = engine::constant_value(q);
+    return true;
+  }
+  if (q->handler == engine::any(push_stored_number<engine::global_value>)) {
+    value = engine::global_value(q);
+    return true;
+  }
+  return false;
+}
+
 // The prologue and the epilogue at ep, each a run_frame header and its
 // items, run in place: the call handlers always find them there. The
 // commonest items, number arguments that are computed or the caller's
@@ -151,23 +180,13 @@ void pop_descriptors() { g_lists.drop_last(engine::self().data1); }
   for (int32_t remaining = header->data1; remaining >= 0; --remaining) {
     ExecItem* q = engine::ep;
     engine::ep = q + 1;
+    double value;
     if (q->handler == engine::any(push_computed_number)) {
       g_numbers.count = top;
       push_computed_number_at_ep();
       top = g_numbers.count;
-    } else if (q->handler == engine::any(push_stored_number<engine::local_value>) &&
-               top < g_numbers.capacity) {
-      int32_t position = top - q->data1;
-      g_numbers.data[top] = static_cast<uint32_t>(position) < static_cast<uint32_t>(top)
-                                ? g_numbers.data[position]
-                                : 0.0;
-      ++top;
-    } else if (q->handler == engine::any(push_initial<ResultKind::kNumber>) &&
-               top < g_numbers.capacity) {
-      int32_t source = q->data1;
-      g_numbers.data[top] =
-          static_cast<uint32_t>(source) < static_cast<uint32_t>(top) ? g_numbers.data[source] : 0.0;
-      ++top;
+    } else if (top < g_numbers.capacity && stored_push_value(q, top, value)) {
+      g_numbers.data[top++] = value;
     } else {
       g_numbers.count = top;
       engine::handler_as<engine::CommandHandler>(q)();
