@@ -224,14 +224,31 @@ inline void run_epilogue_at_ep() {
   engine::run_loop_poll();
 }
 
-// A body runs while the budget lasts and the stack has room: recursion of
-// a deeply nested body could otherwise overflow the stack before the
-// budget of 200 runs out, so a nearly full stack counts as an exhausted
-// budget.
-inline bool may_run_body() {
-  if (--engine::call_budget >= 0 && !core::stack_limit_nearly_full()) return true;
-  body_skipped();
-  return false;
+// A return or break inside a body ends only the body. The flags are rarely
+// set, so they are written only when they are: an unconditional write
+// after every body would chain every call to the one before through
+// memory.
+inline void clear_return_and_break() {
+  constexpr uint32_t kEndsBody = engine::stop_return | engine::stop_break;
+  if (engine::run_flags & kEndsBody) [[unlikely]]
+    engine::run_flags &= ~kEndsBody;
+}
+
+// Runs the body at code index body while the budget lasts and the stack
+// has room: recursion of a deeply nested body could otherwise overflow the
+// stack before the budget of 200 runs out, so a nearly full stack counts
+// as an exhausted budget. Every call gives the budget back as it found it,
+// so the value to restore after the body is the one read before it.
+inline void run_body(int32_t body) {
+  int32_t budget = engine::call_budget;
+  engine::call_budget = budget - 1;
+  if (budget > 0 && !core::stack_limit_nearly_full()) {
+    engine::run_block_at(engine::code + body);
+  } else {
+    body_skipped();
+  }
+  engine::call_budget = budget;
+  clear_return_and_break();
 }
 
 // Runs the prologue (the next item) and, budget permitting, the body at
@@ -239,9 +256,7 @@ inline bool may_run_body() {
 [[gnu::always_inline]] inline ExecItem* enter_and_run(int32_t body) {
   run_prologue_at_ep();
   ExecItem* epilogue = engine::ep;
-  if (may_run_body()) engine::run_block_at(engine::code + body);
-  ++engine::call_budget;
-  engine::run_flags &= ~(engine::stop_return | engine::stop_break);
+  run_body(body);
   return epilogue;
 }
 
@@ -303,10 +318,8 @@ void call_value(typename Kind<K>::T& result) {
 void self_call() {
   int32_t body = engine::self().data1;
   ExecItem* after = engine::ep;
-  if (may_run_body()) engine::run_block_at(engine::code + body);
+  run_body(body);
   engine::ep = after;
-  ++engine::call_budget;
-  engine::run_flags &= ~(engine::stop_return | engine::stop_break);
 }
 
 // Calls f.operator()<K>() for the kind of local stack `stack`.
