@@ -16,6 +16,7 @@
 #include "engine/run_loop.h"
 #include "engine/structural_ids.h"
 #include "engine/value_kinds.h"
+#include "engine/variables.h"
 #include "platform/event_loop.h"
 
 using namespace values;
@@ -271,11 +272,11 @@ void call_command() {
 }
 
 // The result local, offset data2 from the top of its kind's buffer, is
-// read while the callee's locals are still on the stacks.
-long double call_number() {
-  const ExecItem& item = engine::self();
-  int32_t offset = item.data2;
-  ExecItem* epilogue = enter_and_run(item.data1);
+// read while the callee's locals are still on the stacks. The result of a
+// number call whose item is call, with ep just after that item:
+[[gnu::always_inline]] inline long double run_number_call(const ExecItem& call) {
+  int32_t offset = call.data2;
+  ExecItem* epilogue = enter_and_run(call.data1);
   // A function whose locals are all numbers has an epilogue of one pop,
   // done here so that the result goes from its element to the caller
   // without being held across a call.
@@ -292,6 +293,23 @@ long double call_number() {
   double result = g_numbers.get(g_numbers.count - offset);
   leave(epilogue);
   return result;
+}
+
+long double call_number() { return run_number_call(engine::self()); }
+
+// The assignment form of a number call (engine::mark_assignment_form): the
+// assignment of a call's result to a global or local number variable, in
+// one handler instead of the assignment's and the call's, so that a
+// recursion through such assignments nests one native frame less per
+// level. The item holds the target's data as the assignment's does; the
+// call's items follow unchanged.
+template <engine::Form F>
+void assign_number_call() {
+  const ExecItem& target = engine::self();
+  int32_t noted_count = g_numbers.count;
+  const ExecItem& call = *engine::ep++;
+  long double value = run_number_call(call);
+  engine::store_assigned_number<F>(target, noted_count, static_cast<double>(value));
 }
 
 uint8_t call_logic() {
@@ -563,6 +581,10 @@ void register_call_translations() {
   engine::add_translations(kTable);
   // The result comes from its local's element.
   engine::mark_rounded(engine::any(call_number));
+  engine::mark_assignment_form(engine::any(call_number), engine::kGlobal,
+                               engine::any(assign_number_call<engine::kGlobal>));
+  engine::mark_assignment_form(engine::any(call_number), engine::kLocal,
+                               engine::any(assign_number_call<engine::kLocal>));
 }
 
 }  // namespace engine

@@ -298,6 +298,8 @@ bool variable_assign_rule(int32_t index) {
     if (use_double_form(value)) {
       AnyHandler fused = assignment_form(value.handler, r.form);
       code_at(start).handler = fused ? fused : handler_tables().assign_double_number[r.form];
+    } else if (AnyHandler fused = assignment_form(value.handler, r.form)) {
+      code_at(start).handler = fused;  // a value called at once (a number call)
     } else if (!stored_number(&value, ignored)) {
       code_at(start).handler = handler_tables().assign_computed_number[r.form];
       // The assignment rounds the value into its element itself.

@@ -379,6 +379,36 @@ TEST(Calls, NumberArgumentsOfEveryShape) {
   EXPECT_EQ(g_numbers.count, numbers);
 }
 
+// A call's result assigned to a global, to a local (one handler for both:
+// the assignment form of a number call) and to a list element (the
+// general assignment, which takes the index before the call and advances
+// it after).
+TEST(Calls, ResultAssignedToEveryFormOfVariable) {
+  Program p;
+  p.global(Program::var(engine::kRealId, "x"));
+  p.global(Program::var(engine::kRealId, "y"));
+  p.global(Program::list(3, {Program::var(engine::kRealId, "e", 0)},
+                         {Program::setting(engine::kListAutoId, "a", 1)}));
+  p.global(Program::var(engine::kRealId, "i"));
+  p.function("main", {}, {}, {Program::var(engine::kRealId, "m", 5)});
+  p.function("f", {Program::var(engine::kRealId, "q")}, {Program::var(engine::kRealId, "r")},
+             {Program::var(engine::kRealId, "t", 1)});
+  p.body("main",
+         {p.set("x", p.call("f", {{"q", num("3")}})), p.set("m", p.call("f", {{"q", p.ref("m")}})),
+          p.set("y", p.ref("m")), p.set("e", p.call("f", {{"q", p.ref("x")}})),
+          p.set("i", p.ref("a", engine::kListIndexId))});
+  p.body("f", {p.set("t", times(p.ref("q"), num("2"))), p.set("r", plus(p.ref("t"), num("1")))});
+  p.compile();
+  int32_t numbers = g_numbers.count;
+  p.run();
+  EXPECT_EQ(p.number("x"), 7.0);
+  EXPECT_EQ(p.number("y"), 11.0);
+  EXPECT_EQ(p.number_at("e", 0), 15.0);
+  EXPECT_EQ(p.number_at("e", 1), 0.0);
+  EXPECT_EQ(p.number("i"), 1.0);
+  EXPECT_EQ(g_numbers.count, numbers);
+}
+
 TEST(Calls, AssignmentStoresIntoTheRightLocalAfterACallInItsValue) {
   Program p;
   p.global(Program::var(engine::kRealId, "x"));
