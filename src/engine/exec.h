@@ -397,6 +397,9 @@ inline double run_double() {
 // unchanged. Such a handler performs the value's first item in place (ep
 // steps over it; it runs the operands after it), stores exactly what the
 // double form gives as the assignment would, and leaves ep after the value.
+// A number handler that the assignment calls at once (one without a double
+// form, such as the user-function call) may name assignment forms in the
+// same way, keyed by the handler itself.
 void mark_assignment_form(AnyHandler double_form, int32_t form, AnyHandler handler);
 // The handler for a double form and a target form, or nullptr.
 AnyHandler assignment_form(AnyHandler double_form, int32_t form);
