@@ -83,8 +83,9 @@ WindowItem* fit_area() {
   MainWindowState& state = g_main_window;
   window_update_layout(0);
   board::board_fit_area(state.board_width, state.board_height, state.full_screen);
+  // A window shown in the records only (no system window) is a normal one.
   if (!state.full_screen &&
-      platform::window_show_state(item->window) == platform::ShowState::normal)
+      (!item->window || platform::window_show_state(item->window) == platform::ShowState::normal))
     state.remembered_zoom = board::g_board.zoom;
   return item;
 }

@@ -840,7 +840,8 @@ void set_show_state(platform::ShowState state, bool on) {
     main_window_show_as(state);
     return;
   }
-  platform::window_set_show_state(item->window, on ? state : platform::ShowState::normal);
+  platform::window_set_show_state(item_system_window(*item),
+                                  on ? state : platform::ShowState::normal);
 }
 
 bool show_state_is(platform::ShowState state) {

@@ -126,6 +126,57 @@ void take_layout(WindowItem& item, const platform::Rect& outer, platform::Rect c
   item.client_height = client.height;
 }
 
+// The rectangle the system window is made with: the records' outer
+// rectangle, or for a window shown in the records only the client area
+// within the frame, as the window was before it was first shown.
+platform::Rect native_rect(const WindowItem& item) {
+  if (!g_main_window.shown_in_records) return {item.left, item.top, item.width, item.height};
+  const platform::FrameMargins& frame = kOffscreenFrame;
+  return {item.left + frame.left, item.top + frame.top, item.client_width, item.client_height};
+}
+
+// Shows the window in the records only, when nothing reads the window
+// system and it has no system window yet: framed as the offscreen platform
+// frames it, the board fitted and painted (into no picture), and the redraw
+// done, as showing the system window does. A pending status text needs the
+// system window at this redraw, so the window is then shown for real.
+bool show_in_records() {
+  MainWindowState& state = g_main_window;
+  WindowItem* item = window_item(0);
+  if (!state.show_in_records || !item || item->window || state.status_pending) return false;
+  state.shown = true;
+  if (!state.shown_in_records) {
+    state.shown_in_records = true;
+    const platform::FrameMargins& frame = kOffscreenFrame;
+    const platform::Rect outer{item->left - frame.left, item->top - frame.top,
+                               item->client_width + frame.left + frame.right,
+                               item->client_height + frame.top + frame.bottom};
+    take_layout(*item, outer, {0, 0, item->client_width, item->client_height}, 0);
+  }
+  board_window_fit();
+  return true;
+}
+
+// The system window of a window shown in the records, made now: shown (and
+// hidden again when the window has been hidden since) so that it is framed
+// as its records say, its client area painted around the board as it was
+// fitted, the board as last composed sent whole (not in dialog mode, where
+// the board is not drawn), and focused when shown. Composing is left to the
+// next redraw, as it would have been.
+void show_late(platform::Window* window) {
+  MainWindowState& state = g_main_window;
+  state.showing_late = true;
+  platform::window_set_visible(window, true);
+  if (!state.shown) platform::window_set_visible(window, false);
+  state.showing_late = false;
+  window_update_layout(0);
+  const WindowItem& item = *window_item(0);
+  board::board_paint(item.client_width, state.board_height, item.background_colour,
+                     state.dialog_mode);
+  if (!state.dialog_mode && board::g_board.prepared) board::board_send_update();
+  if (state.shown) platform::window_focus(window);
+}
+
 void caption_command() {
   Text caption;
   text_init(caption);
@@ -202,6 +253,7 @@ void main_window_create() {
   const platform::Rect outer = main_window_rect(state.remembered_zoom);
   take_layout(item, outer, {0, 0, outer.width, outer.height}, 0);
   state.native_on_need = true;
+  state.show_in_records = g_run_options.headless && !g_run_options.screenshot;
   board_window_attach();
   engine::run_loop_set_hook(engine::RunLoopHook::kCloseMainWindow, main_window_send_close);
 }
@@ -212,7 +264,7 @@ platform::Window* main_window_native() {
   platform::application_require(g_run_options.headless);
   int32_t length;
   char* title = text_to_utf8(g_main_window.displayed_caption, length);
-  item->window = platform::window_create(title, {item->left, item->top, item->width, item->height});
+  item->window = platform::window_create(title, native_rect(*item));
   core::mem_free(title);
   platform::window_set_number(item->window, 0);
   platform::window_set_procedure(window_procedure);
@@ -220,6 +272,7 @@ platform::Window* main_window_native() {
   // Every control lies in this window or in a program window it owns.
   platform::control_set_procedure(control_notify);
   window_update_layout(0);
+  if (g_main_window.shown_in_records) show_late(item->window);
   return item->window;
 }
 
@@ -247,7 +300,7 @@ void show_fitted(platform::Window* window, const platform::ShowState* state) {
 }  // namespace
 
 void main_window_show() {
-  if (g_main_window.shown) return;
+  if (g_main_window.shown || show_in_records()) return;
   platform::Window* window = main_window_native();
   if (!window) return;
   show_fitted(window, nullptr);
@@ -275,7 +328,8 @@ void main_window_refit() {
 void main_window_hide() {
   WindowItem* item = window_item(0);
   if (!item || !g_main_window.shown) return;
-  platform::window_set_visible(item->window, false);
+  // A window shown in the records only has no system window to hide.
+  if (item->window) platform::window_set_visible(item->window, false);
   g_main_window.shown = false;
 }
 
@@ -432,7 +486,7 @@ bool window_procedure(int32_t number, platform::WindowEvent event) {
       window_update_layout(number);
       return true;
     case platform::WindowEvent::resized:
-      if (number == 0)
+      if (number == 0 && !g_main_window.showing_late)
         board_window_fit();
       else
         window_update_layout(number);

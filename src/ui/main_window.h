@@ -23,6 +23,19 @@ struct MainWindowState {
   // Set by main_window_create: entry 0's system window is made on first need
   // (main_window_native). Off in a table set up without one.
   bool native_on_need = false;
+  // Set by main_window_create in a headless run without a screenshot, where
+  // nothing reads the window system: showing the main window before its
+  // system window is needed then only sets the records, as a shown offscreen
+  // window reports them, and the system window made later is shown as it
+  // would have been then (main_window_native).
+  bool show_in_records = false;
+  // The window has been shown in the records only, so its records are those
+  // of a framed window.
+  bool shown_in_records = false;
+  // Set while the system window of a window shown in the records is shown
+  // late: its resize only refreshes the records, since the board was fitted
+  // when it was shown.
+  bool showing_late = false;
   // The top-level window that new controls go into and whose client area
   // mouse positions refer to.
   int32_t current_window = 0;
@@ -82,7 +95,10 @@ void main_window_create();
 
 // The main window's system window, made now when it is not made yet (which
 // starts the windowing application) with the title, rectangle, number and
-// procedures the records give; null before main_window_create.
+// procedures the records give; null before main_window_create. A window
+// shown in the records only is shown now (and hidden again when it has been
+// hidden since), focused as it was, and its picture painted whole from the
+// board as last composed, so that it is what showing it at once had made.
 platform::Window* main_window_native();
 
 // The system window of a top-level entry; the main window's is made on first
@@ -92,9 +108,15 @@ platform::Window* item_system_window(const WindowItem& item);
 // The colours that the offscreen platform gives as the system's.
 constexpr platform::SystemColours kOffscreenColours = {0x000000, 0xEFEFEF, 0x000000, 0xFFFFFF};
 
+// The frame that the offscreen platform puts around a top-level window once
+// it is shown; its client area stays where it was.
+constexpr platform::FrameMargins kOffscreenFrame = {2, 2, 2, 2};
+
 // Shows the window and gives it the focus, once; later calls do nothing.
 // The board is fitted to the client area and painted into it as the window
-// system first sizes the window, or right after it is shown.
+// system first sizes the window, or right after it is shown. With
+// show_in_records and no system window yet, only the records are shown (see
+// MainWindowState).
 void main_window_show();
 
 // The same, the window shown maximized (with the focus) or minimized
