@@ -1,8 +1,7 @@
 // A headless run that shows no window, no dialog and no picture never starts
-// the windowing application: the programs below take the road of
-// `vorlin --headless` in this process (load, compile, main window, run loop),
-// each in a fresh child process, which ends with 0 only when the application
-// was never started.
+// the windowing application, nor one whose shown main window nothing reads: the programs below take
+// the road of `vorlin --headless` in this process (load, compile, main window, run loop), each in a
+// fresh child process, which ends with 0 only when the application was never started.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -51,8 +50,13 @@ const Program kPrograms[] = {
      "languages en\nglobal\n  real n = 0\nfunction main\n  body\n"
      "    caption \"Quick\"\n    real n\n      +\n        2\n        3\n",
      false},
-    // The check itself: a program whose window shows does start it.
-    {"shown", "languages en\nfunction main\n  body\n    wait 10\n", true},
+    // Shows its window, which nothing reads: only the records show it.
+    {"shown", "languages en\nfunction main\n  body\n    wait 10\n", false},
+    // The check itself: a status bar in the shown window needs the system
+    // window, which starts the application.
+    {"status",
+     "languages en\nfunction main\n  body\n    wait 2\n    status_line \"busy\"\n    wait 2\n",
+     true},
 };
 
 // The road of a headless run; the exit code says whether the application

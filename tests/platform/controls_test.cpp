@@ -49,6 +49,9 @@ class ControlWidgets : public MainWindowTest {
     MainWindowTest::SetUp();
     input::input_reset();
     platform::control_set_procedure(ui::control_notify);
+    // Qt's own events drive the system window here, as on a screen: it is
+    // shown at once.
+    ui::g_main_window.show_in_records = false;
     main_window_show();
     input::window_input_connect();
   }

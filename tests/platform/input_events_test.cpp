@@ -89,6 +89,9 @@ class InputEventsTest : public MainWindowTest {
     MainWindowTest::SetUp();
     input::input_reset();
     input::mouse_set_board_frame_source(board_15_by_10);
+    // Qt's own events drive the system window here, as on a screen: it is
+    // shown at once.
+    ui::g_main_window.show_in_records = false;
     main_window_show();
     widget_ = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets())
