@@ -29,6 +29,24 @@ console_loads_no_library)
     fail "loaded the libraries above"
   fi
   ;;
+shown_window_loads_no_qt)
+  # A headless board program whose loop shows its window, which nothing
+  # reads, opens no module of the platform's.
+  build "$source/tests/startup/board_loop.vsrc" "$work/board.vor"
+  LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" "$vorlin" --headless "$work/board.vor" \
+    >"$work/out" 2>"$work/err" || fail "exit $?: $(cat "$work/err")"
+  [[ $(cat "$work/out") == "100000" ]] || fail "printed $(cat "$work/out")"
+  cat "$work"/ld.* >"$work/ld"
+  if loaded "$work/ld" | grep -E 'libQt6|vorlin-'; then
+    fail "loaded the libraries above"
+  fi
+  # With a screenshot the same program opens the Qt module.
+  LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld-shot" "$vorlin" --headless \
+    --screenshot "$work/board.png" "$work/board.vor" >"$work/out-shot"
+  cat "$work"/ld-shot.* >"$work/ld-shot"
+  loaded "$work/ld-shot" | grep -q '/vorlin-qt\.so$' || fail "vorlin-qt.so was not opened"
+  cmp -s "$work/out" "$work/out-shot" || fail "printed $(cat "$work/out-shot") with a screenshot"
+  ;;
 screenshot_opens_qt)
   # A screenshot opens the Qt module (and no device's) and shows the golden
   # picture.
