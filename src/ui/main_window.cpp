@@ -127,54 +127,75 @@ void take_layout(WindowItem& item, const platform::Rect& outer, platform::Rect c
 }
 
 // The rectangle the system window is made with: the records' outer
-// rectangle, or for a window shown in the records only the client area
-// within the frame, as the window was before it was first shown.
+// rectangle, or for a window shown in the records only its client area as
+// it was before the window was first shown (see show_in_records).
 platform::Rect native_rect(const WindowItem& item) {
-  if (!g_main_window.shown_in_records) return {item.left, item.top, item.width, item.height};
+  const int32_t shows = g_main_window.shows_in_records;
+  if (shows == 0) return {item.left, item.top, item.width, item.height};
   const platform::FrameMargins& frame = kOffscreenFrame;
-  return {item.left + frame.left, item.top + frame.top, item.client_width, item.client_height};
+  const int32_t left = shows == 1 ? item.left + frame.left : item.left;
+  const int32_t top = shows == 1 ? item.top + frame.top : item.top;
+  return {left, top, item.client_width, item.client_height};
 }
 
 // Shows the window in the records only, when nothing reads the window
-// system and it has no system window yet: framed as the offscreen platform
-// frames it, the board fitted and painted (into no picture), and the redraw
-// done, as showing the system window does. A pending status text needs the
-// system window at this redraw, so the window is then shown for real.
+// system and it has no system window yet, with the layout the offscreen
+// platform gives: shown first, the window is framed around its client area,
+// which stays where it was; shown again after it was hidden, its frame takes
+// the place of its client area once. The board is then fitted and painted
+// (into no picture) and the redraw done, as showing the system window does.
+// A pending status text needs the system window at this redraw, so the
+// window is then shown for real.
 bool show_in_records() {
   MainWindowState& state = g_main_window;
   WindowItem* item = window_item(0);
   if (!state.show_in_records || !item || item->window || state.status_pending) return false;
   state.shown = true;
-  if (!state.shown_in_records) {
-    state.shown_in_records = true;
-    const platform::FrameMargins& frame = kOffscreenFrame;
-    const platform::Rect outer{item->left - frame.left, item->top - frame.top,
-                               item->client_width + frame.left + frame.right,
-                               item->client_height + frame.top + frame.bottom};
-    take_layout(*item, outer, {0, 0, item->client_width, item->client_height}, 0);
-  }
+  const platform::FrameMargins& frame = kOffscreenFrame;
+  const platform::Rect client{0, 0, item->client_width, item->client_height};
+  if (state.shows_in_records == 0)
+    take_layout(*item,
+                {item->left - frame.left, item->top - frame.top,
+                 client.width + frame.left + frame.right, client.height + frame.top + frame.bottom},
+                client, 0);
+  else if (state.shows_in_records == 1)
+    take_layout(*item, {item->left + frame.left, item->top + frame.top, item->width, item->height},
+                client, 0);
+  if (state.shows_in_records < 2) ++state.shows_in_records;
   board_window_fit();
   return true;
 }
 
-// The system window of a window shown in the records, made now: shown (and
-// hidden again when the window has been hidden since) so that it is framed
-// as its records say, its client area painted around the board as it was
-// fitted, the board as last composed sent whole (not in dialog mode, where
-// the board is not drawn), and focused when shown. Composing is left to the
-// next redraw, as it would have been.
+// The system window of a window shown in the records, made now and put
+// through what the records went through: shown and focused as often as it
+// was shown there (once or twice, hidden between) and hidden again when it
+// is hidden now, so that it is framed and placed as its records say (the
+// offscreen platform places a window by that history). Its client area is
+// then painted around the board as it was fitted and the board as last
+// composed is sent whole (not in dialog mode, where the board is not drawn);
+// composing is left to the next redraw, as it would have been.
 void show_late(platform::Window* window) {
   MainWindowState& state = g_main_window;
   state.showing_late = true;
-  platform::window_set_visible(window, true);
-  if (!state.shown) platform::window_set_visible(window, false);
+  // Nothing but a window posts window events, and the main window is the
+  // first one made, so the queue holds this window's own events only: they
+  // are delivered after each step, as the loop checks between the steps
+  // would have delivered them.
+  auto step = [window](bool visible) {
+    platform::window_set_visible(window, visible);
+    if (visible) platform::window_focus(window);
+    platform::events_dispatch();
+  };
+  for (int32_t shows = 0; shows < state.shows_in_records; ++shows) {
+    if (shows > 0) step(false);
+    step(true);
+  }
+  if (!state.shown) step(false);
   state.showing_late = false;
-  window_update_layout(0);
   const WindowItem& item = *window_item(0);
   board::board_paint(item.client_width, state.board_height, item.background_colour,
                      state.dialog_mode);
   if (!state.dialog_mode && board::g_board.prepared) board::board_send_update();
-  if (state.shown) platform::window_focus(window);
 }
 
 void caption_command() {
@@ -272,7 +293,7 @@ platform::Window* main_window_native() {
   // Every control lies in this window or in a program window it owns.
   platform::control_set_procedure(control_notify);
   window_update_layout(0);
-  if (g_main_window.shown_in_records) show_late(item->window);
+  if (g_main_window.shows_in_records > 0) show_late(item->window);
   return item->window;
 }
 
@@ -486,10 +507,10 @@ bool window_procedure(int32_t number, platform::WindowEvent event) {
       window_update_layout(number);
       return true;
     case platform::WindowEvent::resized:
-      if (number == 0 && !g_main_window.showing_late)
-        board_window_fit();
-      else
+      if (number != 0)
         window_update_layout(number);
+      else if (!g_main_window.showing_late)
+        board_window_fit();
       return true;
     case platform::WindowEvent::display_changed:
       if (!g_main_window.full_screen) g_main_window.screen = main_window_screen_of_run();

@@ -29,12 +29,13 @@ struct MainWindowState {
   // window reports them, and the system window made later is shown as it
   // would have been then (main_window_native).
   bool show_in_records = false;
-  // The window has been shown in the records only, so its records are those
+  // How often the window has been shown in the records only (counted up to
+  // 2, since later shows change nothing): once framed, its records are those
   // of a framed window.
-  bool shown_in_records = false;
-  // Set while the system window of a window shown in the records is shown
-  // late: its resize only refreshes the records, since the board was fitted
-  // when it was shown.
+  int32_t shows_in_records = 0;
+  // Set while the system window of a window shown in the records is put
+  // through its shows late: its resizes do not fit the board again, which
+  // was fitted when it was shown.
   bool showing_late = false;
   // The top-level window that new controls go into and whose client area
   // mouse positions refer to.

@@ -62,6 +62,21 @@ if(NOT exit_code STREQUAL expected_exit)
   message(FATAL_ERROR "exit code ${exit_code}, expected ${expected_exit}\n${errors}")
 endif()
 
+# A run with a screenshot makes the main window's system window; one
+# without it shows the window in its records only and makes the system
+# window only when something needs it. The program sees no difference.
+if(EXISTS ${golden})
+  set(other_options)
+else()
+  set(other_options --screenshot ${WORK}/${name}-other.png)
+endif()
+execute_process(COMMAND ${RUNTIME} --headless ${other_options} ${run_options} ${image} ${run_args}
+  RESULT_VARIABLE other_exit OUTPUT_VARIABLE other_output ERROR_QUIET TIMEOUT 50)
+if(NOT other_output STREQUAL output OR NOT other_exit STREQUAL exit_code)
+  message(FATAL_ERROR "a run with${other_options} (no screenshot when empty) differs: exit "
+    "${other_exit}\n--- its output\n${other_output}")
+endif()
+
 if(EXISTS ${golden})
   execute_process(COMMAND ${PNG_SAME} ${golden} ${shot}
     RESULT_VARIABLE same OUTPUT_VARIABLE difference ERROR_VARIABLE difference)
