@@ -126,71 +126,53 @@ void take_layout(WindowItem& item, const platform::Rect& outer, platform::Rect c
   item.client_height = client.height;
 }
 
-// The rectangle the system window is made with: the records' outer
-// rectangle, or for a window shown in the records only its client area as
-// it was before the window was first shown (see show_in_records).
-platform::Rect native_rect(const WindowItem& item) {
-  const int32_t shows = g_main_window.shows_in_records;
-  if (shows == 0) return {item.left, item.top, item.width, item.height};
+// The frame around a client area of the size given, with its top-left
+// corner at (left, top).
+platform::Rect framed(int32_t left, int32_t top, int32_t client_width, int32_t client_height) {
   const platform::FrameMargins& frame = kOffscreenFrame;
-  const int32_t left = shows == 1 ? item.left + frame.left : item.left;
-  const int32_t top = shows == 1 ? item.top + frame.top : item.top;
-  return {left, top, item.client_width, item.client_height};
+  return {left, top, client_width + frame.left + frame.right,
+          client_height + frame.top + frame.bottom};
 }
 
 // Shows the window in the records only, when nothing reads the window
-// system and it has no system window yet, with the layout the offscreen
-// platform gives: shown first, the window is framed around its client area,
-// which stays where it was; shown again after it was hidden, its frame takes
-// the place of its client area once. The board is then fitted and painted
-// (into no picture) and the redraw done, as showing the system window does.
-// A pending status text needs the system window at this redraw, so the
-// window is then shown for real.
+// system and it has no system window yet. The board is fitted and painted
+// (into no picture) and the redraw done, as showing the system window does;
+// the records then take the layout that the offscreen platform reports as
+// the window shows (see kOffscreenFrame), and later refreshes the one it
+// reports after (window_update_layout). A pending status text needs the
+// system window at this redraw, so the window is then shown for real.
 bool show_in_records() {
   MainWindowState& state = g_main_window;
   WindowItem* item = window_item(0);
   if (!state.show_in_records || !item || item->window || state.status_pending) return false;
   state.shown = true;
-  const platform::FrameMargins& frame = kOffscreenFrame;
-  const platform::Rect client{0, 0, item->client_width, item->client_height};
-  if (state.shows_in_records == 0)
-    take_layout(*item,
-                {item->left - frame.left, item->top - frame.top,
-                 client.width + frame.left + frame.right, client.height + frame.top + frame.bottom},
-                client, 0);
-  else if (state.shows_in_records == 1)
-    take_layout(*item, {item->left + frame.left, item->top + frame.top, item->width, item->height},
-                client, 0);
-  if (state.shows_in_records < 2) ++state.shows_in_records;
+  if (state.shown_in_records) {
+    board_window_fit();
+    return true;
+  }
+  state.unframed = {item->left, item->top, item->width, item->height};
   board_window_fit();
+  state.shown_in_records = true;
+  const platform::FrameMargins& frame = kOffscreenFrame;
+  take_layout(*item,
+              framed(state.unframed.left - frame.left, state.unframed.top - frame.top,
+                     item->client_width, item->client_height),
+              {0, 0, item->client_width, item->client_height}, 0);
   return true;
 }
 
-// The system window of a window shown in the records, made now and put
-// through what the records went through: shown and focused as often as it
-// was shown there (once or twice, hidden between) and hidden again when it
-// is hidden now, so that it is framed and placed as its records say (the
-// offscreen platform places a window by that history). Its client area is
-// then painted around the board as it was fitted and the board as last
-// composed is sent whole (not in dialog mode, where the board is not drawn);
-// composing is left to the next redraw, as it would have been.
+// The system window of a window shown in the records, made now: shown and
+// focused, and hidden again when it is hidden now, so that it reports what
+// the records say; its client area is painted around the board as it was
+// fitted and the board as last composed is sent whole (not in dialog mode,
+// where the board is not drawn). Composing is left to the next redraw, as
+// it would have been.
 void show_late(platform::Window* window) {
   MainWindowState& state = g_main_window;
   state.showing_late = true;
-  // Nothing but a window posts window events, and the main window is the
-  // first one made, so the queue holds this window's own events only: they
-  // are delivered after each step, as the loop checks between the steps
-  // would have delivered them.
-  auto step = [window](bool visible) {
-    platform::window_set_visible(window, visible);
-    if (visible) platform::window_focus(window);
-    platform::events_dispatch();
-  };
-  for (int32_t shows = 0; shows < state.shows_in_records; ++shows) {
-    if (shows > 0) step(false);
-    step(true);
-  }
-  if (!state.shown) step(false);
+  platform::window_set_visible(window, true);
+  platform::window_focus(window);
+  if (!state.shown) platform::window_set_visible(window, false);
   state.showing_late = false;
   const WindowItem& item = *window_item(0);
   board::board_paint(item.client_width, state.board_height, item.background_colour,
@@ -285,15 +267,21 @@ platform::Window* main_window_native() {
   platform::application_require(g_run_options.headless);
   int32_t length;
   char* title = text_to_utf8(g_main_window.displayed_caption, length);
-  item->window = platform::window_create(title, native_rect(*item));
+  const platform::Rect outer =
+      g_main_window.shown_in_records
+          ? g_main_window.unframed
+          : platform::Rect{item->left, item->top, item->width, item->height};
+  item->window = platform::window_create(title, outer);
   core::mem_free(title);
   platform::window_set_number(item->window, 0);
   platform::window_set_procedure(window_procedure);
   platform::window_set_sizing_procedure(main_window_snap_sizing);
   // Every control lies in this window or in a program window it owns.
   platform::control_set_procedure(control_notify);
-  window_update_layout(0);
-  if (g_main_window.shows_in_records > 0) show_late(item->window);
+  if (g_main_window.shown_in_records)
+    show_late(item->window);
+  else
+    window_update_layout(0);
   return item->window;
 }
 
@@ -383,8 +371,19 @@ platform::Rect main_window_rect(double zoom) {
 
 void window_update_layout(int32_t number) {
   WindowItem* item = window_item(number);
-  // The records of a main window not made yet are what it would report.
-  if (!item || !item->window) return;
+  if (!item) return;
+  // The records of a main window not made yet are what it would report:
+  // those it has, or once it has been shown, the frame where the client area
+  // was (see kOffscreenFrame).
+  if (!item->window) {
+    const MainWindowState& state = g_main_window;
+    if (number == 0 && state.shown_in_records)
+      take_layout(
+          *item,
+          framed(state.unframed.left, state.unframed.top, item->client_width, item->client_height),
+          {0, 0, item->client_width, item->client_height}, 0);
+    return;
+  }
   platform::Window* window = item->window;
   const int32_t bar = number == 0 && platform::window_status_visible(window)
                           ? platform::window_status_height(window)
@@ -504,7 +503,7 @@ bool window_procedure(int32_t number, platform::WindowEvent event) {
       platform::quit_post();
       return true;
     case platform::WindowEvent::moved:
-      window_update_layout(number);
+      if (number != 0 || !g_main_window.showing_late) window_update_layout(number);
       return true;
     case platform::WindowEvent::resized:
       if (number != 0)

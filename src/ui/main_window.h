@@ -29,13 +29,13 @@ struct MainWindowState {
   // window reports them, and the system window made later is shown as it
   // would have been then (main_window_native).
   bool show_in_records = false;
-  // How often the window has been shown in the records only (counted up to
-  // 2, since later shows change nothing): once framed, its records are those
-  // of a framed window.
-  int32_t shows_in_records = 0;
-  // Set while the system window of a window shown in the records is put
-  // through its shows late: its resizes do not fit the board again, which
-  // was fitted when it was shown.
+  // The window has been shown in the records only; unframed is its
+  // rectangle before that first show, which its system window is made with.
+  bool shown_in_records = false;
+  platform::Rect unframed;
+  // Set while the system window of a window shown in the records is shown
+  // late: its moves and resizes change nothing, since the records already
+  // hold what they would have and the board was fitted when it was shown.
   bool showing_late = false;
   // The top-level window that new controls go into and whose client area
   // mouse positions refer to.
@@ -110,7 +110,9 @@ platform::Window* item_system_window(const WindowItem& item);
 constexpr platform::SystemColours kOffscreenColours = {0x000000, 0xEFEFEF, 0x000000, 0xFFFFFF};
 
 // The frame that the offscreen platform puts around a top-level window once
-// it is shown; its client area stays where it was.
+// it is shown. As the window shows, it reports the frame around its client
+// area, which stays where it was; asked later, it reports the frame at the
+// place the client area had, the client area moved by the frame's width.
 constexpr platform::FrameMargins kOffscreenFrame = {2, 2, 2, 2};
 
 // Shows the window and gives it the focus, once; later calls do nothing.
