@@ -1,6 +1,7 @@
 #include "input/mouse.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/params.h"
@@ -31,6 +32,19 @@ double usable_zoom(double zoom) { return zoom > 0 && std::isfinite(zoom) ? zoom 
 int32_t to_pixel(double value) {
   return static_cast<int32_t>(std::nearbyint(std::clamp(value, -1e9, 1e9)));
 }
+
+// The inputs of the mouse position in board units while the main window is
+// in charge, and that position.
+struct BoardUnits {
+  int32_t client_x, client_y, left, top, height;
+  uint64_t zoom_bits;
+  double x = 0, y = 0;
+  bool valid = false;
+  bool operator==(const BoardUnits& o) const {
+    return client_x == o.client_x && client_y == o.client_y && left == o.left && top == o.top &&
+           height == o.height && zoom_bits == o.zoom_bits;
+  }
+};
 
 }  // namespace
 
@@ -108,9 +122,29 @@ void mouse_refresh() {
     return;
   }
   const BoardFrame frame = board_frame();
-  const double zoom = usable_zoom(frame.zoom);
-  m.x = (static_cast<double>(m.client_x) - frame.left) / zoom / 32;
-  m.y = (static_cast<double>(frame.top) + frame.height - m.client_y - 1) / zoom / 32;
+  // Every pump pass ends here, so in virtual time once per periodic check of
+  // a loop that computes; the position and the board mostly stay put, and
+  // the divisions are then skipped. The units are a function of the inputs
+  // kept, so the kept result is the one they would give.
+  static BoardUnits kept;
+  const BoardUnits now{m.client_x,
+                       m.client_y,
+                       frame.left,
+                       frame.top,
+                       frame.height,
+                       std::bit_cast<uint64_t>(frame.zoom),
+                       0,
+                       0,
+                       false};
+  if (!kept.valid || !(now == kept)) {
+    const double zoom = usable_zoom(frame.zoom);
+    kept = now;
+    kept.x = (static_cast<double>(m.client_x) - frame.left) / zoom / 32;
+    kept.y = (static_cast<double>(frame.top) + frame.height - m.client_y - 1) / zoom / 32;
+    kept.valid = true;
+  }
+  m.x = kept.x;
+  m.y = kept.y;
 }
 
 void mouse_set_cursor_position_source(CursorPositionSource source) { g_cursor_source = source; }

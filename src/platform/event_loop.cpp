@@ -7,19 +7,10 @@
 #include "platform/event_queue.h"
 
 namespace platform {
+
+using namespace event_loop_state;
+
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct WindowTimer {
-  bool running = false;
-  bool virtual_time = false;
-  Clock::duration period{};
-  Clock::time_point next_due{};
-};
-
-WindowTimer g_timer;
-bool g_quit_posted = false;
 
 // What the next dispatch in virtual time must deliver. There a loop that
 // computes finds a timer message at each of its periodic checks, every 50
@@ -29,14 +20,8 @@ bool g_quit_posted = false;
 // deletions, repaints, layouts), need a send of the posted events; a change
 // of a window has the window system queue events of its own, which only a
 // full pass delivers. Events delivered may post more, so after a dispatch
-// that delivered any, the next one sends the posted events again.
-struct Pending {
-  bool posted = false;
-  bool window_changed = false;
-};
-
-Pending g_pending;
-
+// that delivered any, the next one sends the posted events again. With
+// nothing of that, events_dispatch returns inline.
 enum class Drain : uint8_t { nothing, posted, all };
 
 // Takes what the next dispatch must do.
@@ -70,28 +55,19 @@ void timer_stop() {
 
 bool timer_running() { return g_timer.running; }
 
-bool timer_due() {
-  if (!g_timer.running) return false;
-  return g_timer.virtual_time || Clock::now() >= g_timer.next_due;
-}
+namespace event_loop_state {
 
-bool timer_take() {
+bool timer_take_real() {
   if (!timer_due()) return false;
-  if (!g_timer.virtual_time) {
-    // Keep the period's pace after a slightly late take, but never let missed
-    // periods turn into a burst of messages.
-    Clock::time_point now = Clock::now();
-    g_timer.next_due += g_timer.period;
-    if (g_timer.next_due <= now) g_timer.next_due = now + g_timer.period;
-  }
+  // Keep the period's pace after a slightly late take, but never let missed
+  // periods turn into a burst of messages.
+  Clock::time_point now = Clock::now();
+  g_timer.next_due += g_timer.period;
+  if (g_timer.next_due <= now) g_timer.next_due = now + g_timer.period;
   return true;
 }
 
-void events_posted() { g_pending.posted = true; }
-
-void events_window_changed() { g_pending.window_changed = true; }
-
-void events_dispatch() {
+void events_dispatch_queued() {
   if (!application_started()) return;
   if (!g_timer.virtual_time) {
     event_queue_dispatch();
@@ -108,6 +84,12 @@ void events_dispatch() {
       return;
   }
 }
+
+}  // namespace event_loop_state
+
+void events_posted() { g_pending.posted = true; }
+
+void events_window_changed() { g_pending.window_changed = true; }
 
 void events_wait_for_timer() {
   if (!g_timer.running) return;
@@ -126,14 +108,6 @@ void events_wait_for_timer() {
     event_queue_wait(remaining.count());
   }
   if (application_started()) event_queue_stop_wake();
-}
-
-void quit_post() { g_quit_posted = true; }
-
-bool quit_take() {
-  bool posted = g_quit_posted;
-  g_quit_posted = false;
-  return posted;
 }
 
 }  // namespace platform

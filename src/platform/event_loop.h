@@ -3,9 +3,40 @@
 // the window procedures when they are dispatched.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace platform {
+
+// The state behind the calls below. It is here only so that the calls a
+// loop makes at every periodic check (timer_due, timer_take, events_dispatch
+// with nothing to deliver, quit_take) are inline in virtual time, where each
+// check is a tick; nothing outside event_loop.* touches it.
+namespace event_loop_state {
+
+using Clock = std::chrono::steady_clock;
+
+struct WindowTimer {
+  bool running = false;
+  bool virtual_time = false;
+  Clock::duration period{};
+  Clock::time_point next_due{};
+};
+
+// What the next dispatch in virtual time must deliver (see events_dispatch).
+struct Pending {
+  bool posted = false;
+  bool window_changed = false;
+};
+
+inline WindowTimer g_timer;
+inline Pending g_pending;
+inline bool g_quit_posted = false;
+
+bool timer_take_real();
+void events_dispatch_queued();
+
+}  // namespace event_loop_state
 
 // Virtual time: while on, the running timer is due at every look and waiting
 // never blocks, so the course of a run does not depend on the machine's speed
@@ -21,11 +52,19 @@ void timer_stop();
 bool timer_running();
 
 // True when a timer message is due; looks without taking it, at the cost of
-// one clock read.
-bool timer_due();
+// one clock read (none in virtual time).
+inline bool timer_due() {
+  using namespace event_loop_state;
+  if (!g_timer.running) return false;
+  return g_timer.virtual_time || Clock::now() >= g_timer.next_due;
+}
 
 // Takes the due timer message; false when none is due.
-bool timer_take();
+inline bool timer_take() {
+  using namespace event_loop_state;
+  if (g_timer.running && g_timer.virtual_time) return true;
+  return timer_take_real();
+}
 
 // Dispatches the window events that are already queued; never blocks. Does
 // nothing before the application exists. In real time it is a full pass over
@@ -33,7 +72,11 @@ bool timer_take();
 // the two calls below), and after a dispatch that delivered any event the
 // next one sends the posted events again, since delivering may post more;
 // with none of that it does nothing, so that loops can check at little cost.
-void events_dispatch();
+inline void events_dispatch() {
+  using namespace event_loop_state;
+  if (g_timer.virtual_time && !g_pending.posted && !g_pending.window_changed) return;
+  events_dispatch_queued();
+}
 
 // Called by the platform layer after it posts an event (a queued close or
 // deletion) or has Qt post one (a repaint, a layout): in virtual time the next
@@ -55,7 +98,11 @@ void events_wait_for_timer();
 
 // The quit message: posted by a window procedure (or the tick limit), taken
 // once by the message pump.
-void quit_post();
-bool quit_take();
+inline void quit_post() { event_loop_state::g_quit_posted = true; }
+inline bool quit_take() {
+  const bool posted = event_loop_state::g_quit_posted;
+  event_loop_state::g_quit_posted = false;
+  return posted;
+}
 
 }  // namespace platform
