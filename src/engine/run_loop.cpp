@@ -25,18 +25,29 @@ constexpr RunLoopHook kCloseDevices[] = {
     RunLoopHook::kCloseMusic,     RunLoopHook::kLeaveFullScreen, RunLoopHook::kCloseMainWindow};
 constexpr RunLoopHook kReleaseWindowObjects[] = {RunLoopHook::kDeleteBrushes,
                                                  RunLoopHook::kReleaseFontCache};
-constexpr RunLoopHook kTickAlways[] = {RunLoopHook::kFlushConsole, RunLoopHook::kAgeMouse,
-                                       RunLoopHook::kAgeJoysticks, RunLoopHook::kFeedSound,
-                                       RunLoopHook::kTickMusic,    RunLoopHook::kTickCd,
-                                       RunLoopHook::kFileIdle};
 
-void call(RunLoopHook step) {
+// The steps of every tick. They run at every periodic check in virtual time,
+// so they are a list of template arguments: each step gets a call site of
+// its own, which the processor predicts, instead of one call site in a loop
+// that jumps to a different hook each time round.
+template <RunLoopHook... Steps>
+struct HookList {};
+using TickAlways = HookList<RunLoopHook::kFlushConsole, RunLoopHook::kAgeMouse,
+                            RunLoopHook::kAgeJoysticks, RunLoopHook::kFeedSound,
+                            RunLoopHook::kTickMusic, RunLoopHook::kTickCd, RunLoopHook::kFileIdle>;
+
+inline void call(RunLoopHook step) {
   if (RunLoopHookFunction function = g_hooks[static_cast<int>(step)]) function();
 }
 
 template <size_t N>
 void call_all(const RunLoopHook (&steps)[N]) {
   for (RunLoopHook step : steps) call(step);
+}
+
+template <RunLoopHook... Steps>
+inline void call_all(HookList<Steps...>) {
+  (call(Steps), ...);
 }
 
 // The tick limit of the command line ends the run as closing the main
@@ -80,7 +91,7 @@ void run_loop() {
 
 void run_loop_tick() {
   count_tick();
-  call_all(kTickAlways);
+  call_all(TickAlways{});
   if (run_loop_paused) return;
   call(RunLoopHook::kMoveSprites);
   if (run_loop_redraw_countdown-- <= 1) run_loop_redraw();
