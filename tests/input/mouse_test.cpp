@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "board/icon.h"
 #include "input/cursor_regions.h"
 #include "input/input_functions.h"
@@ -55,6 +57,41 @@ class MouseTest : public ::testing::Test {
     mouse_refresh();
   }
 };
+
+// Each pump pass brings the position up to date; when nothing it depends on
+// has changed the units are not worked out again. Whatever changes, alone,
+// between passes that each look twice, gives the units of the new inputs.
+TEST_F(MouseTest, PositionFollowsEachInputAcrossPasses) {
+  use_frame(10, 20, 480, 320, 2);
+  struct Step {
+    const char* change;
+    void (*apply)();
+    double mouse_x, mouse_y;
+  };
+  const Step steps[] = {
+      {"start", [] { move_to(74, 275); }, 1, 1},
+      {"left", [] { g_frame.left = -54; }, 2, 1},
+      {"top", [] { g_frame.top = 84; }, 2, 2},
+      {"height", [] { g_frame.height = 384; }, 2, 3},
+      {"zoom", [] { g_frame.zoom = 1; }, 4, 6},
+      {"unusable zoom", [] { g_frame.zoom = 0; }, 4, 6},
+      {"zoom NaN", [] { g_frame.zoom = std::numeric_limits<double>::quiet_NaN(); }, 4, 6},
+      {"zoom 4", [] { g_frame.zoom = 4; }, 1, 1.5},
+      {"dialog", [] { g_main_window.dialog_mode = true; }, 74 / 32.0, -276 / 32.0},
+      {"back from the dialog", [] { g_main_window.dialog_mode = false; }, 1, 1.5},
+      {"client x", [] { move_to(202, 275); }, 2, 1.5},
+      {"client y", [] { move_to(202, 147); }, 2, 2.5},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.change);
+    step.apply();
+    for (int pass = 0; pass < 2; ++pass) {
+      mouse_refresh();
+      EXPECT_DOUBLE_EQ(g_mouse.x, step.mouse_x);
+      EXPECT_DOUBLE_EQ(g_mouse.y, step.mouse_y);
+    }
+  }
+}
 
 // Until the board display says otherwise, the board is the main window's
 // client area at zoom 1.
