@@ -348,6 +348,11 @@ bool sound_is_playing(Sound sound) {
 }
 
 void sound_feed() {
+  // Idle, as at most ticks of a run: no output open, no error countdown
+  // running, nothing in the mixer; nothing below would act.
+  if (g_sound.device == nullptr && g_sound.error_countdown < 0 && g_sound.active == 0 &&
+      !g_sound.sources_playing)
+    return;
   if (g_sound.device != nullptr) g_sound.device->tick();
   if (g_sound.error_countdown > -1) --g_sound.error_countdown;
   if (g_sound.paused) return;
