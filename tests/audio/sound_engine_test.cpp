@@ -136,6 +136,27 @@ TEST_F(SoundEngineTest, TheFeederFillsEveryFreeBufferWhileChannelsPlay) {
   EXPECT_EQ(g_out.buffers.size(), 3u);
 }
 
+// Most ticks of a run find nothing to do; a sound started after them is fed
+// at the next tick as at the first, and the output still closes once it has
+// played.
+TEST_F(SoundEngineTest, ASoundStartedAfterIdleTicksIsFedAtTheNextTick) {
+  for (int tick = 0; tick < 3; ++tick) audio::sound_feed();
+  EXPECT_EQ(g_out.opens, 0);
+  Held s(pcm16(Samples(audio::kMixFrames, 500)));
+  play(s.value);
+  audio::sound_feed();
+  ASSERT_EQ(g_out.buffers.size(), 1u);
+  EXPECT_EQ(g_out.samples(0), Samples(2 * audio::kMixFrames, 500));
+  g_out.drain();
+  audio::sound_feed();
+  EXPECT_FALSE(audio::sound_device_open());
+  for (int tick = 0; tick < 3; ++tick) audio::sound_feed();
+  play(s.value);
+  EXPECT_EQ(g_out.opens, 2);
+  audio::sound_feed();
+  EXPECT_EQ(g_out.buffers.size(), 2u);
+}
+
 TEST_F(SoundEngineTest, ABufferIsWrittenOnlyWhenTheOutputHasPlayedIt) {
   Held s(pcm16(Samples(10 * audio::kMixFrames, 7)));
   play(s.value);
