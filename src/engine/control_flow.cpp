@@ -21,9 +21,41 @@ namespace {
 // Per-loop redraw pacing: from the second change of the redraw countdown
 // that a loop sees, it redraws the board at every tick instead of every
 // fourth, so a loop that never waits still animates smoothly.
+//
+// A loop calls end_round() after each round of its body. Almost every round
+// only counts towards the periodic check: no run flag is set, no check is
+// due and the countdown has not changed. quiet_round() makes that one
+// combined test (no branch for each condition) and counts the round; any
+// other round takes the full path of end_round_in_full().
 struct LoopPacer {
   int32_t noted = engine::run_loop_redraw_countdown;
   bool seen = false;
+
+  // True, having counted the round, when the round's end has nothing else
+  // to do and `other` (a caller's own rare condition) is false.
+  bool quiet_round(bool other = false) {
+    const int32_t counter = engine::loop_counter - 1;
+    const uint32_t rare = engine::run_flags |
+                          static_cast<uint32_t>(engine::run_loop_redraw_countdown ^ noted) |
+                          static_cast<uint32_t>(counter <= 0) | static_cast<uint32_t>(other);
+    if (__builtin_expect(rare != 0, 0)) return false;
+    engine::loop_counter = counter;
+    return true;
+  }
+
+  // Ends a round: true when the loop stops because a run flag is set
+  // (stop_break, the loop's own, is cleared); else the periodic check and
+  // the redraw pacing have had their turn.
+  bool end_round() { return !quiet_round() && end_round_in_full(); }
+
+  bool end_round_in_full() {
+    if (engine::run_flags != 0) {
+      engine::run_flags &= ~engine::stop_break;
+      return true;
+    }
+    yield();
+    return false;
+  }
 
   void yield() {
     if (--engine::loop_counter <= 0) {
@@ -63,16 +95,39 @@ void while_handler() {
   LoopPacer pacer;
   for (;;) {
     body.run();
-    if (engine::run_flags != 0) {
-      engine::run_flags &= ~engine::stop_break;
-      return;
-    }
-    pacer.yield();
+    if (pacer.end_round()) return;
     engine::ep = condition;
     if (!engine::run_logic()) {
       engine::skip_next();
       return;
     }
+  }
+}
+
+// The rounds of a repeat whose body has N commands (0: any body, see
+// Block::run_checked). A quiet round (LoopPacer::quiet_round, with the last
+// round as one more rare condition) leaves the run flags clear, so the next
+// round's first command needs no check of its own; every other round's end
+// is performed in full, in the order: run flags, periodic check and pacing,
+// count.
+template <int N>
+void repeat_rounds(ExecItem* body, int64_t count) {
+  const engine::Block block(body);
+  LoopPacer pacer;
+  block.run();
+  for (;;) {
+    if (__builtin_expect(pacer.quiet_round(count <= 1), 1)) {
+      --count;
+      block.run_checked<N>();
+      continue;
+    }
+    if (pacer.end_round_in_full()) return;
+    engine::ep = body;
+    if (--count <= 0) {
+      engine::skip_next();
+      return;
+    }
+    block.run();
   }
 }
 
@@ -85,20 +140,15 @@ void repeat_handler() {
     engine::skip_next();
     return;
   }
-  const engine::Block block(body);
-  LoopPacer pacer;
-  for (;;) {
-    block.run();
-    if (engine::run_flags != 0) {
-      engine::run_flags &= ~engine::stop_break;
-      return;
-    }
-    pacer.yield();
-    engine::ep = body;
-    if (--count <= 0) {
-      engine::skip_next();
-      return;
-    }
+  switch (engine::Block(body).commands()) {
+    case 1:
+      return repeat_rounds<1>(body, count);
+    case 2:
+      return repeat_rounds<2>(body, count);
+    case 3:
+      return repeat_rounds<3>(body, count);
+    default:
+      return repeat_rounds<0>(body, count);
   }
 }
 

@@ -283,6 +283,23 @@ inline void run_commands(int32_t remaining) {
   }
 }
 
+// The next N commands of a sequence (N >= 1) as run_commands(N - 1) runs
+// them, for a caller that has just found the run flags clear: the first
+// command runs without the check. Written out for a fixed N, so that a
+// short loop body runs straight through, without a loop of its own.
+template <int N>
+inline void run_commands_checked() {
+  static_assert(N >= 1);
+  run_command();
+  if constexpr (N > 1) {
+    if (run_flags != 0) {
+      skip_next();
+      return;
+    }
+    run_commands_checked<N - 1>();
+  }
+}
+
 void run_single();
 void run_sequence();
 
@@ -325,6 +342,21 @@ class Block {
       run_block_at(item_);
     }
   }
+
+  // Does what run() does, for a caller that has just found the run flags
+  // clear, with N = commands() (0: any number, or no sequence header).
+  template <int N>
+  void run_checked() const {
+    if constexpr (N == 0) {
+      run();
+    } else {
+      ep = item_ + 1;
+      run_commands_checked<N>();
+    }
+  }
+
+  // The number of commands of a sequence header, else 0.
+  int32_t commands() const { return remaining_ + 1; }
 
  private:
   // run_commands' count for a sequence header, else -1.
