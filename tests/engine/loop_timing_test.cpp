@@ -3,6 +3,9 @@
 // iterations and pace the redraw; waits let their number of ticks pass.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/translation_modules.h"
 #include "engine/run_loop.h"
 #include "platform/event_loop.h"
@@ -19,9 +22,33 @@ using fixture::Program;
 using fixture::slot;
 
 int g_redraws = 0;
+int g_quit_at_redraw = 0;  // > 0: that redraw sets stop_quit, as closing the window does
 void count_redraw() {
   ++g_redraws;
   engine::run_loop_redraw_countdown = 4;
+  if (g_redraws == g_quit_at_redraw) engine::run_flags |= engine::stop_quit;
+}
+
+fixture::Item plus_one(const Program& p, const std::string& label) {
+  return p.set(label, I(fixture::kAdd, {p.ref(label), num("1")}));
+}
+fixture::Item repeat(const char* count, std::vector<fixture::Item> body) {
+  return I(engine::kRepeatId,
+           {slot(engine::kRepeatNumId, {num(count)}), slot(engine::kWhileBodyId, std::move(body))});
+}
+fixture::Item while_true(std::vector<fixture::Item> body) {
+  return I(engine::kWhileId, {slot(engine::kWhileCondId, {I(engine::kTrueId)}),
+                              slot(engine::kWhileBodyId, std::move(body))});
+}
+// A body of n commands that each count their runs in x0, x1, ...
+std::vector<fixture::Item> counting_body(Program& p, int n) {
+  std::vector<fixture::Item> body;
+  for (int i = 0; i < n; ++i) {
+    std::string label = "x" + std::to_string(i);
+    p.global(Program::var(engine::kRealId, label));
+    body.push_back(plus_one(p, label));
+  }
+  return body;
 }
 
 class VirtualTime : public ::testing::Test {
@@ -35,6 +62,7 @@ class VirtualTime : public ::testing::Test {
     engine::run_loop_set_hook(engine::RunLoopHook::kRedraw, count_redraw);
     engine::run_loop_redraw_countdown = 4;
     g_redraws = 0;
+    g_quit_at_redraw = 0;
   }
   void TearDown() override {
     engine::run_loop_set_hook(engine::RunLoopHook::kRedraw, nullptr);
@@ -61,6 +89,76 @@ TEST_F(VirtualTime, BusyLoopTicksEvery50RoundsAndRedrawsEachTick) {
                                         slot(engine::kWhileBodyId, {p.set("n", num("1"))})})});
   EXPECT_EQ(ticks_of_run(p), 10);
   EXPECT_EQ(g_redraws, 9);
+}
+
+// The same pacing for every shape of body (repeat runs bodies of up to
+// three commands on a path of their own) and for while.
+TEST_F(VirtualTime, EveryLoopShapeTicksAndRedrawsAlike) {
+  for (int n = 1; n <= 5; ++n) {
+    for (bool use_while : {false, true}) {
+      Program p;
+      p.global(Program::var(engine::kRealId, "r"));
+      std::vector<fixture::Item> body = counting_body(p, n);
+      p.function("main", {}, {});
+      if (use_while) {
+        // The round counter breaks at the start of round 501.
+        body.insert(body.begin(),
+                    I(engine::kIfId,
+                      {slot(engine::kIfCondId, {I(fixture::kLess, {num("499"), p.ref("r")})}),
+                       slot(engine::kThenId, {I(engine::kBreakId)}),
+                       slot(engine::kElseId, {plus_one(p, "r")})}));
+        p.body("main", {while_true(std::move(body))});
+      } else {
+        p.body("main", {repeat("500", std::move(body))});
+      }
+      g_redraws = 0;
+      SCOPED_TRACE(std::to_string(n) + (use_while ? " commands, while" : " commands, repeat"));
+      EXPECT_EQ(ticks_of_run(p), 10);
+      EXPECT_EQ(g_redraws, 9);
+      for (int i = 0; i < n; ++i) EXPECT_EQ(p.number("x" + std::to_string(i)), 500.0) << i;
+    }
+  }
+}
+
+// The periodic check counts the rounds of all loops together: an inner
+// loop's rounds and the outer loop's own. The totals sit on and just below
+// a multiple of 50, so a round counted twice or not at all shows.
+TEST_F(VirtualTime, NestedLoopsShareThePeriodicCheck) {
+  struct Case {
+    const char* outer;
+    const char* inner;
+    int64_t ticks;  // (outer + outer * inner) / 50
+  };
+  const Case cases[] = {
+      {"10", "49", 10}, {"7", "49", 7}, {"1", "48", 0}, {"1", "49", 1}, {"9", "60", 10}};
+  for (int n = 1; n <= 4; ++n) {
+    for (const Case& c : cases) {
+      Program p;
+      std::vector<fixture::Item> inner = counting_body(p, n);
+      p.function("main", {}, {});
+      p.body("main", {repeat(c.outer, {repeat(c.inner, std::move(inner))})});
+      EXPECT_EQ(ticks_of_run(p), c.ticks) << n << " commands, " << c.outer << " x " << c.inner;
+    }
+  }
+}
+
+// A quit that arrives during a loop's periodic check (here from the redraw
+// that the pacing makes at round 100) stops the loop before any command of
+// the next round.
+TEST_F(VirtualTime, QuitAtAPeriodicCheckStopsTheLoopAtOnce) {
+  for (int n = 1; n <= 4; ++n) {
+    Program p;
+    std::vector<fixture::Item> body = counting_body(p, n);
+    p.function("main", {}, {});
+    p.body("main", {repeat("500", std::move(body))});
+    g_redraws = 0;
+    g_quit_at_redraw = 1;
+    ticks_of_run(p);
+    EXPECT_EQ(g_redraws, 1);
+    EXPECT_EQ(engine::run_flags, engine::stop_quit);
+    for (int i = 0; i < n; ++i)
+      EXPECT_EQ(p.number("x" + std::to_string(i)), 100.0) << n << " " << i;
+  }
 }
 
 TEST_F(VirtualTime, WaitLetsItsTicksPass) {

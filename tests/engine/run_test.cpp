@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "board/map.h"
@@ -116,6 +117,51 @@ TEST(While, BreakEndsTheLoopAndIsCleared) {
   // loop ran, so no flag was left set.
   EXPECT_EQ(p.number("after"), 100.0);
   EXPECT_EQ(engine::run_flags, 0u);
+}
+
+// A break at each place of bodies of one to four commands (repeat runs
+// short bodies on a path of their own): the commands before it run once
+// more than those after it, the loop ends in that round, the flag is
+// cleared. With a count of 4 the break comes in the last round, with 3
+// never.
+TEST(Repeat, BreakAtEachPlaceOfTheBody) {
+  struct Case {
+    const char* count;
+    double before, after;  // runs of the commands before and after the break
+  };
+  const Case cases[] = {{"10", 4, 3}, {"4", 4, 3}, {"3", 3, 3}, {"-1000000000", 4, 3}};
+  for (const Case& c : cases) {
+    for (int n = 1; n <= 4; ++n) {
+      for (int k = 0; k < n; ++k) {
+        Program p;
+        p.global(Program::var(engine::kRealId, "r"));
+        p.global(Program::var(engine::kRealId, "after"));
+        std::vector<fixture::Item> body;
+        for (int i = 0; i < n; ++i) {
+          std::string label = "x" + std::to_string(i);
+          p.global(Program::var(engine::kRealId, label));
+          // At k: break in round 4, else count the round in r.
+          body.push_back(i == k ? if_(less(num("2"), p.ref("r")), {I(engine::kBreakId)},
+                                      {p.set("r", plus(p.ref("r"), num("1")))})
+                                : p.set(label, plus(p.ref(label), num("1"))));
+        }
+        p.function("main", {}, {});
+        p.body("main", {repeat(num(c.count), std::move(body)),
+                        p.set("after", plus(p.ref("after"), num("1")))});
+        p.compile();
+        p.run();
+        SCOPED_TRACE(std::string(c.count) + ": break at " + std::to_string(k) + " of " +
+                     std::to_string(n));
+        for (int i = 0; i < n; ++i) {
+          if (i != k) {
+            EXPECT_EQ(p.number("x" + std::to_string(i)), i < k ? c.before : c.after) << i;
+          }
+        }
+        EXPECT_EQ(p.number("after"), 1.0);
+        EXPECT_EQ(engine::run_flags, 0u);
+      }
+    }
+  }
 }
 
 TEST(While, LongLoopYieldsAndCountsCorrectly) {
