@@ -142,6 +142,25 @@ TEST_F(VirtualTime, NestedLoopsShareThePeriodicCheck) {
   }
 }
 
+// An outer loop paces by the ticks that happen inside its inner loops, at
+// rounds of its own that have no check due: the inner loop of 50 rounds
+// ticks in every outer round (the first at its 50th round, then one round
+// earlier each time), so the outer loop sees a change of the countdown
+// after each round and redraws from its second round on.
+TEST_F(VirtualTime, OuterLoopPacesByTheTicksOfItsInnerLoops) {
+  for (int n = 0; n <= 3; ++n) {
+    Program p;
+    p.global(Program::var(engine::kRealId, "x"));
+    std::vector<fixture::Item> outer = counting_body(p, n);
+    outer.insert(outer.begin(), repeat("50", {p.set("x", num("1"))}));
+    p.function("main", {}, {});
+    p.body("main", {repeat("4", std::move(outer))});
+    g_redraws = 0;
+    EXPECT_EQ(ticks_of_run(p), 4) << n;
+    EXPECT_EQ(g_redraws, 3) << n;
+  }
+}
+
 // A quit that arrives during a loop's periodic check (here from the redraw
 // that the pacing makes at round 100) stops the loop before any command of
 // the next round.
