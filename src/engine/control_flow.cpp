@@ -22,18 +22,19 @@ namespace {
 // that a loop sees, it redraws the board at every tick instead of every
 // fourth, so a loop that never waits still animates smoothly.
 //
-// A loop calls end_round() after each round of its body. Almost every round
-// only counts towards the periodic check: no run flag is set, no check is
-// due and the countdown has not changed. quiet_round() makes that one
-// combined test (no branch for each condition) and counts the round; any
-// other round takes the full path of end_round_in_full().
+// Almost every round of a loop only counts towards the periodic check: no
+// run flag is set, no check is due and the countdown has not changed.
+// repeat makes that one combined test, quiet_round() (no branch for each
+// condition), which counts the round; any other round takes the full path
+// of end_round_in_full(). (while keeps its separate tests: there the
+// combined one measured some 3% slower on while_mod.)
 struct LoopPacer {
   int32_t noted = engine::run_loop_redraw_countdown;
   bool seen = false;
 
   // True, having counted the round, when the round's end has nothing else
   // to do and `other` (a caller's own rare condition) is false.
-  bool quiet_round(bool other = false) {
+  bool quiet_round(bool other) {
     const int32_t counter = engine::loop_counter - 1;
     const uint32_t rare = engine::run_flags |
                           static_cast<uint32_t>(engine::run_loop_redraw_countdown ^ noted) |
@@ -43,11 +44,9 @@ struct LoopPacer {
     return true;
   }
 
-  // Ends a round: true when the loop stops because a run flag is set
-  // (stop_break, the loop's own, is cleared); else the periodic check and
-  // the redraw pacing have had their turn.
-  bool end_round() { return !quiet_round() && end_round_in_full(); }
-
+  // Ends a round in full: true when the loop stops because a run flag is
+  // set (stop_break, the loop's own, is cleared); else the periodic check
+  // and the redraw pacing have had their turn.
   bool end_round_in_full() {
     if (engine::run_flags != 0) {
       engine::run_flags &= ~engine::stop_break;
@@ -95,7 +94,11 @@ void while_handler() {
   LoopPacer pacer;
   for (;;) {
     body.run();
-    if (pacer.end_round()) return;
+    if (engine::run_flags != 0) {
+      engine::run_flags &= ~engine::stop_break;
+      return;
+    }
+    pacer.yield();
     engine::ep = condition;
     if (!engine::run_logic()) {
       engine::skip_next();
