@@ -1,7 +1,7 @@
 // The statements that steer execution: if, while, repeat, case, break,
 // return and wait. Loops also keep the window alive: every 50 iterations
 // (counted across all loops) they let the pump handle a due timer message,
-// and they pace the board's redraw.
+// and they pace the board's redraw (LoopPacer, control_flow.h).
 #include "engine/control_flow.h"
 
 #include <cstdlib>
@@ -18,93 +18,29 @@ namespace engine {
 
 namespace {
 
-// Per-loop redraw pacing: from the second change of the redraw countdown
-// that a loop sees, it redraws the board at every tick instead of every
-// fourth, so a loop that never waits still animates smoothly.
-//
-// Almost every round of a loop only counts towards the periodic check: no
-// run flag is set, no check is due and the countdown has not changed.
-// repeat makes that one combined test, quiet_round() (no branch for each
-// condition), which counts the round; any other round takes the full path
-// of end_round_in_full(). (while keeps its separate tests: there the
-// combined one measured some 3% slower on while_mod.)
-struct LoopPacer {
-  int32_t noted = engine::run_loop_redraw_countdown;
-  bool seen = false;
+ConditionFuser g_fuser = nullptr;
 
-  // True, having counted the round, when the round's end has nothing else
-  // to do and `other` (a caller's own rare condition) is false.
-  bool quiet_round(bool other) {
-    const int32_t counter = engine::loop_counter - 1;
-    const uint32_t rare = engine::run_flags |
-                          static_cast<uint32_t>(engine::run_loop_redraw_countdown ^ noted) |
-                          static_cast<uint32_t>(counter <= 0) | static_cast<uint32_t>(other);
-    if (__builtin_expect(rare != 0, 0)) return false;
-    engine::loop_counter = counter;
-    return true;
-  }
-
-  // Ends a round in full: true when the loop stops because a run flag is
-  // set (stop_break, the loop's own, is cleared); else the periodic check
-  // and the redraw pacing have had their turn.
-  bool end_round_in_full() {
-    if (engine::run_flags != 0) {
-      engine::run_flags &= ~engine::stop_break;
-      return true;
-    }
-    yield();
-    return false;
-  }
-
-  void yield() {
-    if (--engine::loop_counter <= 0) {
-      engine::loop_counter = engine::kLoopIterations;
-      engine::run_loop_poll();
-    }
-    if (engine::run_loop_redraw_countdown != noted) {
-      if (seen) {
-        engine::run_loop_redraw_countdown = 0;
-        engine::run_loop_redraw();
-      }
-      noted = engine::run_loop_redraw_countdown;
-      seen = true;
+// if and while: the statement's item, its condition (default: true for if,
+// false for while) and its command slots; then the handler that performs the
+// condition in place, if the fuser has one for it.
+template <Conditional S>
+bool conditional_rule(int32_t index) {
+  constexpr bool kIf = S == Conditional::kIf;
+  int32_t header = engine::code_append(kIf ? if_on<run_logic> : while_on<run_logic>);
+  engine::compile_slot_param(ResultKind::kLogic, index, kIf ? kIfCondId : kWhileCondId,
+                             kIf ? 1.0 : 0.0);
+  if (g_fuser != nullptr) {
+    if (AnyHandler fused = g_fuser(S, engine::code_at(header + 1).handler)) {
+      engine::code_at(header).handler = fused;
     }
   }
-};
-
-// Layout: condition, then-slot, else-slot.
-void if_handler() {
-  if (engine::run_logic()) {
-    engine::run_block();
-    engine::skip_next();
+  if (kIf) {
+    engine::compile_command_slot(index, kThenId);
+    engine::compile_command_slot(index, kElseId);
   } else {
-    engine::skip_next();
-    engine::run_block();
+    engine::compile_command_slot(index, kWhileBodyId);
   }
-}
-
-// Layout: condition, body slot.
-void while_handler() {
-  ExecItem* condition = engine::ep;
-  if (!engine::run_logic()) {
-    engine::skip_next();
-    return;
-  }
-  const engine::Block body(engine::ep);
-  LoopPacer pacer;
-  for (;;) {
-    body.run();
-    if (engine::run_flags != 0) {
-      engine::run_flags &= ~engine::stop_break;
-      return;
-    }
-    pacer.yield();
-    engine::ep = condition;
-    if (!engine::run_logic()) {
-      engine::skip_next();
-      return;
-    }
-  }
+  return true;
 }
 
 // The rounds of a repeat whose body has N commands (0: any body, see
@@ -375,23 +311,16 @@ bool case_rule(int32_t index) {
 
 }  // namespace
 
+void set_condition_fuser(ConditionFuser fuser) { g_fuser = fuser; }
+
 void register_control_flow_translations() {
-  static constexpr engine::Param kIfParams[] = {
-      engine::slot(ResultKind::kLogic, engine::kIfCondId, 1.0),
-      engine::command_slot(engine::kThenId),
-      engine::command_slot(engine::kElseId),
-  };
-  static constexpr engine::Param kWhileParams[] = {
-      engine::slot(ResultKind::kLogic, engine::kWhileCondId, 0.0),
-      engine::command_slot(engine::kWhileBodyId),
-  };
   static constexpr engine::Param kRepeatParams[] = {
       engine::slot(ResultKind::kNumber, engine::kRepeatNumId, 0.0),
       engine::command_slot(engine::kWhileBodyId),
   };
   static const engine::Translation kTable[] = {
-      engine::params(engine::kIfId, ResultKind::kCommand, if_handler, kIfParams),
-      engine::params(engine::kWhileId, ResultKind::kCommand, while_handler, kWhileParams),
+      engine::custom(engine::kIfId, ResultKind::kCommand, conditional_rule<Conditional::kIf>),
+      engine::custom(engine::kWhileId, ResultKind::kCommand, conditional_rule<Conditional::kWhile>),
       engine::params(engine::kRepeatId, ResultKind::kCommand, repeat_handler, kRepeatParams),
       engine::leaf(engine::kBreakId, ResultKind::kCommand, break_handler),
       engine::leaf(engine::kReturnId, ResultKind::kCommand, return_handler),

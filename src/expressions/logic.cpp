@@ -1,12 +1,16 @@
 // The logic operators and comparisons, and their translation table.
 #include "expressions/logic.h"
 
+#include <unordered_map>
+
+#include "engine/control_flow.h"
 #include "engine/value_kinds.h"
 #include "expressions/operand_shapes.h"
 #include "values/text.h"
 
 using namespace values;
 using namespace engine;
+using engine::Conditional;
 
 namespace expressions {
 
@@ -111,6 +115,62 @@ struct CompareTwo {
 template <typename Relation>
 AnyHandler refine_comparison(ExecItem* header, ExecItem* last_operand) {
   return refine_by_shapes<CompareTwo<Relation>>(header, last_operand);
+}
+
+// ---- Comparisons performed by if and while -----------------------------------
+//
+// An if or while whose condition is a comparison of two numbers of known
+// shapes performs it in its own handler (engine::if_on, engine::while_on):
+// the condition is the comparison's shape handler, inlined, so that one
+// indirect call per test goes.
+
+// What run_logic() does on the comparison's items.
+template <typename Relation>
+struct InPlace {
+  template <Operand A, Operand B>
+  static uint8_t run() {
+    ++engine::ep;  // the comparison's own item
+    return CompareTwo<Relation>::template run<A, B>();
+  }
+};
+
+template <typename Relation, Conditional S>
+struct Fused {
+  template <Operand A, Operand B>
+  static constexpr auto run =
+      S == Conditional::kIf ? engine::if_on<InPlace<Relation>::template run<A, B>>
+                            : engine::while_on<InPlace<Relation>::template run<A, B>>;
+};
+
+struct FusedForms {
+  AnyHandler if_form;
+  AnyHandler while_form;
+};
+using FusedTable = std::unordered_map<AnyHandler, FusedForms>;
+
+template <typename... Relations>
+FusedTable fused_table() {
+  FusedTable table;
+  auto add = [&table]<typename Relation>() {
+    static constexpr auto kConditions = shape_handlers<CompareTwo<Relation>>();
+    static constexpr auto kIfs = shape_handlers<Fused<Relation, Conditional::kIf>>();
+    static constexpr auto kWhiles = shape_handlers<Fused<Relation, Conditional::kWhile>>();
+    for (size_t i = 0; i < kConditions.size(); ++i) {
+      table.emplace(engine::any(kConditions[i]),
+                    FusedForms{engine::any(kIfs[i]), engine::any(kWhiles[i])});
+    }
+  };
+  (add.template operator()<Relations>(), ...);
+  return table;
+}
+
+// An engine::ConditionFuser for the two-number comparisons of every shape.
+AnyHandler fuse_comparison(Conditional statement, AnyHandler condition) {
+  static const FusedTable kTable =
+      fused_table<Equal, NotEqual, NonIncreasing, NonDecreasing, Decreasing, Increasing>();
+  auto found = kTable.find(condition);
+  if (found == kTable.end()) return nullptr;
+  return statement == Conditional::kIf ? found->second.if_form : found->second.while_form;
 }
 
 template <typename Relation>
@@ -228,6 +288,9 @@ const engine::Translation kTable[] = {
 
 }  // namespace
 
-void register_logic_translations() { engine::add_translations(kTable); }
+void register_logic_translations() {
+  engine::add_translations(kTable);
+  engine::set_condition_fuser(fuse_comparison);
+}
 
 }  // namespace expressions

@@ -554,6 +554,64 @@ TEST_F(NumericTest, TwoOperandComparisonsAgreeWithTheGeneralHandler) {
   }
 }
 
+// An if or a while whose condition is such a comparison performs it in its
+// own handler. It must take the branch that the general if and while take
+// with the general comparison, and consume the same items: then-slot break
+// and else-slot return, a while body that returns, leave the branch taken
+// in the run flags.
+TEST_F(NumericTest, ConditionsPerformedInPlaceTakeTheGeneralBranch) {
+  auto statement = [](int32_t kind, int32_t id, double a, double b, int shape) {
+    Node comparison = F(id, {operand(shape / kShapes, a), operand(shape % kShapes, b)});
+    if (kind == engine::kIfId) {
+      return F(kIfId, {F(kIfCondId, {std::move(comparison)}), F(kThenId, {F(kBreakId)}),
+                       F(kElseId, {F(kReturnId)})});
+    }
+    return F(kWhileId, {F(kWhileCondId, {std::move(comparison)}), F(kWhileBodyId, {F(kReturnId)})});
+  };
+  // The run flags the statement leaves, and its handler.
+  struct Outcome {
+    uint32_t flags;
+    AnyHandler handler;
+  };
+  auto run = [&](int32_t kind, int32_t id, double a, double b, int shape) {
+    tree::Compiled c(ResultKind::kCommand, statement(kind, id, a, b, shape), kTestConstants);
+    EXPECT_TRUE(c.compiled());
+    c.run([] { engine::run_command(); });
+    Outcome outcome{engine::run_flags, c.item(0).handler};
+    engine::run_flags = 0;
+    return outcome;
+  };
+  for (int32_t kind : {kIfId, kWhileId}) {
+    for (int32_t id = 29; id <= 34; ++id) {
+      std::vector<Outcome> fused;
+      for (double a : kEdgeValues) {
+        for (double b : kEdgeValues) {
+          for (int shape = 0; shape < kShapes * kShapes; ++shape) {
+            fused.push_back(run(kind, id, a, b, shape));
+          }
+        }
+      }
+      engine::Translation general_entry = *engine::find_translation(id, ResultKind::kLogic);
+      general_entry.refine = nullptr;
+      fixture::ScopedTranslations general_only(std::span(&general_entry, 1));
+      size_t n = 0;
+      for (double a : kEdgeValues) {
+        for (double b : kEdgeValues) {
+          for (int shape = 0; shape < kShapes * kShapes; ++shape) {
+            Outcome general = run(kind, id, a, b, shape);
+            const Outcome& f = fused[n++];
+            EXPECT_NE(f.handler, general.handler) << "statement " << kind << " shape " << shape;
+            if (kind == kIfId) EXPECT_NE(general.flags, 0U);
+            EXPECT_EQ(f.flags, general.flags)
+                << (kind == kIfId ? "if" : "while") << " id " << id << " of " << show(a) << " and "
+                << show(b) << " in shape " << shape;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Three operands keep the general handler.
 TEST_F(NumericTest, OperatorsOfMoreThanTwoOperandsKeepTheGeneralHandler) {
   Compiled c(Fn(39, {1, 2, 3}));
