@@ -19,6 +19,7 @@
 #include "engine/exec.h"
 #include "engine/identifiers.h"
 #include "engine/scoped_translations.h"
+#include "engine/structural_ids.h"
 #include "engine/variables.h"
 #include "expressions/domain_fixture.h"
 #include "expressions/numeric_functions.h"
@@ -601,7 +602,9 @@ TEST_F(NumericTest, ConditionsPerformedInPlaceTakeTheGeneralBranch) {
             Outcome general = run(kind, id, a, b, shape);
             const Outcome& f = fused[n++];
             EXPECT_NE(f.handler, general.handler) << "statement " << kind << " shape " << shape;
-            if (kind == kIfId) EXPECT_NE(general.flags, 0U);
+            if (kind == kIfId) {
+              EXPECT_NE(general.flags, 0U);
+            }
             EXPECT_EQ(f.flags, general.flags)
                 << (kind == kIfId ? "if" : "while") << " id " << id << " of " << show(a) << " and "
                 << show(b) << " in shape " << shape;
