@@ -93,9 +93,11 @@ void if_on() {
   }
 }
 
-// Layout: condition, body slot.
+// Layout: condition, body slot. Flattened: it is instantiated in the file of
+// its condition, where the compiler's unit growth limit would otherwise leave
+// the body's runner and the loop pacer out of line, at a call each round.
 template <uint8_t (*Condition)()>
-void while_on() {
+[[gnu::flatten]] void while_on() {
   ExecItem* condition = engine::ep;
   if (!Condition()) {
     engine::skip_next();
