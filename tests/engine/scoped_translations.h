@@ -33,4 +33,23 @@ class ScopedTranslations {
   std::vector<const engine::Translation*> replaced_;
 };
 
+// The registered entry for an identifier and kind without its refinement by
+// operand shapes, for its own lifetime: the general handler, compiled as it
+// comes, against which a test holds the specialised ones.
+class WithoutRefinement {
+ public:
+  WithoutRefinement(int32_t id, engine::ResultKind kind)
+      : entry_(general(id, kind)), scope_(std::span(&entry_, 1)) {}
+
+ private:
+  static engine::Translation general(int32_t id, engine::ResultKind kind) {
+    app::register_builtin_translations();
+    engine::Translation entry = *engine::find_translation(id, kind);
+    entry.refine = nullptr;
+    return entry;
+  }
+  engine::Translation entry_;
+  ScopedTranslations scope_;
+};
+
 }  // namespace fixture

@@ -334,9 +334,7 @@ TEST_F(NumericTest, TwoOperandFormsAgreeWithTheGeneralHandlerToTheBit) {
     }
     // The general handler on the same operands, compiled without the
     // refinement so that they stay as compiled on their own.
-    engine::Translation general_entry = *engine::find_translation(op.id, ResultKind::kNumber);
-    general_entry.refine = nullptr;
-    fixture::ScopedTranslations general_only(std::span(&general_entry, 1));
+    fixture::WithoutRefinement general_only(op.id, ResultKind::kNumber);
     size_t n = 0;
     for (double a : kEdgeValues) {
       for (double b : kEdgeValues) {
@@ -448,9 +446,7 @@ TEST_F(NumericTest, DoubleFormsAgreeWithTheGeneralHandlerOnRandomOperands) {
       assigned.push_back(stored[0]);
       assigned.push_back(stored[1]);
     }
-    engine::Translation general_entry = *engine::find_translation(id, ResultKind::kNumber);
-    general_entry.refine = nullptr;
-    fixture::ScopedTranslations general_only(std::span(&general_entry, 1));
+    fixture::WithoutRefinement general_only(id, ResultKind::kNumber);
     for (size_t i = 0; i < pairs.size(); ++i) {
       auto [a, b] = pairs[i];
       double general = evaluate(F(id, {N(a), N(b)}));
@@ -495,9 +491,7 @@ TEST_F(NumericTest, ElementOperandsReadAndAdvanceTheirListAsTheirHandlerDoes) {
     for (int form : {6, 7})
       for (bool element_first : {true, false})
         in_place.push_back(reads(list, form, element_first, false));
-  engine::Translation general_entry = *engine::find_translation(39, ResultKind::kNumber);
-  general_entry.refine = nullptr;
-  fixture::ScopedTranslations general_only(std::span(&general_entry, 1));
+  fixture::WithoutRefinement general_only(39, ResultKind::kNumber);
   size_t n = 0;
   for (const ListDescriptor& list : lists) {
     for (int form : {6, 7}) {
@@ -527,26 +521,26 @@ TEST_F(NumericTest, TwoOperandComparisonsAgreeWithTheGeneralHandler) {
     return result;
   };
   for (int32_t id = 29; id <= 34; ++id) {
-    engine::Translation general_entry = *engine::find_translation(id, ResultKind::kLogic);
+    const engine::AnyHandler general_handler =
+        engine::find_translation(id, ResultKind::kLogic)->handler;
     std::vector<uint8_t> special;
     for (double a : kEdgeValues) {
       for (double b : kEdgeValues) {
         for (int shape = 0; shape < kShapes * kShapes; ++shape) {
           tree::Compiled c(ResultKind::kLogic, expression(id, a, b, shape), kTestConstants);
           ASSERT_TRUE(c.compiled());
-          EXPECT_NE(c.item(0).handler, general_entry.handler);
+          EXPECT_NE(c.item(0).handler, general_handler);
           special.push_back(run(c));
         }
       }
     }
-    general_entry.refine = nullptr;
-    fixture::ScopedTranslations general_only(std::span(&general_entry, 1));
+    fixture::WithoutRefinement general_only(id, ResultKind::kLogic);
     size_t n = 0;
     for (double a : kEdgeValues) {
       for (double b : kEdgeValues) {
         for (int shape = 0; shape < kShapes * kShapes; ++shape) {
           tree::Compiled c(ResultKind::kLogic, expression(id, a, b, shape), kTestConstants);
-          ASSERT_EQ(c.item(0).handler, general_entry.handler);
+          ASSERT_EQ(c.item(0).handler, general_handler);
           EXPECT_EQ(special[n++], run(c))
               << "id " << id << " of " << show(a) << " and " << show(b) << " in shape " << shape;
         }
@@ -592,9 +586,7 @@ TEST_F(NumericTest, ConditionsPerformedInPlaceTakeTheGeneralBranch) {
           }
         }
       }
-      engine::Translation general_entry = *engine::find_translation(id, ResultKind::kLogic);
-      general_entry.refine = nullptr;
-      fixture::ScopedTranslations general_only(std::span(&general_entry, 1));
+      fixture::WithoutRefinement general_only(id, ResultKind::kLogic);
       size_t n = 0;
       for (double a : kEdgeValues) {
         for (double b : kEdgeValues) {
