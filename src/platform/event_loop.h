@@ -11,7 +11,10 @@ namespace platform {
 // The state behind the calls below. It is here only so that the calls a
 // loop makes at every periodic check (timer_due, timer_take, events_dispatch
 // with nothing to deliver, quit_take) are inline in virtual time, where each
-// check is a tick; nothing outside event_loop.* touches it.
+// check is a tick; nothing outside event_loop.* touches it. The state lives
+// in vorlin itself: a module (vorlin-qt ...) that called one of the inline
+// calls would get a hidden copy of its own, so modules call only the
+// out-of-line ones (events_posted, events_window_changed).
 namespace event_loop_state {
 
 using Clock = std::chrono::steady_clock;

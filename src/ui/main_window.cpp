@@ -146,12 +146,10 @@ bool show_in_records() {
   WindowItem* item = window_item(0);
   if (!state.show_in_records || !item || item->window || state.status_pending) return false;
   state.shown = true;
-  if (state.shown_in_records) {
-    board_window_fit();
-    return true;
-  }
-  state.unframed = {item->left, item->top, item->width, item->height};
+  const bool first = !state.shown_in_records;
+  if (first) state.unframed = {item->left, item->top, item->width, item->height};
   board_window_fit();
+  if (!first) return true;
   state.shown_in_records = true;
   const platform::FrameMargins& frame = kOffscreenFrame;
   take_layout(*item,
